@@ -1,0 +1,193 @@
+#include "settings/inifile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "text/codepage.h"
+#include "text/failure.h"
+#include "text/number.h"
+#include "text/textfile.h"
+#include "text/textops.h"
+
+namespace folimar {
+namespace {
+
+using namespace members;
+
+constexpr int kPlainKeys = 5;
+constexpr std::u16string_view kTempName = u"$$$.ini";
+
+bool isComment(std::u16string_view line) {
+  return line.empty() || COMENT.find(line.front()) != std::u16string_view::npos;
+}
+
+// Splits an entry at its first "="; false for comments and lines without one.
+bool splitEntry(std::u16string_view line, std::u16string& key, std::u16string& value) {
+  if (isComment(line)) return false;
+  std::size_t eq = line.find(u'=');
+  if (eq == std::u16string_view::npos) return false;
+  key = trim(line.substr(0, eq));
+  value = trim(line.substr(eq + 1));
+  return true;
+}
+
+std::u16string slotKey(int k) {
+  return std::u16string(TK_EXTEXTFILE) + u"(" + numtextUnsigned(k) + u")";
+}
+
+// Index of a plain key in the written order, or -1.
+int plainKeyIndex(std::u16string_view key) {
+  static constexpr std::array<std::u16string_view, kPlainKeys> keys = {
+      TK_DBFILENAME, TK_DBFIELDNAME, TK_TEMFILENAME, TK_OUTFILENAME, TK_LOGFILENAME};
+  for (int i = 0; i < kPlainKeys; ++i)
+    if (key == keys[i]) return i;
+  return -1;
+}
+
+int slotKeyIndex(std::u16string_view key) {
+  for (int k = 1; k <= EXTEXTMAX; ++k)
+    if (key == slotKey(k)) return k;
+  return 0;
+}
+
+void writePlainEntry(TextWriter& file, int index, const Settings& s) {
+  switch (index) {
+    case 0: file.text(TK_DBFILENAME).text(u" = ").text(s.dbfilename).endLine(); break;
+    case 1: file.text(TK_DBFIELDNAME).text(u" = ").number(s.dbfieldnum).endLine(); break;
+    case 2: file.text(TK_TEMFILENAME).text(u" = ").text(s.temfilename_set).endLine(); break;
+    case 3: file.text(TK_OUTFILENAME).text(u" = ").text(s.outfilename_set).endLine(); break;
+    case 4: file.text(TK_LOGFILENAME).text(u" = ").text(s.logfilename).endLine(); break;
+    default: break;
+  }
+}
+
+void writeSlotEntry(TextWriter& file, int k, const Settings& s) {
+  file.text(slotKey(k)).text(u" = ").text(s.extextfile[k]).endLine();
+}
+
+void createInitial(const std::u16string& fileName, const Settings& s) {
+  TextWriter file(fileName, true);
+  file.text(COMENT.substr(0, 1)).text(u"===== FOLIMAR Initial file =====").endLine();
+  for (int i = 0; i < kPlainKeys; ++i) writePlainEntry(file, i, s);
+  for (int k = 1; k <= EXTEXTMAX; ++k) writeSlotEntry(file, k, s);
+  file.close();
+}
+
+void storeValue(const std::u16string& key, const std::u16string& value, Settings& s) {
+  switch (plainKeyIndex(key)) {
+    case 0: s.dbfilename = value; return;
+    case 1: s.dbfieldnum = valnum(value); return;
+    case 2: s.temfilename_set = value; return;
+    case 3: s.outfilename_set = value; return;
+    case 4: s.logfilename = value; return;
+    default: break;
+  }
+  if (int k = slotKeyIndex(key)) s.extextfile[k] = value;
+}
+
+
+std::u16string tempNameBeside(const std::u16string& fileName) {
+  std::size_t slash = fileName.rfind(u'/');
+  if (slash == std::u16string::npos) return std::u16string(kTempName);
+  return fileName.substr(0, slash + 1) + std::u16string(kTempName);
+}
+
+// The new text goes to a temporary file that takes the old file's place in one rename.
+void writeNewText(const std::u16string& tempName, const std::vector<std::u16string>& lines,
+                  const Settings& s) {
+  TextWriter file(tempName, true);
+  std::array<bool, kPlainKeys> plainSeen{};
+  std::array<bool, EXTEXTMAX + 1> slotSeen{};
+  std::u16string key, value;
+  for (const std::u16string& line : lines) {
+    if (!splitEntry(line, key, value)) {
+      file.line(line);
+      continue;
+    }
+    if (int i = plainKeyIndex(key); i >= 0) {
+      writePlainEntry(file, i, s);
+      plainSeen[i] = true;
+    } else if (int k = slotKeyIndex(key)) {
+      writeSlotEntry(file, k, s);
+      slotSeen[k] = true;
+    }
+  }
+  for (int i = 0; i < kPlainKeys; ++i)
+    if (!plainSeen[i]) writePlainEntry(file, i, s);
+  for (int k = 1; k <= EXTEXTMAX; ++k)
+    if (!slotSeen[k]) writeSlotEntry(file, k, s);
+  file.close(true);
+}
+
+void syncFolderOf(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);  // best effort: the rename itself already happened
+  ::close(fd);
+}
+
+}  // namespace
+
+void readini(const std::u16string& fileName, Settings& settings) {
+  for (int k = 1; k <= EXTEXTMAX; ++k) settings.extextfile[k].clear();
+  try {
+    struct stat info {};
+    if (::stat(fileSystemName(fileName).c_str(), &info) != 0) {
+      // Only a missing file is created: one that exists but cannot be read keeps its contents.
+      if (errno == ENOENT) createInitial(fileName, settings);
+      return;
+    }
+    TextReader file(fileName);
+    std::u16string line, key, value;
+    while (!file.eof()) {
+      file.readLine(line);
+      if (splitEntry(line, key, value)) storeValue(key, value, settings);
+    }
+  } catch (const std::exception&) {
+    // The settings are a convenience: what could be read is kept, the rest stays as passed.
+  }
+}
+
+void writeini(const std::u16string& fileName, const Settings& settings) {
+  std::string path = fileSystemName(fileName);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0)
+    throw Failure("設定ファイル" + quotedName(fileName) + " がありません");
+  // Root may write anything, so the permission bits are asked as well as access().
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
+    throw Failure("設定ファイル" + quotedName(fileName) + " は読み取り専用のため書き換えられません");
+
+  std::vector<std::u16string> lines;
+  {
+    TextReader file(fileName);
+    while (!file.eof()) lines.push_back(file.readLine());
+  }
+
+  std::u16string tempName = tempNameBeside(fileName);
+  struct stat tempInfo {};
+  if (::lstat(fileSystemName(tempName).c_str(), &tempInfo) == 0)
+    throw Failure("一時ファイル" + quotedName(tempName) + " が既にあるため、設定ファイルを書き換えられません");
+  try {
+    writeNewText(tempName, lines, settings);
+    std::string tempPath = fileSystemName(tempName);
+    if (::chmod(tempPath.c_str(), info.st_mode & 07777) != 0 ||
+        ::rename(tempPath.c_str(), path.c_str()) != 0) {
+      throw Failure("設定ファイル" + quotedName(fileName) + " を置き換えられません（" +
+                    std::string(std::strerror(errno)) + "）");
+    }
+  } catch (...) {
+    ::unlink(fileSystemName(tempName).c_str());
+    throw;
+  }
+  syncFolderOf(path);
+}
+
+}  // namespace folimar

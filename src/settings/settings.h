@@ -1,0 +1,23 @@
+// The values stored in the settings file.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "text/members.h"
+
+namespace folimar {
+
+struct Settings {
+  std::u16string dbfilename;
+  // Absent when no line of the file gave it.
+  std::optional<double> dbfieldnum;
+  std::u16string temfilename_set;
+  std::u16string outfilename_set;
+  std::u16string logfilename;
+  // Slots 1 to EXTEXTMAX; index 0 is never used.
+  std::array<std::u16string, members::EXTEXTMAX + 1> extextfile;
+};
+
+}  // namespace folimar

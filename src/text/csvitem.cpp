@@ -1,0 +1,61 @@
+#include "text/csvitem.h"
+
+#include "text/codepage.h"
+#include "text/failure.h"
+#include "text/textfile.h"
+
+namespace folimar {
+namespace {
+
+struct StopSets {
+  bool unquoted[256] = {};
+  bool quoted[256] = {};
+  bool separator[256] = {};
+  StopSets() {
+    for (unsigned char b : {',', '\r', '\n'}) unquoted[b] = separator[b] = true;
+    quoted['"'] = true;
+  }
+};
+
+const StopSets kStops;
+
+// Consumes the comma or line end at the front, if any; CR LF counts as one line end.
+void consumeSeparator(TextReader& file) {
+  int c = file.peek();
+  if (c < 0) return;
+  file.skip();
+  if (c == '\r' && file.peek() == '\n') file.skip();
+}
+
+}  // namespace
+
+std::u16string csvitem(TextReader& file) {
+  if (file.eof()) {
+    throw Failure(quotedName(file.name()) +
+                  " の終わりを越えて項目を読もうとしました（レコードの途中でファイルが終わっています）");
+  }
+  while (file.peek() == ' ' || file.peek() == '\t') file.skip();
+
+  std::string bytes;
+  if (file.peek() == '"') {
+    file.skip();
+    for (;;) {
+      file.takeUntil(kStops.quoted, bytes);
+      if (file.peek() < 0) break;  // cut off by the end of the file: taken as it stands
+      file.skip();
+      if (file.peek() != '"') break;
+      bytes += '"';
+      file.skip();
+    }
+    std::string ignored;
+    file.takeUntil(kStops.separator, ignored);
+  } else {
+    file.takeUntil(kStops.unquoted, bytes);
+    std::size_t last = bytes.find_last_not_of(' ');
+    bytes.resize(last == std::string::npos ? 0 : last + 1);
+  }
+  consumeSeparator(file);
+  return codepage::decode(bytes);
+}
+
+}  // namespace folimar

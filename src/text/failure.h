@@ -1,0 +1,20 @@
+// The one failure of the core: a command stops at once and the user is told, in Japanese,
+// what failed and where. Only the windows catch it.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace folimar {
+
+// The message is UTF-8 Japanese text that names the file, tag or index concerned.
+class Failure : public std::runtime_error {
+public:
+  explicit Failure(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A name or text set in 「」 for a message, in UTF-8.
+std::string quotedName(std::u16string_view name);
+
+}  // namespace folimar

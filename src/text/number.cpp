@@ -1,0 +1,116 @@
+#include "text/number.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace folimar {
+namespace {
+
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+int digitValue(char16_t c, int base) {
+  int value = -1;
+  if (c >= u'0' && c <= u'9') value = c - u'0';
+  else if (c >= u'a' && c <= u'f') value = c - u'a' + 10;
+  else if (c >= u'A' && c <= u'F') value = c - u'A' + 10;
+  return value < base ? value : -1;
+}
+
+double radixValue(std::u16string_view digits, int base) {
+  double value = 0;
+  for (char16_t c : digits) {
+    int d = digitValue(c, base);
+    if (d < 0) break;
+    value = value * base + d;
+  }
+  return value;
+}
+
+}  // namespace
+
+double valnum(std::u16string_view text) {
+  std::u16string packed;
+  packed.reserve(text.size());
+  for (char16_t c : text)
+    if (c != u' ' && c != u'\t' && c != u'\n') packed += c;
+
+  if (packed.size() >= 2 && packed[0] == u'&') {
+    if (packed[1] == u'H' || packed[1] == u'h') return radixValue(std::u16string_view(packed).substr(2), 16);
+    if (packed[1] == u'O' || packed[1] == u'o') return radixValue(std::u16string_view(packed).substr(2), 8);
+  }
+
+  // Copy what fits the number syntax into plain ASCII for strtod.
+  std::string number;
+  std::size_t i = 0;
+  auto takeDigits = [&] {
+    std::size_t start = i;
+    while (i < packed.size() && isDigit(packed[i])) number += static_cast<char>(packed[i++]);
+    return i > start;
+  };
+  if (i < packed.size() && (packed[i] == u'+' || packed[i] == u'-')) number += static_cast<char>(packed[i++]);
+  bool digits = takeDigits();
+  if (i < packed.size() && packed[i] == u'.') {
+    number += '.';
+    ++i;
+    digits = takeDigits() || digits;
+  }
+  if (!digits) return 0;
+  if (i < packed.size() && (packed[i] == u'E' || packed[i] == u'e' || packed[i] == u'D' || packed[i] == u'd')) {
+    std::size_t mark = i++;
+    std::string exponent = "e";
+    if (i < packed.size() && (packed[i] == u'+' || packed[i] == u'-')) exponent += static_cast<char>(packed[i++]);
+    std::size_t start = i;
+    while (i < packed.size() && isDigit(packed[i])) exponent += static_cast<char>(packed[i++]);
+    if (i > start) number += exponent;
+    else i = mark;
+  }
+  return std::strtod(number.c_str(), nullptr);
+}
+
+std::u16string numtext(double value) {
+  std::u16string out(1, value < 0 ? u'-' : u' ');
+  if (std::isnan(value)) return out + u"NaN";
+  if (std::isinf(value)) return out + u"1.#INF";
+  double magnitude = std::fabs(value);
+  if (magnitude == 0) return out + u'0';
+
+  // 15 significant digits, then trailing zeros dropped.
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
+  std::string text(buffer);
+  std::size_t ePos = text.find('e');
+  int exponent = std::atoi(text.c_str() + ePos + 1);
+  std::string digits = text.substr(0, 1) + text.substr(2, ePos - 2);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  std::string result;
+  if (exponent >= 15 || exponent < -4) {
+    result = digits.substr(0, 1);
+    if (digits.size() > 1) result += "." + digits.substr(1);
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    result += tail;
+  } else if (exponent >= 0) {
+    if (digits.size() <= static_cast<std::size_t>(exponent) + 1) {
+      result = digits + std::string(exponent + 1 - digits.size(), '0');
+    } else {
+      result = digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
+    }
+  } else {
+    result = "." + std::string(-exponent - 1, '0') + digits;
+  }
+  for (char c : result) out += static_cast<char16_t>(c);
+  return out;
+}
+
+std::u16string numtextUnsigned(double value) {
+  std::u16string text = numtext(value);
+  if (text[0] == u' ') text.erase(0, 1);
+  return text;
+}
+
+double roundHalfEven(double value) { return std::nearbyint(value); }
+
+}  // namespace folimar

@@ -1,0 +1,24 @@
+// Numbers as text: reading the number at the front of a text, and writing a number out.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace folimar {
+
+// Spaces, tabs and line feeds anywhere are ignored; reads sign, digits, point, exponent
+// (E or D) or the prefixes &H and &O, and stops at the first character that does not fit.
+// No digits give 0.
+double valnum(std::u16string_view text);
+
+// A sign position (space or "-"), then at most 15 significant digits, no zero before the
+// point (" .5"); exponent form below 1E-04 and from 1E+15 on (" 1E+16", " 1E-05").
+std::u16string numtext(double value);
+
+// numtext without its sign position, but a minus sign stays.
+std::u16string numtextUnsigned(double value);
+
+// The whole number nearest to value, halves to the even neighbour.
+double roundHalfEven(double value);
+
+}  // namespace folimar

@@ -1,0 +1,179 @@
+#include "text/textfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "text/codepage.h"
+#include "text/failure.h"
+#include "text/number.h"
+
+namespace folimar {
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+
+
+std::string reason(int error) {
+  switch (error) {
+    case ENOENT: return "ファイルまたはフォルダーがありません";
+    case EACCES: case EPERM: return "アクセスが許可されていません";
+    case EEXIST: return "同じ名前のファイルが既にあります";
+    case EISDIR: return "フォルダーです";
+    case ENOSPC: return "ディスクに空きがありません";
+    case EROFS: return "読み取り専用のファイルシステムです";
+    case ENAMETOOLONG: return "名前が長すぎます";
+    case ENOTDIR: return "途中の名前がフォルダーではありません";
+    default: return std::strerror(error);
+  }
+}
+
+}  // namespace
+
+std::string fileSystemName(std::u16string_view name) { return codepage::toUtf8(name); }
+
+TextReader::TextReader(std::u16string_view name) : name_(name), buffer_(kBufferSize) {
+  if (name.empty()) throw Failure("ファイル名が空のため、ファイルを開けません");
+  fd_ = ::open(fileSystemName(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) throw Failure(quotedName(name) + " を開けません（" + reason(errno) + "）");
+  struct stat info {};
+  if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    throw Failure(quotedName(name) + " を開けません（" + reason(EISDIR) + "）");
+  }
+}
+
+TextReader::~TextReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool TextReader::fill() {
+  pos_ = 0;
+  end_ = 0;
+  for (;;) {
+    ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+    if (got > 0) {
+      end_ = static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got == 0) return false;
+    if (errno != EINTR) throw Failure(quotedName(name_) + " を読めません（" + reason(errno) + "）");
+  }
+}
+
+bool TextReader::eof() { return peek() < 0; }
+
+std::u16string TextReader::readLine() {
+  std::u16string line;
+  readLine(line);
+  return line;
+}
+
+void TextReader::readLine(std::u16string& line) {
+  if (eof()) throw Failure(quotedName(name_) + " の終わりを越えて行を読もうとしました");
+  lineBytes_.clear();
+  for (;;) {
+    if (pos_ == end_ && !fill()) break;
+    const char* start = buffer_.data() + pos_;
+    const void* cr = std::memchr(start, '\r', end_ - pos_);
+    if (cr == nullptr) {
+      lineBytes_.append(start, end_ - pos_);
+      pos_ = end_;
+      continue;
+    }
+    std::size_t length = static_cast<const char*>(cr) - start;
+    lineBytes_.append(start, length);
+    pos_ += length + 1;
+    if (peek() == '\n') skip();
+    break;
+  }
+  line.clear();
+  codepage::decodeAppend(lineBytes_, line);
+}
+
+void TextReader::takeUntil(const bool (&stopBytes)[256], std::string& out) {
+  for (;;) {
+    if (pos_ == end_ && !fill()) return;
+    std::size_t i = pos_;
+    while (i < end_ && !stopBytes[static_cast<unsigned char>(buffer_[i])]) ++i;
+    out.append(buffer_.data() + pos_, i - pos_);
+    pos_ = i;
+    if (i < end_) return;
+  }
+}
+
+TextWriter::TextWriter(std::u16string_view name, bool exclusive) : name_(name) {
+  if (name.empty()) throw Failure("ファイル名が空のため、ファイルを作成できません");
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
+  fd_ = ::open(fileSystemName(name).c_str(), flags, 0666);
+  if (fd_ < 0) throw Failure(quotedName(name) + " を作成できません（" + reason(errno) + "）");
+  buffer_.reserve(kBufferSize + 1024);
+}
+
+TextWriter::~TextWriter() {
+  if (fd_ < 0) return;
+  try {
+    flush();
+  } catch (const Failure&) {
+    // Already unwinding from the failure that matters; the file keeps what reached it.
+  }
+  ::close(fd_);
+}
+
+TextWriter& TextWriter::text(std::u16string_view item) {
+  codepage::encodeAppend(item, buffer_);
+  if (buffer_.size() >= kBufferSize) flush();
+  return *this;
+}
+
+TextWriter& TextWriter::number(std::optional<double> item) {
+  if (!item) return *this;
+  return text(numtext(*item)).text(u" ");
+}
+
+void TextWriter::endLine() {
+  buffer_ += "\r\n";
+  if (buffer_.size() >= kBufferSize) flush();
+}
+
+void TextWriter::flush() {
+  if (fd_ < 0) throw Failure(quotedName(name_) + " は既に閉じられています");
+  // What failed to go out is dropped, so the destructor does not write it a second time.
+  try {
+    writeOut(buffer_.data(), buffer_.size());
+  } catch (const Failure&) {
+    buffer_.clear();
+    throw;
+  }
+  buffer_.clear();
+}
+
+void TextWriter::writeOut(const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t put = ::write(fd_, data, size);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      throw Failure(quotedName(name_) + " に書き込めません（" + reason(errno) + "）");
+    }
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+}
+
+void TextWriter::close(bool durable) {
+  flush();
+  int fd = fd_;
+  fd_ = -1;
+  if (durable && ::fsync(fd) != 0) {
+    int error = errno;
+    ::close(fd);
+    throw Failure(quotedName(name_) + " をディスクに書き込めません（" + reason(error) + "）");
+  }
+  if (::close(fd) != 0) throw Failure(quotedName(name_) + " を閉じられません（" + reason(errno) + "）");
+}
+
+}  // namespace folimar

@@ -1,0 +1,41 @@
+#include "text/textops.h"
+
+#include <ctime>
+
+namespace folimar {
+
+std::u16string trim(std::u16string_view text) {
+  std::size_t first = text.find_first_not_of(u' ');
+  if (first == std::u16string_view::npos) return {};
+  std::size_t last = text.find_last_not_of(u' ');
+  return std::u16string(text.substr(first, last - first + 1));
+}
+
+std::size_t instr(std::size_t start, std::u16string_view haystack, std::u16string_view needle) {
+  if (start < 1 || haystack.empty() || start > haystack.size()) return 0;
+  std::size_t found = haystack.find(needle, start - 1);
+  return found == std::u16string_view::npos ? 0 : found + 1;
+}
+
+std::u16string_view mid(std::u16string_view text, std::size_t start, std::size_t count) {
+  if (start < 1 || start > text.size()) return {};
+  return text.substr(start - 1, count);
+}
+
+std::u16string_view right(std::u16string_view text, std::size_t count) {
+  if (count >= text.size()) return text;
+  return text.substr(text.size() - count);
+}
+
+std::u16string currentTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[16];
+  std::strftime(buffer, sizeof buffer, "%H:%M:%S", &local);
+  return ascii(buffer);
+}
+
+std::u16string ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
+
+}  // namespace folimar
