@@ -1,1 +1,139 @@
+#include "text/csvitem.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/tempdir.h"
+#include "text/codepage.h"
+#include "text/failure.h"
+#include "text/textfile.h"
+
+namespace folimar {
+namespace {
+
+using test::TempDir;
+using test::writeFile;
+
+// Code page 932 bytes, with the text they stand for.
+const std::string kSo = "\x83\x5C";   // ソ (trail byte is "\")
+const std::string kHyo = "\x95\x5C";  // 表 (trail byte is "\")
+const std::string kMi = "\x83\x7E";   // ミ (trail byte is "~")
+
+// Every item of a database file, read until the end-of-file test is true.
+std::vector<std::u16string> allItems(const std::string& bytes) {
+  TempDir dir;
+  writeFile("db.csv", bytes);
+  TextReader file(u"db.csv");
+  std::vector<std::u16string> items;
+  while (!file.eof()) items.push_back(csvitem(file));
+  return items;
+}
+
+struct ItemCase {
+  const char* what;
+  std::string bytes;
+  std::vector<std::u16string> items;
+};
+
+TEST(CsvitemTest, SplitsItems) {
+  const ItemCase cases[] = {
+      {"spaces around a quoted item", "a, \"b,c\" ,d\r\n", {u"a", u"b,c", u"d"}},
+      {"line ends separate like commas", "a,b\r\nc\r\n", {u"a", u"b", u"c"}},
+      {"a lone CR ends an item", "a\rb\r", {u"a", u"b"}},
+      {"an empty line is one empty item", "\r\n", {u""}},
+      {"two commas in a row", "a,,b\r\n", {u"a", u"", u"b"}},
+      {"a comma before the line end", "a,\r\n", {u"a", u""}},
+      {"trailing spaces go", "a  ,  b  \r\n", {u"a", u"b"}},
+      {"inner spaces stay", "a b,c\r\n", {u"a b", u"c"}},
+      {"what follows the closing quote is skipped", "\"q\"junk,b\r\n", {u"q", u"b"}},
+      {"an empty quoted item", "\"\",x\r\n", {u"", u"x"}},
+      {"quoted spaces stay", "\" a \"\r\n", {u" a "}},
+      {"no line end after the last item", "a,b", {u"a", u"b"}},
+      {"Japanese items with 0x5C and 0x7E trail bytes", kSo + "," + kHyo + kMi + "\r\n",
+       {u"\u30BD", u"\u8868\u30DF"}},
+      {"a trail byte 0x5C right before the closing quote", "\"" + kSo + "\"," + kHyo + "\r\n",
+       {u"\u30BD", u"\u8868"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(allItems(c.bytes), c.items);
+  }
+}
+
+TEST(CsvitemTest, QuotedItems) {
+  const ItemCase cases[] = {
+      {"doubled quotes stand for one", "\"say \"\"hi\"\"\",x\r\n", {u"say \"hi\"", u"x"}},
+      {"only doubled quotes", "\"\"\"\"\"\"\r\n", {u"\"\""}},
+      {"line ends inside quotes belong to the item", "\"one\r\ntwo\",z\r\n", {u"one\r\ntwo", u"z"}},
+      {"a lone LF inside quotes belongs to the item", "\"one\ntwo\"\n", {u"one\ntwo"}},
+      {"a comma inside quotes", "\"1,234\",5\r\n", {u"1,234", u"5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(allItems(c.bytes), c.items);
+  }
+}
+
+TEST(CsvitemTest, TolerantCases) {
+  const ItemCase cases[] = {
+      {"a lone LF ends an item", "a,b\nc,d\n", {u"a", u"b", u"c", u"d"}},
+      {"LF then CR are two line ends", "a\n\rb", {u"a", u"", u"b"}},
+      {"tabs in front are skipped", "\ta,\t b,\t\"c\"\r\n", {u"a", u"b", u"c"}},
+      {"a quote inside an unquoted item is a character", "ab\"c,d\r\n", {u"ab\"c", u"d"}},
+      {"an open quote cut off by the end of the file", "a,\"unterminated", {u"a", u"unterminated"}},
+      {"an open quote cut off after a line end", "\"x\r\n", {u"x\r\n"}},
+      {"spaces cut off by the end of the file", "a,  ", {u"a", u""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(allItems(c.bytes), c.items);
+  }
+}
+
+TEST(CsvitemTest, InvalidBytesAreKept) {
+  const std::string invalid = "\x80\xFF";
+  std::vector<std::u16string> items = allItems(invalid + "," + "\x83" + "\r\n");
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(codepage::encode(items[0]), invalid);
+  EXPECT_EQ(codepage::encode(items[1]), "\x83");
+}
+
+TEST(CsvitemTest, EndOfFileRightAfterTheLastItem) {
+  TempDir dir;
+  writeFile("db.csv", "a,\"b\"\r\n");
+  TextReader file(u"db.csv");
+  EXPECT_EQ(csvitem(file), u"a");
+  EXPECT_FALSE(file.eof());
+  EXPECT_EQ(csvitem(file), u"b");
+  EXPECT_TRUE(file.eof());
+}
+
+TEST(CsvitemTest, ReadingPastTheEndFails) {
+  TempDir dir;
+  writeFile("db.csv", "a\r\n");
+  TextReader file(u"db.csv");
+  EXPECT_EQ(csvitem(file), u"a");
+  try {
+    csvitem(file);
+    FAIL() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("「db.csv」"), std::string::npos) << failure.what();
+  }
+
+  writeFile("empty.csv", "");
+  TextReader empty(u"empty.csv");
+  EXPECT_THROW(csvitem(empty), Failure);
+}
+
+TEST(CsvitemTest, LongItemsCrossTheBufferEdge) {
+  const std::size_t buffer = 1 << 16;
+  std::string longItem(buffer + 100, 'q');
+  std::string quoted(2 * buffer, 'w');
+  EXPECT_EQ(allItems(longItem + ",\"" + quoted + "\"\r\nend"),
+            (std::vector<std::u16string>{codepage::decode(longItem), codepage::decode(quoted), u"end"}));
+}
+
+}  // namespace
+}  // namespace folimar

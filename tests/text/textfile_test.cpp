@@ -1,1 +1,243 @@
+#include "text/textfile.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/tempdir.h"
+#include "text/codepage.h"
+#include "text/failure.h"
+#include "text/textops.h"
+
+namespace folimar {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+// Code page 932 bytes, with the text they stand for.
+const std::string kSo = "\x83\x5C";   // ソ
+const std::string kHyo = "\x95\x5C";  // 表
+const std::string kInvalid = "\x80\xA0\xFD\xFE\xFF";  // bytes that are no character
+const std::string kCutLead = "\x83";  // a lead byte with nothing to trail it
+
+// The reader's buffer size: lines that cross it must come out whole.
+constexpr std::size_t kBuffer = 1 << 16;
+
+std::vector<std::u16string> readAllLines(const std::string& bytes) {
+  TempDir dir;
+  writeFile("in.txt", bytes);
+  TextReader reader(u"in.txt");
+  std::vector<std::u16string> lines;
+  while (!reader.eof()) lines.push_back(reader.readLine());
+  return lines;
+}
+
+struct LineCase {
+  std::string bytes;
+  std::vector<std::u16string> lines;
+};
+
+TEST(TextReaderTest, LinesEndAtCrOrCrLf) {
+  const LineCase cases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {u"a", u"b"}},
+      {"a\rb\r", {u"a", u"b"}},
+      {"a\r\n\r\nb", {u"a", u"", u"b"}},
+      {"a\r\r\nb", {u"a", u"", u"b"}},
+      {"\r\n", {u""}},
+      {"\r", {u""}},
+      {"last", {u"last"}},
+      // A lone LF is a character of the line, so a file with LF ends is one line.
+      {"a\nb\nc\n", {u"a\nb\nc\n"}},
+      {"a\n\r\nb", {u"a\n", u"b"}},
+      {"\n", {u"\n"}},
+      {kSo + "\r\n" + kHyo, {u"\u30BD", u"\u8868"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(readAllLines(c.bytes), c.lines);
+  }
+}
+
+TEST(TextReaderTest, LinesCrossTheBufferEdge) {
+  // CR as the last byte of one buffer and LF as the first of the next is one line end.
+  std::string longLine(kBuffer - 1, 'x');
+  EXPECT_EQ(readAllLines(longLine + "\r\nb"), (std::vector<std::u16string>{ascii(longLine), u"b"}));
+
+  // A character whose two bytes lie in different buffers.
+  std::string filler(kBuffer - 1, 'y');
+  EXPECT_EQ(readAllLines(filler + kSo + "\r\n"),
+            (std::vector<std::u16string>{ascii(filler) + u"\u30BD"}));
+
+  std::string huge(3 * kBuffer + 17, 'z');
+  EXPECT_EQ(readAllLines("a\r\n" + huge + "\r\nb\r\n"),
+            (std::vector<std::u16string>{u"a", ascii(huge), u"b"}));
+}
+
+TEST(TextReaderTest, ReadingPastTheEndFails) {
+  TempDir dir;
+  writeFile("one.txt", "only\r\n");
+  TextReader reader(u"one.txt");
+  EXPECT_EQ(reader.readLine(), u"only");
+  EXPECT_TRUE(reader.eof());
+  try {
+    reader.readLine();
+    FAIL() << "no failure";
+  } catch (const Failure& failure) {
+    EXPECT_NE(std::string(failure.what()).find("「one.txt」"), std::string::npos) << failure.what();
+  }
+
+  writeFile("empty.txt", "");
+  TextReader empty(u"empty.txt");
+  EXPECT_TRUE(empty.eof());
+  EXPECT_THROW(empty.readLine(), Failure);
+}
+
+TEST(TextReaderTest, RefusesWhatIsNoReadableFile) {
+  TempDir dir;
+  std::filesystem::create_directory("folder");
+  const std::pair<std::u16string, std::string> cases[] = {
+      {u"folder", "「folder」"},
+      {u"missing.txt", "「missing.txt」"},
+      {u"\u30BD\u8868.txt", "「\xE3\x82\xBD\xE8\xA1\xA8.txt」"},  // ソ表.txt, named in UTF-8
+  };
+  for (const auto& [name, quoted] : cases) {
+    SCOPED_TRACE(quoted);
+    try {
+      TextReader reader(name);
+      FAIL() << "no failure";
+    } catch (const Failure& failure) {
+      EXPECT_NE(std::string(failure.what()).find(quoted), std::string::npos) << failure.what();
+    }
+  }
+  EXPECT_THROW(TextReader(u""), Failure);
+}
+
+TEST(TextReaderTest, OpensNamesWithJapaneseCharacters) {
+  TempDir dir;
+  writeFile("\xE3\x82\xBD\xE8\xA1\xA8.txt", "x\r\n");  // ソ表.txt
+  TextReader reader(u"\u30BD\u8868.txt");
+  EXPECT_EQ(reader.readLine(), u"x");
+}
+
+TEST(TextFileTest, InvalidBytesSurviveReadThenWrite) {
+  TempDir dir;
+  const std::string lines[] = {
+      kInvalid,
+      "a" + kSo + kInvalid + kHyo + "b",
+      "\\" + kSo + "\\" + kHyo + "~",
+      "cut " + kCutLead,
+  };
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  writeFile("in.txt", bytes);
+
+  TextReader reader(u"in.txt");
+  TextWriter writer(u"out.txt");
+  while (!reader.eof()) writer.line(reader.readLine());
+  writer.close();
+  EXPECT_EQ(readFile("out.txt"), bytes);
+}
+
+std::string written(const std::function<void(TextWriter&)>& statements) {
+  TempDir dir;
+  TextWriter writer(u"out.txt");
+  statements(writer);
+  writer.close();
+  return readFile("out.txt");
+}
+
+TEST(TextWriterTest, PrintItems) {
+  EXPECT_EQ(written([](TextWriter& w) { w.text(u"a = ").number(3).endLine(); }), "a =  3 \r\n");
+  EXPECT_EQ(written([](TextWriter& w) { w.text(u"x").number(5).text(u"y").endLine(); }), "x 5 y\r\n");
+  EXPECT_EQ(written([](TextWriter& w) { w.number(-2.5).number(0).endLine(); }), "-2.5  0 \r\n");
+  EXPECT_EQ(written([](TextWriter& w) { w.text(u"[").number(std::nullopt).text(u"]").endLine(); }), "[]\r\n");
+  EXPECT_EQ(written([](TextWriter& w) { w.line(u""); }), "\r\n");
+  // A statement without line end: the next one continues the line.
+  EXPECT_EQ(written([](TextWriter& w) {
+              w.text(u"a");
+              w.text(u"b").endLine();
+            }),
+            "ab\r\n");
+  EXPECT_EQ(written([](TextWriter& w) { w.line(u"\u30BD\u8868\u30DF"); }), kSo + kHyo + "\x83\x7E\r\n");
+  EXPECT_EQ(written([](TextWriter&) {}), "");
+}
+
+TEST(TextWriterTest, EmptiesAnExistingFile) {
+  TempDir dir;
+  writeFile("out.txt", "old content that is longer\r\n");
+  {
+    TextWriter writer(u"out.txt");
+    writer.line(u"new");
+    writer.close();
+  }
+  EXPECT_EQ(readFile("out.txt"), "new\r\n");
+}
+
+TEST(TextWriterTest, ExclusiveWriterRefusesAnExistingFile) {
+  TempDir dir;
+  writeFile("taken.txt", "keep");
+  EXPECT_THROW(TextWriter(u"taken.txt", true), Failure);
+  EXPECT_EQ(readFile("taken.txt"), "keep");
+}
+
+TEST(TextWriterTest, DestructorWritesWhatIsBuffered) {
+  TempDir dir;
+  {
+    TextWriter writer(u"out.txt");
+    writer.line(u"kept");
+  }
+  EXPECT_EQ(readFile("out.txt"), "kept\r\n");
+}
+
+TEST(TextWriterTest, LargeOutputArrivesWhole) {
+  TempDir dir;
+  std::string expected;
+  {
+    TextWriter writer(u"out.txt");
+    for (int i = 0; i < 50000; ++i) {
+      writer.text(u"line").number(i).text(u"\u30BD").endLine();
+      expected += "line " + std::to_string(i) + " " + kSo + "\r\n";
+    }
+    writer.close();
+  }
+  EXPECT_EQ(readFile("out.txt"), expected);
+}
+
+TEST(TextWriterTest, ReportsAFullDisk) {
+  {
+    TextWriter writer(u"/dev/full");
+    writer.line(u"nowhere to go");
+    try {
+      writer.close();
+      FAIL() << "no failure";
+    } catch (const Failure& failure) {
+      EXPECT_NE(std::string(failure.what()).find("「/dev/full」"), std::string::npos) << failure.what();
+    }
+  }
+  {
+    TextWriter writer(u"/dev/full");
+    writer.line(u"nowhere to go");
+    EXPECT_THROW(writer.flush(), Failure);
+  }
+  // A buffer that fills up goes out on its own, and the failure shows at once.
+  TextWriter writer(u"/dev/full");
+  EXPECT_THROW(
+      for (int i = 0; i < 100000; ++i) writer.line(u"0123456789"), Failure);
+}
+
+TEST(TextWriterTest, RefusesWhatCannotBeCreated) {
+  TempDir dir;
+  std::filesystem::create_directory("folder");
+  EXPECT_THROW(TextWriter(u"folder"), Failure);
+  EXPECT_THROW(TextWriter(u"no/such/folder.txt"), Failure);
+  EXPECT_THROW(TextWriter(u""), Failure);
+}
+
+}  // namespace
+}  // namespace folimar
