@@ -1,1 +1,397 @@
+#include "settings/inifile.h"
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/tempdir.h"
+#include "text/codepage.h"
+#include "text/failure.h"
+#include "text/number.h"
+
+// The tables name only the values that matter to a case; the rest stay at their defaults.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace folimar {
+namespace {
+
+using test::crlf;
+using test::fileExists;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+const std::u16string kIni = u"folimar.ini";
+
+// C:\データ\表.csv — the trail bytes 0x5C of «表» must not be taken for a folder separator.
+constexpr char kDataPath[] = "C:\\\x83\x66\x81\x5B\x83\x5E\\\x95\x5C.csv";
+// ソース.txt
+constexpr char kSourceName[] = "\x83\x5C\x81\x5B\x83\x58.txt";
+
+const std::string kHeader = "'===== FOLIMAR Initial file =====";
+
+std::filesystem::path dataDir() { return std::filesystem::path(__FILE__).parent_path() / "data"; }
+
+// One line per value, so a failed comparison shows which value differs.
+std::string describe(const Settings& s) {
+  std::string out = "dbfilename=" + codepage::toUtf8(s.dbfilename) + "\n";
+  out += "dbfieldnum=" + (s.dbfieldnum ? codepage::toUtf8(numtext(*s.dbfieldnum)) : "absent") + "\n";
+  out += "temfilename=" + codepage::toUtf8(s.temfilename_set) + "\n";
+  out += "outfilename=" + codepage::toUtf8(s.outfilename_set) + "\n";
+  out += "logfilename=" + codepage::toUtf8(s.logfilename) + "\n";
+  for (int k = 1; k <= members::EXTEXTMAX; ++k)
+    out += "exfilename(" + std::to_string(k) + ")=" + codepage::toUtf8(s.extextfile[k]) + "\n";
+  return out;
+}
+
+Settings readBack() {
+  Settings s;
+  readini(kIni, s);
+  return s;
+}
+
+std::filesystem::perms modeOf(const std::filesystem::path& name) {
+  return std::filesystem::status(name).permissions();
+}
+
+// ---- readini ----
+
+TEST(ReadIni, MissingFileIsCreatedWithEmptyValues) {
+  TempDir dir;
+  Settings s;
+  readini(kIni, s);
+
+  EXPECT_EQ(readFile("folimar.ini"),
+            crlf({kHeader, "dbfilename = ", "dbfieldnum = ", "temfilename = ", "outfilename = ",
+                  "logfilename = ", "exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ",
+                  "exfilename(4) = ", "exfilename(5) = "}));
+  EXPECT_EQ(describe(s), describe(Settings{}));
+}
+
+TEST(ReadIni, MissingFileIsCreatedWithCallerValuesButEmptySlots) {
+  TempDir dir;
+  Settings s;
+  s.dbfilename = codepage::decode(kDataPath);
+  s.dbfieldnum = 3;
+  s.logfilename = u"run.log";
+  s.extextfile[2] = u"passed.txt";  // cleared before anything else happens
+  readini(kIni, s);
+
+  EXPECT_EQ(readFile("folimar.ini"),
+            crlf({kHeader, std::string("dbfilename = ") + kDataPath, "dbfieldnum =  3 ",
+                  "temfilename = ", "outfilename = ", "logfilename = run.log", "exfilename(1) = ",
+                  "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
+  EXPECT_EQ(s.extextfile[2], u"");
+}
+
+TEST(ReadIni, LineRules) {
+  struct Case {
+    const char* name;
+    std::string file;
+    Settings expected;
+  };
+  const Case cases[] = {
+      {"TrimsKeyAndValue", crlf({"  dbfilename   =   C:\\data\\x.csv  "}),
+       {.dbfilename = u"C:\\data\\x.csv"}},
+      {"SplitsAtFirstEquals", crlf({"dbfilename = a=b"}), {.dbfilename = u"a=b"}},
+      {"NoSpacesAroundEquals", crlf({"temfilename=t<%1>.html"}), {.temfilename_set = u"t<%1>.html"}},
+      {"KeysAreCaseSensitive", crlf({"DBFILENAME = x"}), {}},
+      {"CommentCharacters", crlf({"#dbfilename = x", "'dbfilename = y", ";dbfilename = z", "; note"}),
+       {}},
+      {"SpaceBeforeCommentCharMakesAnEntry", crlf({" #dbfilename = y", " dbfilename = v"}),
+       {.dbfilename = u"v"}},
+      {"LineWithoutEqualsIgnored", crlf({"dbfilename", "[dbfilename]"}), {}},
+      {"CountAsNumberItem", crlf({"dbfieldnum =  3 "}), {.dbfieldnum = 3}},
+      {"CountWithFraction", crlf({"dbfieldnum = 2.5"}), {.dbfieldnum = 2.5}},
+      {"CountReadFromFront", crlf({"dbfieldnum = 3abc"}), {.dbfieldnum = 3}},
+      {"EmptyCountIsZeroNotAbsent", crlf({"dbfieldnum = "}), {.dbfieldnum = 0}},
+      {"AllPlainKeys",
+       crlf({"outfilename = out<%0*2>.html", "logfilename = a.log", "temfilename = t.html",
+             "dbfilename = d.csv"}),
+       {.dbfilename = u"d.csv",
+        .temfilename_set = u"t.html",
+        .outfilename_set = u"out<%0*2>.html",
+        .logfilename = u"a.log"}},
+      {"SlotKeys", crlf({"exfilename(5) = e.txt", "exfilename(1) = a.txt"}),
+       {.extextfile = {u"", u"a.txt", u"", u"", u"", u"e.txt"}}},
+      {"SlotKeysOutsideOneToFive", crlf({"exfilename(0) = z", "exfilename(6) = z", "exfilename( 1) = z"}),
+       {}},
+      {"LastOfRepeatedKeysWins", crlf({"dbfilename = a", "dbfilename = b", "exfilename(2) = x",
+                                       "exfilename(2) = "}),
+       {.dbfilename = u"b"}},
+      {"LastLineWithoutLineEnd", "dbfieldnum = 1\r\ndbfilename = last", {.dbfilename = u"last", .dbfieldnum = 1}},
+      {"CodePageValue", crlf({std::string("dbfilename = ") + kDataPath}),
+       {.dbfilename = codepage::decode(kDataPath)}},
+      // A lone LF does not end a line, so the second entry is part of the first value.
+      {"LoneLfIsPartOfTheValue", "dbfilename = a\nlogfilename = b\r\n",
+       {.dbfilename = u"a\nlogfilename = b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile("folimar.ini", c.file);
+    EXPECT_EQ(describe(readBack()), describe(c.expected));
+    EXPECT_EQ(readFile("folimar.ini"), c.file);
+  }
+}
+
+TEST(ReadIni, UnsetValuesKeepWhatTheCallerPassedExceptSlots) {
+  TempDir dir;
+  writeFile("folimar.ini", crlf({"temfilename = t.html", "exfilename(3) = c.txt"}));
+  Settings s;
+  s.dbfilename = u"caller.csv";
+  s.dbfieldnum = 7;
+  s.temfilename_set = u"caller.html";
+  s.extextfile[1] = u"caller.txt";
+  readini(kIni, s);
+
+  Settings expected;
+  expected.dbfilename = u"caller.csv";
+  expected.dbfieldnum = 7;
+  expected.temfilename_set = u"t.html";
+  expected.extextfile[3] = u"c.txt";
+  EXPECT_EQ(describe(s), describe(expected));
+}
+
+TEST(ReadIni, NeverFails) {
+  TempDir dir;
+  Settings s;
+  s.dbfilename = u"caller.csv";
+  // Neither readable nor creatable.
+  EXPECT_NO_THROW(readini(u"no-such-folder/folimar.ini", s));
+  EXPECT_FALSE(fileExists("no-such-folder"));
+  std::filesystem::create_directory("folimar.ini");
+  EXPECT_NO_THROW(readini(kIni, s));
+  EXPECT_EQ(s.dbfilename, u"caller.csv");
+}
+
+[[noreturn]] void readAsAnotherUser() {
+  if (::geteuid() == 0 && ::setuid(65534) != 0) std::_Exit(2);
+  if (::access("folimar.ini", R_OK) == 0) std::_Exit(3);
+  Settings s;
+  s.dbfilename = u"caller.csv";
+  readini(kIni, s);
+  std::_Exit(s.dbfilename == u"caller.csv" ? 0 : 1);
+}
+
+// Root reads any file, so the reading is done by a child that gives up root first. The file
+// can be written but not read: a reader that recreated it whenever opening failed would wipe it.
+TEST(ReadIniDeathTest, FileThatCannotBeReadIsNeverOverwritten) {
+  TempDir dir;
+  const std::string stored = crlf({"; keep me", "dbfilename = mine.csv"});
+  writeFile("folimar.ini", stored);
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  std::filesystem::permissions("folimar.ini", std::filesystem::perms::owner_write |
+                                                  std::filesystem::perms::group_write |
+                                                  std::filesystem::perms::others_write);
+  EXPECT_EXIT(readAsAnotherUser(),
+      ::testing::ExitedWithCode(0), "");
+  std::filesystem::permissions("folimar.ini", std::filesystem::perms::owner_all);
+  EXPECT_EQ(readFile("folimar.ini"), stored);
+}
+
+// ---- writeini ----
+
+TEST(WriteIni, KeepsCommentsAndOrderDropsUnknownKeysAppendsMissing) {
+  TempDir dir;
+  std::filesystem::copy_file(dataDir() / "rewrite.ini", "folimar.ini");
+  Settings s;
+  s.dbfilename = codepage::decode(kDataPath);
+  s.dbfieldnum = 12;
+  s.temfilename_set = u"tpl<%0>.html";
+  s.outfilename_set = u"out<%0*3>.html";
+  s.logfilename = u"run.log";
+  s.extextfile = {u"", u"a.txt", codepage::decode(kSourceName), u"", u"", u"e.txt"};
+  writeini(kIni, s);
+
+  EXPECT_EQ(readFile("folimar.ini"), readFile(dataDir() / "rewrite.ref"));
+  EXPECT_FALSE(fileExists("$$$.ini"));
+}
+
+TEST(WriteIni, Rewrites) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;
+    Settings values;
+    std::vector<std::string> after;
+  };
+  const std::vector<std::string> appendedAfterDbfilename = {
+      "dbfieldnum = ",      "temfilename = ",     "outfilename = ",     "logfilename = ",
+      "exfilename(1) = ",   "exfilename(2) = ",   "exfilename(3) = ",   "exfilename(4) = ",
+      "exfilename(5) = "};
+  auto withAppended = [&](std::vector<std::string> lines) {
+    lines.insert(lines.end(), appendedAfterDbfilename.begin(), appendedAfterDbfilename.end());
+    return lines;
+  };
+  const std::vector<std::string> slots = {"exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ",
+                                          "exfilename(4) = ", "exfilename(5) = "};
+  auto withSlots = [&](std::vector<std::string> lines) {
+    lines.insert(lines.end(), slots.begin(), slots.end());
+    return lines;
+  };
+  const Case cases[] = {
+      {"HeaderAndOneKey", {kHeader, "dbfilename = a"}, {.dbfilename = u"b"},
+       withAppended({kHeader, "dbfilename = b"})},
+      {"EmptyFileGetsEveryKey", {}, {.dbfilename = u"b"}, withAppended({"dbfilename = b"})},
+      {"CountAsNumberItem", {"dbfieldnum = 1"}, {.dbfieldnum = 3},
+       withSlots({"dbfieldnum =  3 ", "dbfilename = ", "temfilename = ", "outfilename = ",
+                  "logfilename = "})},
+      {"NegativeAndFractionalCount", {"dbfieldnum = 1", "dbfieldnum = 1"}, {.dbfieldnum = -2.5},
+       withSlots({"dbfieldnum = -2.5 ", "dbfieldnum = -2.5 ", "dbfilename = ", "temfilename = ",
+                  "outfilename = ", "logfilename = "})},
+      {"AbsentCountWritesNothingAfterEquals", {"dbfieldnum =  3 "}, {},
+       withSlots({"dbfieldnum = ", "dbfilename = ", "temfilename = ", "outfilename = ",
+                  "logfilename = "})},
+      {"KeyOrderOfTheFileKept",
+       {"exfilename(5) = x", "logfilename = x", "outfilename = x", "temfilename = x",
+        "dbfieldnum = 1", "dbfilename = x", "exfilename(3) = x"},
+       {.dbfilename = u"d", .dbfieldnum = 1, .temfilename_set = u"t", .outfilename_set = u"o",
+        .logfilename = u"l", .extextfile = {u"", u"1", u"2", u"3", u"4", u"5"}},
+       {"exfilename(5) = 5", "logfilename = l", "outfilename = o", "temfilename = t",
+        "dbfieldnum =  1 ", "dbfilename = d", "exfilename(3) = 3", "exfilename(1) = 1",
+        "exfilename(2) = 2", "exfilename(4) = 4"}},
+      {"RepeatedKeyGetsTheNewValueEachTime", {"dbfilename = a", "; x", "dbfilename = b"},
+       {.dbfilename = u"n"}, withAppended({"dbfilename = n", "; x", "dbfilename = n"})},
+      {"UnknownKeysDropped", {"DBFILENAME = x", " #x = y", "color = blue", "exfilename(6) = z"},
+       {.dbfilename = u"b"}, withAppended({"dbfilename = b"})},
+      {"CommentsEmptyAndOtherLinesCopied",
+       {"#dbfilename = x", "", "; note", "'q", "[section]", "   "}, {.dbfilename = u"b"},
+       withAppended({"#dbfilename = x", "", "; note", "'q", "[section]", "   ", "dbfilename = b"})},
+      // The value is written as given; only the reader trims.
+      {"ValueWrittenWithItsSpaces", {"dbfilename = a"}, {.dbfilename = u" spaced "},
+       withAppended({"dbfilename =  spaced "})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string before;
+    for (const std::string& line : c.before) before += line + "\r\n";
+    writeFile("folimar.ini", before);
+    writeini(kIni, c.values);
+    std::string after;
+    for (const std::string& line : c.after) after += line + "\r\n";
+    EXPECT_EQ(readFile("folimar.ini"), after);
+    EXPECT_FALSE(fileExists("$$$.ini"));
+  }
+}
+
+TEST(WriteIni, LastLineWithoutLineEndGetsOne) {
+  TempDir dir;
+  writeFile("folimar.ini", "; a\r\n; b");
+  writeini(kIni, Settings{.dbfilename = u"x"});
+  const std::string written = readFile("folimar.ini");
+  EXPECT_TRUE(written.starts_with("; a\r\n; b\r\ndbfilename = x\r\n")) << written;
+}
+
+TEST(WriteIni, WhatIsWrittenIsReadBack) {
+  TempDir dir;
+  writeFile("folimar.ini", "");
+  Settings values{.dbfilename = codepage::decode(kDataPath),
+                  .dbfieldnum = 3,
+                  .temfilename_set = u"t<%1>.html",
+                  .outfilename_set = u"o<%0*2>.html",
+                  .logfilename = u"$$$.log",
+                  .extextfile = {u"", u"", codepage::decode(kSourceName), u"", u"", u"e.txt"}};
+  writeini(kIni, values);
+  EXPECT_EQ(describe(readBack()), describe(values));
+}
+
+TEST(WriteIni, KeepsThePermissionBits) {
+  TempDir dir;
+  writeFile("folimar.ini", crlf({"dbfilename = a"}));
+  const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                    std::filesystem::perms::group_read;
+  std::filesystem::permissions("folimar.ini", mode);
+  writeini(kIni, Settings{.dbfilename = u"b"});
+  EXPECT_EQ(modeOf("folimar.ini"), mode);
+  const std::string written = readFile("folimar.ini");
+  EXPECT_TRUE(written.starts_with("dbfilename = b\r\n")) << written;
+}
+
+TEST(WriteIni, RefusesAndLeavesBothFilesAsTheyWere) {
+  struct Case {
+    const char* name;
+    bool iniExists;
+    std::filesystem::perms iniMode;
+    bool tempExists;
+  };
+  using std::filesystem::perms;
+  const perms readOnly = perms::owner_read | perms::group_read | perms::others_read;
+  const perms normal = readOnly | perms::owner_write;
+  const Case cases[] = {
+      {"MissingFile", false, normal, false},
+      // Root may write anything; the bits are what the user set.
+      {"ReadOnlyFile", true, readOnly, false},
+      {"TempFileExists", true, normal, true},
+  };
+  const std::string stored = crlf({kHeader, "; mine", "dbfilename = old.csv"});
+  const std::string usersTemp = crlf({"not ours"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (c.iniExists) {
+      writeFile("folimar.ini", stored);
+      std::filesystem::permissions("folimar.ini", c.iniMode);
+    }
+    if (c.tempExists) writeFile("$$$.ini", usersTemp);
+
+    EXPECT_THROW(writeini(kIni, Settings{.dbfilename = u"new.csv"}), Failure);
+
+    EXPECT_EQ(fileExists("folimar.ini"), c.iniExists);
+    if (c.iniExists) {
+      EXPECT_EQ(readFile("folimar.ini"), stored);
+      EXPECT_EQ(modeOf("folimar.ini"), c.iniMode);
+    }
+    EXPECT_EQ(fileExists("$$$.ini"), c.tempExists);
+    if (c.tempExists) {
+      EXPECT_EQ(readFile("$$$.ini"), usersTemp);
+    }
+  }
+}
+
+TEST(WriteIni, TempFileThatIsADanglingLinkIsRefused) {
+  TempDir dir;
+  const std::string stored = crlf({"dbfilename = old.csv"});
+  writeFile("folimar.ini", stored);
+  std::filesystem::create_symlink("nowhere", "$$$.ini");
+  EXPECT_THROW(writeini(kIni, Settings{}), Failure);
+  EXPECT_EQ(readFile("folimar.ini"), stored);
+  EXPECT_TRUE(std::filesystem::is_symlink("$$$.ini"));
+  EXPECT_FALSE(fileExists("nowhere"));
+}
+
+[[noreturn]] void writeWithSizeLimit() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{256, 256};
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
+  Settings s;
+  s.dbfilename = std::u16string(4000, u'x');
+  try {
+    writeini(kIni, s);
+  } catch (const Failure&) {
+    std::_Exit(0);
+  }
+  std::_Exit(1);
+}
+
+// The write of the new text is made to fail half-way by a file size limit, in a child process
+// so that the limit ends with it.
+TEST(WriteIniDeathTest, FailureWhileWritingLeavesTheFileUnchanged) {
+  TempDir dir;
+  const std::string stored = crlf({kHeader, "; mine", "dbfilename = old.csv", "dbfieldnum =  2 "});
+  writeFile("folimar.ini", stored);
+  EXPECT_EXIT(writeWithSizeLimit(),
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(readFile("folimar.ini"), stored);
+  EXPECT_FALSE(fileExists("$$$.ini"));
+}
+
+}  // namespace
+}  // namespace folimar
