@@ -1,0 +1,226 @@
+// The conversion benchmark. For each record count it writes the seeded workload, runs the
+// conversion once for the reference files, then alternates timed runs of the conversion and of
+// the baseline, each in a fresh process after a rest, checks every run's files against the
+// reference, and prints the medians, their ratio and the peak memory.
+//
+//   folimar_bench [--records 10000,100000] [--runs 5] [--rest 3] [--dir bench-work] [--seed 1]
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runs.h"
+#include "workload.h"
+
+namespace fs = std::filesystem;
+using namespace folimar::bench;
+
+namespace {
+
+struct Options {
+  std::vector<std::size_t> records{10000, 100000};
+  int runs = 5;
+  double rest = 3;
+  fs::path folder = "bench-work";
+  std::uint64_t seed = 1;
+};
+
+std::vector<std::size_t> parseList(const std::string& text) {
+  std::vector<std::size_t> values;
+  std::stringstream stream(text);
+  std::string item;
+  while (std::getline(stream, item, ',')) values.push_back(std::stoul(item));
+  if (values.empty()) throw std::invalid_argument("--records needs at least one count");
+  return values;
+}
+
+Options parseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string name = argv[i];
+    if (i + 1 >= argc) throw std::invalid_argument(name + " needs a value");
+    std::string value = argv[++i];
+    if (name == "--records") options.records = parseList(value);
+    else if (name == "--runs") options.runs = std::stoi(value);
+    else if (name == "--rest") options.rest = std::stod(value);
+    else if (name == "--dir") options.folder = value;
+    else if (name == "--seed") options.seed = std::stoull(value);
+    else throw std::invalid_argument("unknown option " + name);
+  }
+  if (options.runs < 1) throw std::invalid_argument("--runs must be at least 1");
+  return options;
+}
+
+// The child's side: one run, its figures on standard output.
+int childMain(int argc, char** argv) {
+  try {
+    std::string kind = argv[2];
+    RunResult result;
+    if (kind == "convert" && argc == 4) result = convertHere(argv[3]);
+    else if (kind == "baseline" && argc == 5) result = writeBaselineHere(argv[3], argv[4]);
+    else throw std::invalid_argument("bad child arguments");
+    std::printf("%.9f %ld\n", result.seconds, result.peakKiB);
+    return 0;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "%s\n", failure.what());
+    return 1;
+  }
+}
+
+// Runs this program again as a child, so that each run starts with fresh memory.
+RunResult runChild(const std::vector<std::string>& arguments) {
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+  std::vector<char*> argv;
+  std::string self = fs::read_symlink("/proc/self/exe");
+  argv.push_back(self.data());
+  std::vector<std::string> copies = arguments;
+  for (std::string& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    ::dup2(pipeEnds[1], STDOUT_FILENO);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    ::execv(self.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeEnds[1]);
+  std::string output;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, got);
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error(arguments[1] + " run failed in " + arguments[2]);
+  RunResult result;
+  std::istringstream(output) >> result.seconds >> result.peakKiB;
+  return result;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Lets the deletes and writes of the previous run reach the disk, then waits, so that a run
+// does not pay for the one before it.
+void settle(double seconds) {
+  ::sync();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+std::string loadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  file >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+std::string processorName() {
+  std::ifstream file("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(file, line))
+    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+  return "unknown processor";
+}
+
+struct Row {
+  std::size_t records;
+  double conversion, baseline;
+  long conversionPeak, baselinePeak;
+};
+
+std::string megabytes(long kib) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MB", kib / 1024.0);
+  return text;
+}
+
+Row measure(std::size_t records, const Options& options, bool& allSame) {
+  fs::path root = fs::absolute(options.folder) / std::to_string(records);
+  fs::remove_all(root);
+  fs::create_directories(root / "input");
+  writeWorkload(root / "input", records, options.seed);
+
+  fs::path reference = root / "reference";
+  prepareRunFolder(reference);
+  runChild({"--child", "convert", reference.string()});
+
+  std::vector<double> conversion, baseline;
+  long conversionPeak = 0, baselinePeak = 0;
+  for (int run = 0; run < options.runs; ++run) {
+    // Which of the two goes first alternates, so a drift of the machine falls on both alike.
+    for (int turn = 0; turn < 2; ++turn) {
+      bool isConversion = (run + turn) % 2 == 0;
+      fs::path folder = root / (isConversion ? "conversion" : "baseline");
+      prepareRunFolder(folder);
+      settle(options.rest);
+      RunResult result = isConversion
+                             ? runChild({"--child", "convert", folder.string()})
+                             : runChild({"--child", "baseline", folder.string(), reference.string()});
+      std::string difference = compareWithReference(folder, reference);
+      std::printf("  %7zu records, run %d, %-10s %8.3f s  peak %s%s%s\n", records, run + 1,
+                  isConversion ? "conversion" : "baseline", result.seconds, megabytes(result.peakKiB).c_str(),
+                  difference.empty() ? "" : "  DIFFERENT: ", difference.c_str());
+      std::fflush(stdout);
+      if (!difference.empty()) allSame = false;
+      (isConversion ? conversion : baseline).push_back(result.seconds);
+      long& peak = isConversion ? conversionPeak : baselinePeak;
+      peak = std::max(peak, result.peakKiB);
+      fs::remove_all(folder);
+    }
+  }
+  return {records, median(conversion), median(baseline), conversionPeak, baselinePeak};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::string(argv[1]) == "--child") return childMain(argc, argv);
+  try {
+    Options options = parseOptions(argc, argv);
+    std::printf("Machine: %u cores, %s; load average %s\n", std::thread::hardware_concurrency(),
+                processorName().c_str(), loadAverage().c_str());
+    std::printf("Runs: %d of each per record count, alternated, %.0f s rest before each\n", options.runs,
+                options.rest);
+    bool allSame = true;
+    std::vector<Row> rows;
+    for (std::size_t records : options.records) rows.push_back(measure(records, options, allSame));
+
+    std::printf("\nLoad average afterwards: %s\n\n", loadAverage().c_str());
+    std::printf("| Records | Conversion | Baseline | Ratio | Records per second | Peak memory, conversion | Peak memory, baseline |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const Row& row : rows) {
+      std::printf("| %zu | %.3f s | %.3f s | %.2f | %.0f | %s | %s |\n", row.records, row.conversion,
+                  row.baseline, row.conversion / row.baseline, row.records / row.conversion,
+                  megabytes(row.conversionPeak).c_str(), megabytes(row.baselinePeak).c_str());
+    }
+    if (rows.size() >= 2) {
+      double growth = 100.0 * (rows.back().conversionPeak - rows.front().conversionPeak) / rows.front().conversionPeak;
+      std::printf("\nPeak memory of the conversion from %zu to %zu records: %+.1f %%\n", rows.front().records,
+                  rows.back().records, growth);
+    }
+    std::printf("%s\n", allSame ? "Every run wrote the same files as the reference."
+                                : "Some runs wrote files that differ from the reference.");
+    return allSame ? 0 : 1;
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "folimar_bench: %s\n", failure.what());
+    return 2;
+  }
+}

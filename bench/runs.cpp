@@ -1,0 +1,180 @@
+#include "runs.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "convert/platform.h"
+#include "convert/startconvert.h"
+#include "text/codepage.h"
+#include "workload.h"
+
+namespace fs = std::filesystem;
+
+namespace folimar::bench {
+namespace {
+
+// As large as the conversion's own write buffer, so both make the same number of system calls.
+constexpr std::size_t kWriteBuffer = 1 << 16;
+
+class HeadlessPlatform : public Platform {
+public:
+  void showWarning(const std::u16string& title, const std::u16string& text) override {
+    problem = codepage::toUtf8(title) + ": " + codepage::toUtf8(text);
+  }
+  void showMessage(const std::u16string&, const std::u16string&) override { finished = true; }
+  void endProgram() override {
+    if (problem.empty()) problem = "the conversion asked to end the program";
+  }
+
+  bool finished = false;
+  std::string problem;
+};
+
+long peakMemoryKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+std::string readWhole(const fs::path& name) {
+  std::ifstream file(name, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot read " + name.string());
+  std::string bytes;
+  file.seekg(0, std::ios::end);
+  bytes.resize(static_cast<std::size_t>(file.tellg()));
+  file.seekg(0);
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+std::vector<fs::path> pageNames(const fs::path& folder) {
+  std::vector<fs::path> names;
+  for (const auto& entry : fs::directory_iterator(folder / kPages)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Writes text a line (with its CR LF) per call, as the conversion writes a statement at a time.
+void writeLines(std::FILE* file, std::string_view text) {
+  while (!text.empty()) {
+    std::size_t end = text.find("\r\n");
+    std::size_t length = end == std::string_view::npos ? text.size() : end + 2;
+    if (std::fwrite(text.data(), 1, length, file) != length) throw std::runtime_error("write failed");
+    text.remove_prefix(length);
+  }
+}
+
+std::FILE* openForWriting(const fs::path& name) {
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) throw std::runtime_error("cannot create " + name.string());
+  std::setvbuf(file, nullptr, _IOFBF, kWriteBuffer);
+  return file;
+}
+
+void closeWritten(std::FILE* file, const fs::path& name) {
+  if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + name.string());
+}
+
+bool isTimeLine(std::string_view line) {
+  return line.starts_with("Start time = ") || line.starts_with("End   time = ");
+}
+
+// The log line by line; the time lines need only their label and length to agree.
+std::string compareLogs(const fs::path& got, const fs::path& expected) {
+  std::ifstream a(got, std::ios::binary);
+  std::ifstream b(expected, std::ios::binary);
+  if (!a) return "no log " + got.string();
+  std::string lineA, lineB;
+  for (std::size_t number = 1;; ++number) {
+    bool moreA = static_cast<bool>(std::getline(a, lineA));
+    bool moreB = static_cast<bool>(std::getline(b, lineB));
+    if (!moreA && !moreB) return {};
+    if (moreA != moreB) return "the log's length differs at line " + std::to_string(number);
+    bool same = lineA == lineB || (isTimeLine(lineA) && lineA.size() == lineB.size() &&
+                                   lineA.compare(0, 13, lineB, 0, 13) == 0);
+    if (!same) return "the log differs at line " + std::to_string(number);
+  }
+}
+
+}  // namespace
+
+void prepareRunFolder(const fs::path& folder) {
+  fs::remove_all(folder);
+  fs::create_directories(folder / kPages);
+  std::ofstream ini(folder / "folimar.ini", std::ios::binary);
+  ini << "exfilename(1) = ../input/" << kMenu << "\r\n";
+  if (!ini) throw std::runtime_error("cannot write the settings file in " + folder.string());
+}
+
+RunResult convertHere(const fs::path& folder) {
+  fs::current_path(folder);
+  auto input = [](const char* name) { return codepage::fromUtf8(std::string("../input/") + name); };
+  Entries entries{input(kDatabase), codepage::fromUtf8(std::to_string(kFieldCount)), input(kTemplate),
+                  codepage::fromUtf8(std::string(kPages) + "/p<%0*6>.html"), codepage::fromUtf8(kLog)};
+  HeadlessPlatform platform;
+
+  auto start = std::chrono::steady_clock::now();
+  startconvert(entries, platform);
+  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+
+  if (!platform.problem.empty()) throw std::runtime_error(platform.problem);
+  if (!platform.finished) throw std::runtime_error("the conversion did not report its end");
+  return {elapsed.count(), peakMemoryKiB()};
+}
+
+RunResult writeBaselineHere(const fs::path& folder, const fs::path& reference) {
+  std::vector<fs::path> names = pageNames(reference);
+  std::vector<std::string> pages;
+  pages.reserve(names.size());
+  for (const fs::path& name : names) pages.push_back(readWhole(reference / kPages / name));
+  std::string log = readWhole(reference / kLog);
+
+  // The log in pieces, one per database record, so each record's lines go out before its page,
+  // as the conversion writes them.
+  std::vector<std::string_view> pieces;
+  constexpr std::string_view kRecordStart = "========== DB Line:";
+  std::size_t from = log.find(kRecordStart, log.find(kRecordStart) + 1);
+  pieces.emplace_back(log.data(), std::min(from, log.size()));
+  while (from != std::string::npos) {
+    std::size_t next = log.find(kRecordStart, from + 1);
+    pieces.emplace_back(log.data() + from, (next == std::string::npos ? log.size() : next) - from);
+    from = next;
+  }
+
+  fs::current_path(folder);
+  auto start = std::chrono::steady_clock::now();
+  std::FILE* logFile = openForWriting(kLog);
+  writeLines(logFile, pieces[0]);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    if (i + 1 < pieces.size()) writeLines(logFile, pieces[i + 1]);
+    fs::path name = fs::path(kPages) / names[i];
+    std::FILE* page = openForWriting(name);
+    writeLines(page, pages[i]);
+    closeWritten(page, name);
+  }
+  for (std::size_t i = pages.size() + 1; i < pieces.size(); ++i) writeLines(logFile, pieces[i]);
+  closeWritten(logFile, kLog);
+  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  return {elapsed.count(), peakMemoryKiB()};
+}
+
+std::string compareWithReference(const fs::path& folder, const fs::path& reference) {
+  std::vector<fs::path> expected = pageNames(reference);
+  std::vector<fs::path> got = pageNames(folder);
+  if (got != expected)
+    return "wrote " + std::to_string(got.size()) + " pages, the reference " + std::to_string(expected.size());
+  for (const fs::path& name : expected)
+    if (readWhole(folder / kPages / name) != readWhole(reference / kPages / name))
+      return "page " + name.string() + " differs";
+  return compareLogs(folder / kLog, reference / kLog);
+}
+
+}  // namespace folimar::bench

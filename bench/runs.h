@@ -1,0 +1,34 @@
+// One timed run of the benchmark, each in a fresh process: the conversion as the Start button
+// runs it, or the baseline that writes the same bytes with plain buffered writes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace folimar::bench {
+
+// The names a run uses inside its own folder; the inputs are in the sibling folder "input".
+inline constexpr char kLog[] = "bench.log";
+inline constexpr char kPages[] = "out";
+
+struct RunResult {
+  double seconds = 0;  // wall time of the writing alone, measured inside the process
+  long peakKiB = 0;    // VmHWM of the process at its end
+};
+
+// Makes folder a fresh working folder for a run: empty, with the pages' folder and a settings
+// file that names the menu in slot 1.
+void prepareRunFolder(const std::filesystem::path& folder);
+
+// In this process: the conversion, in folder. Throws when it fails or asks to end the program.
+RunResult convertHere(const std::filesystem::path& folder);
+
+// In this process: loads every page and the log of reference into memory, then times writing
+// them into folder, a line per call, with buffers as large as the conversion's.
+RunResult writeBaselineHere(const std::filesystem::path& folder, const std::filesystem::path& reference);
+
+// Compares the pages and the log of a run with the reference; the log's start and end times
+// may differ. Empty when all agree, else the first difference.
+std::string compareWithReference(const std::filesystem::path& folder, const std::filesystem::path& reference);
+
+}  // namespace folimar::bench
