@@ -1,1 +1,347 @@
+#include "convert/startconvert.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/recording_platform.h"
+#include "support/tempdir.h"
+#include "text/failure.h"
+
+namespace folimar {
+namespace {
+
+using test::crlf;
+using test::endProgramRequest;
+using test::fileExists;
+using test::messageBox;
+using test::PlatformEvent;
+using test::readFile;
+using test::RecordingPlatform;
+using test::TempDir;
+using test::warningBox;
+using test::writeFile;
+
+// 設定エラー
+const std::u16string kCheckTitle = u"\u8a2d\u5b9a\u30a8\u30e9\u30fc";
+// データベースファイル名が設定されていません
+const std::u16string kNoDatabase =
+    u"\u30c7\u30fc\u30bf\u30d9\u30fc\u30b9\u30d5\u30a1\u30a4\u30eb\u540d\u304c\u8a2d\u5b9a\u3055"
+    u"\u308c\u3066\u3044\u307e\u305b\u3093";
+// フィールド数の設定が違います
+const std::u16string kBadCount =
+    u"\u30d5\u30a3\u30fc\u30eb\u30c9\u6570\u306e\u8a2d\u5b9a\u304c\u9055\u3044\u307e\u3059";
+// テンプレートファイル名が設定されていません
+const std::u16string kNoTemplate =
+    u"\u30c6\u30f3\u30d7\u30ec\u30fc\u30c8\u30d5\u30a1\u30a4\u30eb\u540d\u304c\u8a2d\u5b9a\u3055"
+    u"\u308c\u3066\u3044\u307e\u305b\u3093";
+// 出力ファイル名が設定されていません
+const std::u16string kNoOutput =
+    u"\u51fa\u529b\u30d5\u30a1\u30a4\u30eb\u540d\u304c\u8a2d\u5b9a\u3055\u308c\u3066\u3044\u307e"
+    u"\u305b\u3093";
+// 変換終了確認
+const std::u16string kDoneTitle = u"\u5909\u63db\u7d42\u4e86\u78ba\u8a8d";
+// 変換出力が終了しました。
+const std::u16string kDoneText =
+    u"\u5909\u63db\u51fa\u529b\u304c\u7d42\u4e86\u3057\u307e\u3057\u305f\u3002";
+
+const std::string kHeader = "'===== FOLIMAR Initial file =====";
+
+std::filesystem::path dataDir() { return std::filesystem::path(__FILE__).parent_path() / "data"; }
+
+// The clock is not the test's: each time value must have the form hh:mm:ss and is then masked.
+std::string maskTimes(const std::string& log) {
+  static const std::regex time("(Start time = |End   time = )[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\r\n");
+  return std::regex_replace(log, time, "$1hh:mm:ss\r\n");
+}
+
+std::set<std::string> filesIn(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The worked example's two-field database and template.
+void writeExampleInputs() {
+  writeFile("list.csv", crlf({"Name,Price", "apple,120"}));
+  writeFile("tpl.html", crlf({"<h1><%1></h1>", "<p><&2>: <%2+10></p>"}));
+}
+
+Entries exampleEntries() { return {u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u""}; }
+
+const std::vector<PlatformEvent> kDone = {messageBox(kDoneTitle, kDoneText)};
+
+TEST(StartConvert, WorkedExample) {
+  TempDir dir;
+  writeExampleInputs();
+  RecordingPlatform platform;
+  startconvert(exampleEntries(), platform);
+
+  EXPECT_EQ(readFile("out01.html"), crlf({"<h1>apple</h1>", "<p>Price: 130</p>"}));
+  EXPECT_EQ(maskTimes(readFile("$$$.log")),
+            crlf({"extextfile( 1 ) =",
+                  "extextfile( 2 ) =",
+                  "extextfile( 3 ) =",
+                  "extextfile( 4 ) =",
+                  "extextfile( 5 ) =",
+                  "DB file       = list.csv",
+                  "Field number  =  2 ",
+                  "Template file = tpl.html",
+                  "Out file      = out<%0*2>.html",
+                  "EXtext file(1)= ",
+                  "EXtext src (1)= ",
+                  "EXtext file(2)= ",
+                  "EXtext src (2)= ",
+                  "EXtext file(3)= ",
+                  "EXtext src (3)= ",
+                  "EXtext file(4)= ",
+                  "EXtext src (4)= ",
+                  "EXtext file(5)= ",
+                  "EXtext src (5)= ",
+                  "",
+                  "========== DB Line: 1  ==========",
+                  "",
+                  "Title( 0) = list.csv",
+                  "Title( 1) = Name",
+                  "Title( 2) = Price",
+                  "",
+                  "========== DB Line: 2  ==========",
+                  "",
+                  "Field( 0) = 1",
+                  "Field( 1) = apple",
+                  "Field( 2) = 120",
+                  "Out file (after exchange) = out01.html",
+                  "Template file (after exchange) = tpl.html",
+                  "*** Templete line =  1 ",
+                  "  Line$ org = <h1><%1></h1>",
+                  "  Line$ out = <h1>apple</h1>",
+                  "*** Templete line =  2 ",
+                  "  Line$ org = <p><&2>: <%2+10></p>",
+                  "  Line$ out = <p>Price: 130</p>",
+                  "",
+                  "====================",
+                  "Start time = hh:mm:ss",
+                  "End   time = hh:mm:ss"}));
+  // The settings file was missing: created, then rewritten in its created order.
+  EXPECT_EQ(readFile("folimar.ini"),
+            crlf({kHeader, "dbfilename = list.csv", "dbfieldnum =  2 ", "temfilename = tpl.html",
+                  "outfilename = out<%0*2>.html", "logfilename = $$$.log", "exfilename(1) = ",
+                  "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
+  EXPECT_EQ(platform.events, kDone);
+  EXPECT_EQ(filesIn(dir.path()),
+            (std::set<std::string>{"list.csv", "tpl.html", "out01.html", "$$$.log", "folimar.ini"}));
+}
+
+// Slots 1 and 3 named in a settings file with a comment and half its keys, a named log, code
+// page 932 fields, blocks with tags: every written file compared with its expected copy.
+TEST(StartConvert, ConversionWithBlocksMatchesExpectedFiles) {
+  TempDir dir;
+  const std::filesystem::path in = dataDir() / "blocks" / "in";
+  const std::filesystem::path out = dataDir() / "blocks" / "out";
+  for (const auto& entry : std::filesystem::directory_iterator(in))
+    std::filesystem::copy_file(entry.path(), entry.path().filename());
+
+  RecordingPlatform platform;
+  startconvert({u"goods.csv", u"2", u"page.html", u"item<%0*2>.html", u"run.log"}, platform);
+
+  std::set<std::string> expectedFiles = filesIn(in);
+  for (const auto& entry : std::filesystem::directory_iterator(out)) {
+    std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    expectedFiles.insert(name);
+    std::string written = fileExists(name) ? readFile(name) : "(missing)";
+    if (name == "run.log") written = maskTimes(written);
+    EXPECT_EQ(written, readFile(entry.path()));
+  }
+  EXPECT_EQ(filesIn(dir.path()), expectedFiles);
+  EXPECT_EQ(platform.events, kDone);
+}
+
+TEST(StartConvert, ChecksStopBeforeAnythingIsDone) {
+  struct Case {
+    const char* name;
+    Entries entries;
+    std::u16string message;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"NoDatabase", {u"", u"2", u"tpl.html", u"out.html", u""}, kNoDatabase, "$$$.log"},
+      {"NoDatabaseAndNoTemplate", {u"", u"2", u"", u"out.html", u""}, kNoDatabase, "$$$.log"},
+      {"NothingAtAll", {u"", u"", u"", u"", u""}, kNoDatabase, "$$$.log"},
+      {"CountZero", {u"list.csv", u"0", u"tpl.html", u"out.html", u""}, kBadCount, "$$$.log"},
+      {"CountEmpty", {u"list.csv", u"", u"tpl.html", u"out.html", u""}, kBadCount, "$$$.log"},
+      {"CountNotANumber", {u"list.csv", u"abc", u"tpl.html", u"out.html", u""}, kBadCount, "$$$.log"},
+      {"CountBelowOne", {u"list.csv", u"0.5", u"tpl.html", u"out.html", u""}, kBadCount, "$$$.log"},
+      {"CountNegative", {u"list.csv", u"-2", u"tpl.html", u"out.html", u""}, kBadCount, "$$$.log"},
+      {"BadCountAndNoTemplate", {u"list.csv", u"abc", u"", u"", u""}, kBadCount, "$$$.log"},
+      {"NoTemplate", {u"list.csv", u"2", u"", u"out.html", u"mine.log"}, kNoTemplate, "mine.log"},
+      {"NoTemplateAndNoOutput", {u"list.csv", u"2", u"", u"", u""}, kNoTemplate, "$$$.log"},
+      {"NoOutput", {u"list.csv", u"2", u"tpl.html", u"", u"mine.log"}, kNoOutput, "mine.log"},
+  };
+  const std::string stored = crlf({kHeader, "; mine", "dbfilename = old.csv", "exfilename(1) = m.txt"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeExampleInputs();
+    writeFile("m.txt", crlf({"[[m]]", "X"}));
+    writeFile("folimar.ini", stored);
+    std::set<std::string> expectedFiles = filesIn(dir.path());
+    expectedFiles.insert(c.log);
+
+    RecordingPlatform platform;
+    startconvert(c.entries, platform);
+
+    EXPECT_EQ(platform.events,
+              (std::vector<PlatformEvent>{warningBox(kCheckTitle, c.message), endProgramRequest()}));
+    EXPECT_EQ(readFile(c.log), "");
+    EXPECT_EQ(readFile("folimar.ini"), stored);
+    EXPECT_EQ(filesIn(dir.path()), expectedFiles);
+  }
+}
+
+// Only the number at the front of the count text counts, and the number is what is saved.
+TEST(StartConvert, CountIsReadFromTheFrontOfItsText) {
+  struct Case {
+    const char* text;
+    std::string numberItem;
+  };
+  const Case cases[] = {{"3abc", " 3 "}, {" 3 ", " 3 "}, {"3.0", " 3 "}, {"3,5", " 3 "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TempDir dir;
+    writeFile("abc.csv", crlf({"A,B,C", "a,b,c"}));
+    writeFile("tpl.html", crlf({"<%1>|<%2>|<%3>"}));
+    RecordingPlatform platform;
+    std::string text = c.text;
+    startconvert({u"abc.csv", std::u16string(text.begin(), text.end()), u"tpl.html", u"p.html", u""},
+                 platform);
+
+    EXPECT_EQ(readFile("p.html"), crlf({"a|b|c"}));
+    const std::string log = readFile("$$$.log");
+    EXPECT_NE(log.find("\r\nField number  = " + c.numberItem + "\r\n"), std::string::npos) << log;
+    const std::string ini = readFile("folimar.ini");
+    EXPECT_NE(ini.find("\r\ndbfieldnum = " + c.numberItem + "\r\n"), std::string::npos) << ini;
+    EXPECT_EQ(platform.events, kDone);
+  }
+}
+
+// A fractional count is saved and logged as it is; the run reads its whole part of items.
+TEST(StartConvert, FractionalCountIsSavedAsTheNumber) {
+  TempDir dir;
+  writeExampleInputs();
+  RecordingPlatform platform;
+  startconvert({u"list.csv", u"2.5", u"tpl.html", u"out<%0*2>.html", u""}, platform);
+
+  EXPECT_EQ(readFile("out01.html"), crlf({"<h1>apple</h1>", "<p>Price: 130</p>"}));
+  EXPECT_NE(readFile("$$$.log").find("\r\nField number  =  2.5 \r\n"), std::string::npos);
+  EXPECT_NE(readFile("folimar.ini").find("\r\ndbfieldnum =  2.5 \r\n"), std::string::npos);
+}
+
+TEST(StartConvert, EntriesAreSavedAsTypedIntoTheExistingFile) {
+  TempDir dir;
+  writeExampleInputs();
+  writeFile("m.txt", crlf({"[[m]]", "X"}));
+  writeFile("folimar.ini", crlf({"; mine", "logfilename = old.log", "DBFILENAME = x", "",
+                                 "exfilename(2) =   m.txt  ", "dbfilename = old.csv"}));
+  RecordingPlatform platform;
+  startconvert({u"list.csv", u"2", u"tpl.html", u" out<%0*2>.html", u"  "}, platform);
+
+  // Saved untrimmed; a log name of spaces is a name, not an empty one.
+  EXPECT_EQ(readFile("folimar.ini"),
+            crlf({"; mine", "logfilename =   ", "", "exfilename(2) = m.txt", "dbfilename = list.csv",
+                  "dbfieldnum =  2 ", "temfilename = tpl.html", "outfilename =  out<%0*2>.html",
+                  "exfilename(1) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
+  EXPECT_TRUE(fileExists(" out01.html"));
+  EXPECT_TRUE(fileExists("  "));
+  EXPECT_FALSE(fileExists("$$$.log"));
+  EXPECT_EQ(platform.events, kDone);
+}
+
+// Pages come after the settings are saved, so a run that fails on its pages keeps them.
+TEST(StartConvert, SettingsSurviveAFailingPageGeneration) {
+  TempDir dir;
+  writeFile("list.csv", crlf({"Name,Price", "apple,120"}));
+  writeFile("folimar.ini", crlf({kHeader, "dbfilename = old.csv"}));
+  RecordingPlatform platform;
+  EXPECT_THROW(startconvert({u"list.csv", u"2", u"missing.html", u"out.html", u"run.log"}, platform),
+               Failure);
+
+  EXPECT_EQ(readFile("folimar.ini"),
+            crlf({kHeader, "dbfilename = list.csv", "dbfieldnum =  2 ", "temfilename = missing.html",
+                  "outfilename = out.html", "logfilename = run.log", "exfilename(1) = ",
+                  "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
+  EXPECT_TRUE(platform.events.empty());
+  EXPECT_FALSE(fileExists("out.html"));
+  // What was logged up to the failure stays.
+  EXPECT_NE(readFile("run.log").find("Template file (after exchange) = missing.html\r\n"),
+            std::string::npos);
+}
+
+TEST(StartConvert, FailuresBeforeSavingLeaveSettingsUnchanged) {
+  struct Case {
+    const char* name;
+    bool exists;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"ReplacementFileMissing", false, ""},
+      // Its marker line is read past its end.
+      {"ReplacementFileEmpty", true, ""},
+  };
+  const std::string stored = crlf({kHeader, "dbfilename = old.csv", "exfilename(2) = m.txt"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeExampleInputs();
+    writeFile("folimar.ini", stored);
+    if (c.exists) writeFile("m.txt", c.bytes);
+    RecordingPlatform platform;
+    EXPECT_THROW(startconvert(exampleEntries(), platform), Failure);
+    EXPECT_EQ(readFile("folimar.ini"), stored);
+    EXPECT_FALSE(fileExists("out01.html"));
+    EXPECT_TRUE(platform.events.empty());
+  }
+}
+
+TEST(StartConvert, MarkerOnlyReplacementFileFailsWhenItsMarkerIsMet) {
+  TempDir dir;
+  writeExampleInputs();
+  writeFile("tpl.html", crlf({"a", "[[m]]"}));
+  writeFile("m.txt", crlf({"[[m]]"}));
+  writeFile("folimar.ini", crlf({"exfilename(1) = m.txt"}));
+  RecordingPlatform platform;
+  EXPECT_THROW(startconvert(exampleEntries(), platform), Failure);
+  EXPECT_EQ(readFile("out01.html"), crlf({"a"}));
+  EXPECT_TRUE(platform.events.empty());
+}
+
+TEST(StartConvert, SettingsThatCannotBeRewrittenStopTheRunBeforeAnyPage) {
+  TempDir dir;
+  writeExampleInputs();
+  const std::string stored = crlf({kHeader, "dbfilename = old.csv"});
+  writeFile("folimar.ini", stored);
+  std::filesystem::permissions("folimar.ini", std::filesystem::perms::owner_read);
+  RecordingPlatform platform;
+  EXPECT_THROW(startconvert(exampleEntries(), platform), Failure);
+  EXPECT_EQ(readFile("folimar.ini"), stored);
+  EXPECT_FALSE(fileExists("out01.html"));
+  EXPECT_FALSE(fileExists("$$$.ini"));
+  EXPECT_TRUE(platform.events.empty());
+}
+
+// The log is opened before the entries are checked.
+TEST(StartConvert, LogThatCannotBeCreatedFailsBeforeTheChecks) {
+  TempDir dir;
+  RecordingPlatform platform;
+  EXPECT_THROW(startconvert({u"", u"", u"", u"", u"no-such-folder/run.log"}, platform), Failure);
+  EXPECT_TRUE(platform.events.empty());
+  EXPECT_FALSE(fileExists("folimar.ini"));
+}
+
+}  // namespace
+}  // namespace folimar
