@@ -2,6 +2,7 @@
 
 #include "convert/exchangetag.h"
 #include "convert/extextblock.h"
+#include "convert/pathguard.h"
 #include "text/codepage.h"
 #include "text/csvitem.h"
 #include "text/failure.h"
@@ -95,8 +96,10 @@ void pagegen(const std::u16string& dbfilename, double fieldCount,
       readItems(db, fieldCount, fields, u"Field", log);
       std::u16string outputName = expandLine(outputPattern, fields, fields);
       log.text(u"Out file (after exchange) = ").text(outputName).endLine();
+      checkExpandedName(outputPattern, outputName);
       std::u16string templateName = expandLine(templatePattern, fields, fields);
       log.text(u"Template file (after exchange) = ").text(templateName).endLine();
+      checkExpandedName(templatePattern, templateName);
       writePage(templateName, outputName, replacements, titles, fields, log);
     } catch (const Failure& failure) {
       rethrowWithPlace(failure, record);

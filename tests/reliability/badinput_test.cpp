@@ -1,0 +1,329 @@
+// Bad inputs and faults through a whole conversion: each must end in a Failure that names what
+// failed, without a crash or a hang, keeping the pages finished before it and the settings file,
+// and never followed by the completion message.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "convert/startconvert.h"
+#include "reliability/isolated.h"
+#include "support/recording_platform.h"
+#include "support/tempdir.h"
+#include "text/codepage.h"
+#include "text/failure.h"
+
+namespace folimar {
+namespace {
+
+using test::crlf;
+using test::fileExists;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+// Code page 932 bytes, with the text they stand for.
+const std::string kSo = "\x83\x5C";  // ソ (trail byte is "\")
+const std::string kA = "\x82\xA0";   // あ
+// Bytes that form no character: a lone lead byte, undefined single bytes.
+const std::string kLoneLead = "\x81";
+const std::string kUndefined = "\xA0\xFD\xFF";
+const std::string kNul(1, '\0');
+
+const std::string kDatabase = crlf({"Name,Price", "apple,120", "pear,80"});
+const std::string kTemplate = crlf({"<h1><%1></h1>", "<p><&2>: <%2></p>"});
+const std::string kPage1 = crlf({"<h1>apple</h1>", "<p>Price: 120</p>"});
+const std::string kPage2 = crlf({"<h1>pear</h1>", "<p>Price: 80</p>"});
+
+std::string iniText(const std::string& db, const std::string& count, const std::string& tpl,
+                    const std::string& out, const std::string& log, const std::string& slot1) {
+  return crlf({"'===== FOLIMAR Initial file =====", "; the user's own note", "dbfilename = " + db,
+               "dbfieldnum = " + count, "temfilename = " + tpl, "outfilename = " + out,
+               "logfilename = " + log, "exfilename(1) = " + slot1, "exfilename(2) = ",
+               "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "});
+}
+
+Entries entries(std::u16string db = u"list.csv", std::u16string count = u"2",
+                std::u16string tpl = u"tpl.html", std::u16string out = u"out<%0*2>.html",
+                std::u16string log = u"") {
+  return {std::move(db), std::move(count), std::move(tpl), std::move(out), std::move(log)};
+}
+
+enum class Ending { Failed, Warned, Completed };
+
+struct BadInput {
+  const char* name;
+  Entries entries;
+  // The replacement-text file stored for slot 1.
+  std::string slot1;
+  // Files besides the database, the template and the settings file, written before the run.
+  std::function<void()> setup;
+  Ending ending;
+  // UTF-8 parts that the failure or warning text must hold.
+  std::vector<std::string> named;
+  // The count as the settings file holds it when the run saved its entries; empty when the run
+  // must leave the settings file exactly as it was.
+  std::string savedCount;
+  // Files and their bytes after the run.
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> absent;
+};
+
+void makeFolder(const char* name) { std::filesystem::create_directory(name); }
+
+std::string titleRecordOf(int items) {
+  std::string record;
+  for (int i = 1; i <= items; ++i) record += (i > 1 ? "," : "") + std::string("t") + std::to_string(i);
+  return record;
+}
+
+const std::string kLongRun(10 * 1024 * 1024, 'x');
+
+const BadInput kCases[] = {
+    {"MissingDatabase", entries(u"nothere.csv"), "", nullptr, Ending::Failed,
+     {"「nothere.csv」", "ありません"}, " 2 ", {}, {"out01.html"}},
+    {"DatabaseIsFolder", entries(u"dbdir"), "", [] { makeFolder("dbdir"); }, Ending::Failed,
+     {"「dbdir」", "フォルダーです"}, " 2 ", {}, {"out01.html"}},
+    // Tests run as root, whom permission bits do not stop: a file used as a folder fails at
+    // open, and /proc/self/mem opens but fails at the first read, for root as well.
+    {"DatabaseBehindFile", entries(u"list.csv/db.csv"), "", nullptr, Ending::Failed,
+     {"「list.csv/db.csv」", "フォルダーではありません"}, " 2 ", {}, {"out01.html"}},
+    {"UnreadableDatabase", entries(u"/proc/self/mem"), "", nullptr, Ending::Failed,
+     {"「/proc/self/mem」", "読めません"}, " 2 ", {}, {"out01.html"}},
+    {"DatabaseEndsInRecord", entries(), "",
+     [] { writeFile("list.csv", crlf({"Name,Price", "apple,120", "pear"})); }, Ending::Failed,
+     {"「list.csv」", "レコード 2", "終わり"}, " 2 ", {{"out01.html", kPage1}}, {"out02.html"}},
+    {"CountAbove100", entries(u"list.csv", u"101"), "",
+     [] { writeFile("list.csv", crlf({titleRecordOf(101), "a"})); }, Ending::Failed,
+     {"100 を超えています", "「list.csv」", "見出し"}, " 101 ", {}, {"out01.html"}},
+
+    {"MissingTemplate", entries(u"list.csv", u"2", u"none.html"), "", nullptr, Ending::Failed,
+     {"「none.html」", "ありません", "レコード 1"}, " 2 ", {}, {"out01.html"}},
+    {"TemplateIsFolder", entries(u"list.csv", u"2", u"tpldir"), "", [] { makeFolder("tpldir"); },
+     Ending::Failed, {"「tpldir」", "フォルダーです"}, " 2 ", {}, {"out01.html"}},
+    {"UnreadableTemplate", entries(u"list.csv", u"2", u"/proc/self/mem"), "", nullptr,
+     Ending::Failed, {"「/proc/self/mem」", "読めません"}, " 2 ", {{"out01.html", ""}}, {}},
+    {"TagWithoutCloser", entries(), "", [] { writeFile("tpl.html", crlf({"<h1>", "<p><%1"})); },
+     Ending::Failed, {"<%1", "閉じる", "「tpl.html」 の 2 行目"}, " 2 ", {{"out01.html", crlf({"<h1>"})}},
+     {}},
+    {"IndexAbove100", entries(), "", [] { writeFile("tpl.html", crlf({"<p><%101></p>"})); },
+     Ending::Failed, {"<%101>", "範囲外"}, " 2 ", {{"out01.html", ""}}, {}},
+    {"NegativeIndexInOutputName", entries(u"list.csv", u"2", u"tpl.html", u"out<%-1>.html"), "",
+     nullptr, Ending::Failed, {"<%-1>", "範囲外"}, " 2 ", {}, {"out.html", "out-1.html"}},
+    {"NegativeWidth", entries(), "", [] { writeFile("tpl.html", crlf({"<p><%1*-2></p>"})); },
+     Ending::Failed, {"<%1*-2>", "負"}, " 2 ", {{"out01.html", ""}}, {}},
+    {"SelfExpandingTag", entries(), "", [] { writeFile("list.csv", crlf({"Name,Price", "<%1>,1"})); },
+     Ending::Failed, {"<%1>", "展開が終わりません"}, " 2 ", {{"out01.html", ""}}, {}},
+
+    {"MissingReplacementFile", entries(), "menu.txt", nullptr, Ending::Failed,
+     {"「menu.txt」", "ありません"}, "", {}, {"out01.html"}},
+    {"ReplacementIsFolder", entries(), "menudir", [] { makeFolder("menudir"); }, Ending::Failed,
+     {"「menudir」", "フォルダーです"}, "", {}, {"out01.html"}},
+    {"UnreadableReplacement", entries(), "/proc/self/mem", nullptr, Ending::Failed,
+     {"「/proc/self/mem」", "読めません"}, "", {}, {"out01.html"}},
+    {"ReplacementEmpty", entries(), "menu.txt", [] { writeFile("menu.txt", ""); }, Ending::Failed,
+     {"「menu.txt」", "空です"}, "", {}, {"out01.html"}},
+    {"ReplacementOnlyMarker", entries(), "menu.txt",
+     [] {
+       writeFile("menu.txt", crlf({"[[menu]]"}));
+       writeFile("tpl.html", crlf({"<h1><%1></h1>", "<ul>[[menu]]</ul>"}));
+     },
+     Ending::Failed, {"「menu.txt」", "ブロックがありません"}, " 2 ",
+     {{"out01.html", crlf({"<h1>apple</h1>"})}}, {}},
+
+    {"LogInMissingFolder", entries(u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"nodir/run.log"),
+     "", nullptr, Ending::Failed, {"「nodir/run.log」", "作成できません"}, "", {}, {"out01.html"}},
+    // /dev/full takes the file open and refuses every write.
+    {"LogCannotBeWritten", entries(u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"/dev/full"),
+     "", nullptr, Ending::Failed, {"「/dev/full」", "書き込めません"}, " 2 ",
+     {{"out01.html", kPage1}, {"out02.html", kPage2}}, {}},
+    {"PageCannotBeWritten", entries(u"list.csv", u"2", u"tpl.html", u"/dev/full"), "", nullptr,
+     Ending::Failed, {"「/dev/full」", "書き込めません", "レコード 1"}, " 2 ", {}, {}},
+    {"PageIsFolder", entries(u"list.csv", u"2", u"tpl.html", u"outdir"), "", [] { makeFolder("outdir"); },
+     Ending::Failed, {"「outdir」", "作成できません"}, " 2 ", {}, {}},
+    {"ReadOnlySettings", entries(), "", [] { ::chmod("folimar.ini", 0444); }, Ending::Failed,
+     {"「folimar.ini」", "読み取り専用"}, "", {}, {"out01.html"}},
+    {"ExistingTempSettings", entries(), "", [] { writeFile("$$$.ini", "mine\r\n"); }, Ending::Failed,
+     {"「$$$.ini」", "既にある"}, "", {{"$$$.ini", "mine\r\n"}}, {"out01.html"}},
+    {"CountBelowOne", entries(u"list.csv", u"0.5"), "", nullptr, Ending::Warned,
+     {"フィールド数の設定が違います"}, "", {}, {"out01.html"}},
+
+    // Database values may name subfolders, never leave the folder the pattern names.
+    {"DatabaseValueLeavesFolder", entries(u"list.csv", u"2", u"tpl.html", u"site/<%1>.html"), "",
+     [] {
+       makeFolder("site");
+       writeFile("list.csv", crlf({"Name,Price", "apple,120", "../escape,80"}));
+     },
+     Ending::Failed, {"パターン「site/<%1>.html」", "「site/../escape.html」", "外"}, " 2 ",
+     {{"site/apple.html", kPage1}}, {"escape.html"}},
+    {"DatabaseValueMakesTemplateAbsolute", entries(u"list.csv", u"2", u"<%1>"), "",
+     [] {
+       writeFile("apple", kTemplate);
+       writeFile("list.csv", crlf({"Name,Price", "apple,120", "/proc/self/mem,80"}));
+     },
+     Ending::Failed, {"パターン「<%1>」", "「/proc/self/mem」", "外"}, " 2 ", {{"out01.html", kPage1}},
+     {"out02.html"}},
+    {"NulInExpandedName", entries(u"list.csv", u"2", u"tpl.html", u"<%1>.html"), "",
+     [] { writeFile("list.csv", crlf({"Name,Price", "apple,120", "a" + kNul + "b,80"})); },
+     Ending::Failed, {"NUL", "「a␀b.html」"}, " 2 ", {{"apple.html", kPage1}}, {"a"}},
+
+    // Bytes that form no character, and NUL bytes, reach the page as they were.
+    {"InvalidBytesCarriedThrough", entries(), "",
+     [] {
+       writeFile("list.csv", crlf({"Name,Price", kSo + kUndefined + kLoneLead + ",a" + kNul + "b"}));
+       writeFile("tpl.html", crlf({"<p>" + kA + kUndefined + kNul + "<%1>|<%2>" + kLoneLead + "</p>"}));
+     },
+     Ending::Completed, {}, " 2 ",
+     {{"out01.html", crlf({"<p>" + kA + kUndefined + kNul + kSo + kUndefined + kLoneLead + "|a" + kNul +
+                           "b" + kLoneLead + "</p>"})}},
+     {}},
+    {"TemplateLineOf10MB", entries(), "", [] { writeFile("tpl.html", crlf({kLongRun + "<%1>"})); },
+     Ending::Completed, {}, " 2 ",
+     {{"out01.html", crlf({kLongRun + "apple"})}, {"out02.html", crlf({kLongRun + "pear"})}}, {}},
+};
+
+// What the child saw: the Failure's text, or another exception's, and every box and end request.
+struct Outcome {
+  bool failed = false;
+  std::string failure;
+  std::string otherException;
+  std::vector<test::PlatformEvent> events;
+};
+
+void putField(std::string& out, char kind, const std::string& text) {
+  out += kind + std::to_string(text.size()) + ":" + text;
+}
+
+std::string runConversion(const Entries& e) {
+  test::RecordingPlatform platform;
+  std::string report;
+  try {
+    startconvert(e, platform);
+  } catch (const Failure& failure) {
+    putField(report, 'F', failure.what());
+  } catch (const std::exception& error) {
+    putField(report, 'X', error.what());
+  }
+  for (const test::PlatformEvent& event : platform.events) {
+    char kind = event.kind == test::PlatformEvent::Kind::Warning   ? 'W'
+                : event.kind == test::PlatformEvent::Kind::Message ? 'M'
+                                                                   : 'E';
+    putField(report, kind, codepage::toUtf8(event.title) + '\n' + codepage::toUtf8(event.text));
+  }
+  return report;
+}
+
+Outcome parseOutcome(const std::string& report) {
+  Outcome outcome;
+  std::size_t at = 0;
+  while (at < report.size()) {
+    char kind = report[at];
+    std::size_t colon = report.find(':', at);
+    std::size_t size = std::stoul(report.substr(at + 1, colon - at - 1));
+    std::string text = report.substr(colon + 1, size);
+    at = colon + 1 + size;
+    if (kind == 'F') {
+      outcome.failed = true;
+      outcome.failure = text;
+      continue;
+    }
+    if (kind == 'X') {
+      outcome.otherException = text;
+      continue;
+    }
+    std::size_t newline = text.find('\n');
+    std::u16string title = codepage::fromUtf8(text.substr(0, newline));
+    std::u16string body = codepage::fromUtf8(text.substr(newline + 1));
+    if (kind == 'W') outcome.events.push_back(test::warningBox(title, body));
+    if (kind == 'M') outcome.events.push_back(test::messageBox(title, body));
+    if (kind == 'E') outcome.events.push_back(test::endProgramRequest());
+  }
+  return outcome;
+}
+
+// Byte comparison that names the first difference instead of printing megabytes.
+testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  auto shown = [&](const std::string& s) { return testing::PrintToString(s.substr(at, 40)); };
+  return testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                     << ", first difference at byte " << at << ": " << shown(actual)
+                                     << " instead of " << shown(expected);
+}
+
+void PrintTo(const BadInput& c, std::ostream* out) { *out << c.name; }
+
+class BadInputTest : public testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputTest, EndsAsExpected) {
+  const BadInput& c = GetParam();
+  TempDir dir;
+  const std::string initialIni = iniText("old.csv", " 1 ", "old.html", "old.html", "old.log", c.slot1);
+  writeFile("list.csv", kDatabase);
+  writeFile("tpl.html", kTemplate);
+  writeFile("folimar.ini", initialIni);
+  if (c.setup) c.setup();
+
+  test::IsolatedResult run = test::runIsolated([&] { return runConversion(c.entries); },
+                                               std::chrono::seconds(120));
+  ASSERT_TRUE(run.exitedNormally) << "the conversion did not come back: " << run.ending;
+  Outcome outcome = parseOutcome(run.report);
+  EXPECT_EQ(outcome.otherException, "");
+
+  switch (c.ending) {
+    case Ending::Failed:
+      ASSERT_TRUE(outcome.failed) << "no Failure";
+      for (const std::string& part : c.named) {
+        EXPECT_NE(outcome.failure.find(part), std::string::npos)
+            << "the message lacks " << part << ": " << outcome.failure;
+      }
+      EXPECT_EQ(outcome.events, std::vector<test::PlatformEvent>{});
+      break;
+    case Ending::Warned: {
+      EXPECT_FALSE(outcome.failed) << outcome.failure;
+      ASSERT_EQ(outcome.events.size(), 2u);
+      EXPECT_EQ(outcome.events[0].kind, test::PlatformEvent::Kind::Warning);
+      for (const std::string& part : c.named)
+        EXPECT_NE(codepage::toUtf8(outcome.events[0].text).find(part), std::string::npos) << part;
+      EXPECT_EQ(outcome.events[1], test::endProgramRequest());
+      break;
+    }
+    case Ending::Completed:
+      EXPECT_FALSE(outcome.failed) << outcome.failure;
+      EXPECT_EQ(outcome.events, std::vector<test::PlatformEvent>{
+                                    test::messageBox(u"変換終了確認", u"変換出力が終了しました。")});
+      break;
+  }
+
+  std::string expectedIni = initialIni;
+  if (!c.savedCount.empty()) {
+    std::string log = c.entries.logfilename.empty() ? "$$$.log" : codepage::toUtf8(c.entries.logfilename);
+    expectedIni = iniText(codepage::toUtf8(c.entries.dbfilename), c.savedCount,
+                          codepage::toUtf8(c.entries.templatePattern),
+                          codepage::toUtf8(c.entries.outputPattern), log, c.slot1);
+  }
+  EXPECT_TRUE(sameBytes(readFile("folimar.ini"), expectedIni)) << "folimar.ini";
+  bool tempExpected = false;
+  for (const auto& [name, bytes] : c.files) {
+    SCOPED_TRACE(name);
+    tempExpected = tempExpected || name == "$$$.ini";
+    ASSERT_TRUE(fileExists(name));
+    EXPECT_TRUE(sameBytes(readFile(name), bytes));
+  }
+  if (!tempExpected) {
+    EXPECT_FALSE(fileExists("$$$.ini"));
+  }
+  for (const std::string& name : c.absent) EXPECT_FALSE(fileExists(name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<BadInput>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace folimar

@@ -1,0 +1,94 @@
+#include "convert/pathguard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "text/codepage.h"
+#include "text/failure.h"
+
+namespace folimar {
+namespace {
+
+struct NameCase {
+  std::u16string pattern;
+  std::u16string name;  // as the tags expanded it
+};
+
+TEST(PathGuardTest, KeepsNamesInsideThePatternsFolder) {
+  const NameCase cases[] = {
+      {u"page<%0*3>.html", u"page001.html"},
+      {u"out/<%1>.html", u"out/apple.html"},
+      {u"out/<%1>.html", u"out/fruit/apple.html"},        // values may name subfolders
+      {u"out/<%1>/<%2>.html", u"out/a/./b.html"},
+      {u"/srv/www/<%1>.html", u"/srv/www/apple.html"},    // the pattern may be absolute
+      {u"../site/<&1>.html", u"../site/apple.html"},      // and climb with its own text
+      {u"<%1>/../x.html", u"a/../x.html"},                // even after a tag
+      {u"<%1>/../x.html", u"./../x.html"},
+      {u"out/<%1>..html", u"out/a..html"},                // ".." inside a name is no step
+      {u"out/<%1>", u"out/..."},
+      {u"out/<%1>", u"out/..a"},
+      {u"a/b<%1>/c", u"a/b/c"},                           // the folder ends at the last "/"
+      {u"../../fixed.html", u"../../fixed.html"},         // no tags: never refused
+      {u"<%1>", u"x/y/z"},
+      {u"out/<%1>", u"out/"},
+      {u"<%1>.", u"..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(codepage::toUtf8(c.pattern) + " -> " + codepage::toUtf8(c.name));
+    EXPECT_NO_THROW(checkExpandedName(c.pattern, c.name));
+  }
+}
+
+TEST(PathGuardTest, RefusesValuesThatLeaveIt) {
+  const NameCase cases[] = {
+      {u"<%1>.html", u"/etc/passwd.html"},                 // absolute
+      {u"out/<%1>.html", u"out//etc/x.html"},
+      {u"out/<%1>.html", u"out/../x.html"},                // a ".." from a value
+      {u"out/<%1>.html", u"out/a/../../x.html"},
+      {u"out/<%1>.html", u"out/a/../b.html"},              // even one that comes back in
+      {u"out/<&1>", u"out/.."},
+      {u"<%1>", u".."},
+      {u"<%1>/../x.html", u"../../x.html"},                // one more than the pattern's own
+      {u"page<%1>.html", u"page/../../x.html"},            // no "/" before the tag: the working folder
+      {u"out/x<%1>", u"out/x/../y"},
+      {u"<%1>.", u".."},                                   // a value that completes a ".."
+      {u"out/<%1>", u"other/x"},                           // the folder itself changed
+      {u"/srv/www/<%1>", u"/srv/www/../../etc/cron.d/x"},
+  };
+  for (const auto& c : cases) {
+    std::string pattern = codepage::toUtf8(c.pattern);
+    std::string name = codepage::toUtf8(c.name);
+    SCOPED_TRACE(pattern + " -> " + name);
+    try {
+      checkExpandedName(c.pattern, c.name);
+      ADD_FAILURE() << "not refused";
+    } catch (const Failure& failure) {
+      std::string message = failure.what();
+      EXPECT_NE(message.find("「" + pattern + "」"), std::string::npos) << message;
+      EXPECT_NE(message.find("「" + name + "」"), std::string::npos) << message;
+      EXPECT_NE(message.find("外"), std::string::npos) << message;
+    }
+  }
+}
+
+TEST(PathGuardTest, RefusesNulCharacters) {
+  const NameCase cases[] = {
+      {u"<%1>.html", std::u16string(u"a\0b.html", 8)},
+      {std::u16string(u"fixed\0.html", 11), std::u16string(u"fixed\0.html", 11)},  // even without tags
+  };
+  for (const auto& c : cases) {
+    try {
+      checkExpandedName(c.pattern, c.name);
+      ADD_FAILURE() << "not refused";
+    } catch (const Failure& failure) {
+      std::string message = failure.what();
+      EXPECT_NE(message.find("NUL"), std::string::npos) << message;
+      // The NUL is shown, so the message does not end where it stands.
+      EXPECT_NE(message.find(".html」"), std::string::npos) << message;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace folimar
