@@ -15,6 +15,9 @@ namespace {
 // Values that bring in tags whose values bring in tags again, this many levels deep, are taken
 // to expand to themselves for ever.
 constexpr int kMaxDepth = 100;
+// Values whose tags bring in several tags each stay within that depth and still grow
+// exponentially, so the replacements are bounded as well: this many for each tag of the text.
+constexpr std::size_t kMaxReplacementsPerTag = 10000;
 constexpr double kMaxWidth = 1e9;
 
 std::string tagText(std::u16string_view opener, std::u16string_view inner, std::u16string_view closer) {
@@ -90,6 +93,10 @@ std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
   std::u16string out;
   std::u16string rest(text.rbegin(), text.rend());
   std::vector<Region> regions;
+  std::size_t tags = 0;
+  for (std::size_t at = text.find(opener); at != std::u16string_view::npos; at = text.find(opener, at + 1))
+    ++tags;
+  std::size_t replacementsLeft = tags * kMaxReplacementsPerTag;
   out.reserve(text.size());
 
   while (rest.size() > 1) {
@@ -106,7 +113,7 @@ std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
     std::size_t distance = rest.size() - start;
     while (!regions.empty() && regions.back().tail >= distance) regions.pop_back();
     int depth = regions.empty() ? 1 : regions.back().depth + 1;
-    if (depth > kMaxDepth)
+    if (depth > kMaxDepth || replacementsLeft-- == 0)
       throw Failure(tagText(opener, inner, closer) + " の値が制御タグを含み、展開が終わりません");
 
     std::u16string value = tagValue(inner, table, opener, closer);

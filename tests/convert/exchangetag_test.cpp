@@ -1,1 +1,228 @@
+#include "convert/exchangetag.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+#include "text/codepage.h"
+#include "text/failure.h"
+#include "text/textops.h"
+
+namespace folimar {
+namespace {
+
+constexpr std::u16string_view kField = u"<%";
+constexpr std::u16string_view kTitle = u"<&";
+constexpr std::u16string_view kClose = u">";
+
+std::u16string expandFields(std::u16string_view text, const Table& fields) {
+  return exchangetag(text, kField, kClose, fields);
+}
+
+Table sampleFields() {
+  Table fields;
+  fields[0] = u"7";
+  fields[1] = u"abc";
+  fields[2] = u"12";
+  fields[3] = u"16777217";
+  fields[4] = u"\u30BD\u8868\u30DF";  // ソ表ミ: three characters, six bytes in code page 932
+  fields[5] = u"-3";
+  fields[6] = u"2.5";
+  fields[8] = u"a";
+  fields[9] = u"b";
+  fields[100] = u"last";
+  return fields;
+}
+
+struct TagCase {
+  std::u16string text;
+  std::u16string expected;
+};
+
+void expectExpansions(const Table& fields, std::initializer_list<TagCase> cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(codepage::toUtf8(c.text));
+    EXPECT_EQ(expandFields(c.text, fields), c.expected);
+  }
+}
+
+TEST(ExchangetagTest, PlainValues) {
+  expectExpansions(sampleFields(), {
+      {u"", u""},
+      {u"no tags here", u"no tags here"},
+      {u"<%1>", u"abc"},
+      {u"<%8><%9>", u"ab"},
+      {u"x<%8>y", u"xay"},
+      {u"<%1>>", u"abc>"},
+      {u"<%>", u"7"},
+      {u"<% 1 >", u"abc"},
+      {u"<%1.9>", u"abc"},
+      {u"<%100>", u"last"},
+      {u"<%50>", u""},
+      {u"[<%50>]", u"[]"},
+      {u"<%1><", u"abc<"},
+      {u"<<%1>", u"<abc"},
+      {u"<%1<%2>", u"abc"},  // the first closer ends the tag
+      {u"<&1>", u"<&1>"},    // a title tag is left to the title pass
+      {u"a<%2>b<&2>c", u"a12b<&2>c"},
+      {u"\u30BD<%4>\u8868", u"\u30BD\u30BD\u8868\u30DF\u8868"},
+  });
+}
+
+TEST(ExchangetagTest, Padding) {
+  expectExpansions(sampleFields(), {
+      {u"<%1*5>", u"00abc"},
+      {u"<%1*2>", u"bc"},
+      {u"<%1*0>", u""},
+      {u"<%1*3>", u"abc"},
+      {u"<%0*3>", u"007"},
+      {u"<%50*3>", u"000"},
+      {u"<%1*2.5>", u"bc"},   // halves go to the even neighbour
+      {u"<%1*3.5>", u"0abc"},
+      {u"<%1*-0.4>", u""},
+      // Widths count characters, not code page 932 bytes.
+      {u"<%4*5>", u"00\u30BD\u8868\u30DF"},
+      {u"<%4*2>", u"\u8868\u30DF"},
+      {u"<%4*3>", u"\u30BD\u8868\u30DF"},
+  });
+}
+
+TEST(ExchangetagTest, Arithmetic) {
+  expectExpansions(sampleFields(), {
+      {u"<%2+3>", u"15"},
+      {u"<%2-5>", u"7"},
+      {u"<%2-20>", u"-8"},  // the minus sign is kept
+      {u"<%2-12>", u"0"},
+      {u"<%2+3-1>", u"11"},  // the subtraction wins
+      {u"<%2-1+3>", u"11"},
+      {u"<%2+3*4>", u"0015"},
+      {u"<%2*4+3>", u"0015"},
+      {u"<%1+1>", u"1"},    // text counts as 0
+      {u"<%50+5>", u"5"},
+      {u"<%3+0>", u"16777217"},  // double precision, not single
+      {u"<%3+1>", u"16777218"},
+      {u"<%3-1>", u"16777216"},
+      {u"<%5+0>", u"-3"},
+      {u"<%5+3>", u"0"},
+      {u"<%6+0.25>", u"2.75"},
+      {u"<%2+0.5>", u"12.5"},
+      {u"<%2-12.5>", u"-.5"},
+      {u"<%2+1E1>", u"22"},
+      {u"<%2+>", u"12"},
+      {u"<%2+1E15>", u"1.00000000000001E+15"},  // 15 significant digits
+      {u"<%50+1E15>", u"1E+15"},
+      {u"<%0+1*4>", u"0008"},
+  });
+}
+
+TEST(ExchangetagTest, TitleTags) {
+  Table titles;
+  titles[1] = u"Name";
+  titles[2] = u"Price";
+  EXPECT_EQ(exchangetag(u"<td><&2></td><td><%2></td>", kTitle, kClose, titles), u"<td>Price</td><td><%2></td>");
+  EXPECT_EQ(exchangetag(u"<&1*6>", kTitle, kClose, titles), u"00Name");
+}
+
+TEST(ExchangetagTest, InsertedValuesAreExpandedAgain) {
+  Table fields = sampleFields();
+  fields[10] = u"<%1>";
+  fields[11] = u"<%2";   // completed by the closer that follows the tag
+  fields[12] = u"[<%10>|<%10>]";
+  expectExpansions(fields, {
+      {u"<%10>", u"abc"},
+      {u"<%11>>", u"12"},
+      {u"<%12>", u"[abc|abc]"},
+      {u"<%10*5>", u"0abc"},  // padded first, then the tag it brought in
+  });
+}
+
+TEST(ExpandLineTest, TitlesFirstThenFields) {
+  Table titles;
+  Table fields;
+  titles[1] = u"Price";
+  titles[2] = u"<%1>";  // a title holding a field tag is expanded by the field pass
+  fields[1] = u"120";
+  fields[2] = u"<&1>";  // a field holding a title tag is not expanded again
+  EXPECT_EQ(expandLine(u"<td><&1></td><td><%1></td>", titles, fields), u"<td>Price</td><td>120</td>");
+  EXPECT_EQ(expandLine(u"<&2>", titles, fields), u"120");
+  EXPECT_EQ(expandLine(u"<%2>", titles, fields), u"<&1>");
+}
+
+// A failure must name the tag, so the user can find it.
+struct FailureCase {
+  std::u16string text;
+  std::string named;
+};
+
+TEST(ExchangetagTest, FailuresNameTheTag) {
+  const FailureCase cases[] = {
+      {u"x<%-1>y", "<%-1>"},
+      {u"<%101>", "<%101>"},
+      {u"<%100.5*-1>", "<%100.5*-1>"},
+      {u"<%1e9>", "<%1e9>"},
+      {u"<%&H65>", "<%&H65>"},
+      {u"<%1*-2>", "<%1*-2>"},
+      {u"<%1*-0.6>", "<%1*-0.6>"},
+      {u"<%1*1E300>", "<%1*1E300>"},
+      {u"text <%1", "<%1"},
+      {u"<%", "<%"},
+      {u"<%1><%2", "<%2"},
+  };
+  const Table fields = sampleFields();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(codepage::toUtf8(c.text));
+    try {
+      expandFields(c.text, fields);
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+      EXPECT_NE(std::string(failure.what()).find(c.named), std::string::npos) << failure.what();
+    }
+  }
+}
+
+TEST(ExchangetagTest, ValuesThatNeverStopExpandingFail) {
+  Table self;
+  self[1] = u"<%1>";
+  Table mutual;
+  mutual[1] = u"<%2>";
+  mutual[2] = u"<%1>";
+  Table growing;
+  growing[1] = u"x<%1>y";
+  // Each value doubles the one below: finite, but far too large ever to finish.
+  Table doubling;
+  for (int k = 1; k < 60; ++k) {
+    std::u16string next = u"<%" + ascii(std::to_string(k + 1)) + u">";
+    doubling[k] = next + next;
+  }
+  doubling[60] = u"x";
+
+  const std::pair<const char*, const Table*> cases[] = {
+      {"self", &self}, {"mutual", &mutual}, {"growing", &growing}, {"doubling", &doubling},
+  };
+  for (const auto& [what, table] : cases) {
+    SCOPED_TRACE(what);
+    try {
+      expandFields(u"a<%1>b", *table);
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& failure) {
+      std::string message = failure.what();
+      EXPECT_NE(message.find("<%"), std::string::npos) << message;
+      EXPECT_NE(message.find("展開が終わりません"), std::string::npos) << message;
+    }
+  }
+}
+
+TEST(ExchangetagTest, ManyTagsInOneLine) {
+  // A template with LF line ends is one line, so a line may hold a great many tags.
+  Table fields = sampleFields();
+  std::u16string text;
+  std::u16string expected;
+  for (int i = 0; i < 100000; ++i) {
+    text += u"<%8>-<%2+1>|";
+    expected += u"a-13|";
+  }
+  EXPECT_EQ(expandFields(text, fields), expected);
+}
+
+}  // namespace
+}  // namespace folimar
