@@ -27,7 +27,6 @@ void logDbLine(TextWriter& log, double lineCounter) {
 void readItems(TextReader& db, double fieldCount, Table& table, std::u16string_view label,
                TextWriter& log) {
   for (int i = 1; i <= fieldCount; ++i) {
-    if (i > 100) throw Failure("項目数が 100 を超えています（項目は 1～100 まで）");
     table[i] = csvitem(db);
     log.text(label).text(u"(").text(numtext(i)).text(u") = ").text(table[i]).endLine();
   }
@@ -77,6 +76,12 @@ void pagegen(const std::u16string& dbfilename, double fieldCount,
   titles[0] = dbfilename;
   log.text(u"Title(").text(numtext(0)).text(u") = ").text(titles[0]).endLine();
   try {
+    // Checked before any item is read: found only at item 101, a title record shorter than
+    // that would report a database that ends mid-record instead.
+    if (fieldCount >= 101) {
+      throw Failure("フィールド数 " + codepage::toUtf8(numtextUnsigned(fieldCount)) +
+                    " が 100 を超えています（項目は 1～100 まで）");
+    }
     readItems(db, fieldCount, titles, u"Title", log);
   } catch (const Failure& failure) {
     rethrowWithPlace(failure, "データベース" + quotedName(dbfilename) + " の見出しレコード");
@@ -91,7 +96,8 @@ void pagegen(const std::u16string& dbfilename, double fieldCount,
     fields[0] = numtextUnsigned(recordCounter);
     log.text(u"Field(").text(numtext(0)).text(u") = ").text(fields[0]).endLine();
     std::string record = "データベース" + quotedName(dbfilename) + " のレコード " +
-                         codepage::toUtf8(fields[0]);
+                         codepage::toUtf8(fields[0]) + "、ログの DB Line: " +
+                         codepage::toUtf8(numtextUnsigned(lineCounter));
     try {
       readItems(db, fieldCount, fields, u"Field", log);
       std::u16string outputName = expandLine(outputPattern, fields, fields);

@@ -1,1 +1,256 @@
+#include "convert/pagegen.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "support/tempdir.h"
+#include "text/failure.h"
+#include "text/textfile.h"
+
+namespace folimar {
+namespace {
+
+using test::crlf;
+using test::fileExists;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+// Code page 932 bytes, with the text they stand for.
+const std::string kSo = "\x83\x5C";   // ソ (trail byte is "\")
+const std::string kHyo = "\x95\x5C";  // 表 (trail byte is "\")
+// ソ表 as a file name on disk, in UTF-8.
+const std::string kSoHyoUtf8 = "\xE3\x82\xBD\xE8\xA1\xA8";
+
+std::filesystem::path dataDir() { return std::filesystem::path(__FILE__).parent_path() / "data" / "pagegen"; }
+
+// The clock lines of the trailer vary; they must have the form hh:mm:ss and are then masked
+// as in the expected logs.
+std::string maskTimes(const std::string& log) {
+  static const std::regex clock("(Start time|End   time) = ([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]\r\n");
+  return std::regex_replace(log, clock, "$1 = hh:mm:ss\r\n");
+}
+
+std::set<std::string> filesHere() {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename().string());
+  return names;
+}
+
+class PagegenTest : public ::testing::Test {
+protected:
+  // Runs pagegen with its log in "run.log"; the log is flushed and closed even on a failure.
+  void run(const std::u16string& db, double n, const std::u16string& templatePattern,
+           const std::u16string& outputPattern) {
+    TextWriter log(u"run.log");
+    pagegen(db, n, templatePattern, outputPattern, ReplacementList{}, log);
+    log.close();
+  }
+
+  // The failure's message, or a test failure when there was none.
+  std::string failureOf(const std::u16string& db, double n, const std::u16string& templatePattern,
+                        const std::u16string& outputPattern) {
+    try {
+      run(db, n, templatePattern, outputPattern);
+    } catch (const Failure& failure) {
+      return failure.what();
+    }
+    ADD_FAILURE() << "no failure";
+    return {};
+  }
+
+  std::string log() { return maskTimes(readFile("run.log")); }
+
+  TempDir dir_;
+};
+
+TEST_F(PagegenTest, TitleRecordOnly) {
+  std::filesystem::copy_file(dataDir() / "title-only" / "list.csv", "C:\\db\\list.csv");
+  run(u"C:\\db\\list.csv", 2, u"page.tpl", u"page<%0>.html");
+  EXPECT_EQ(log(), readFile(dataDir() / "title-only" / "run.log"));
+  EXPECT_EQ(filesHere(), (std::set<std::string>{"C:\\db\\list.csv", "run.log"}));
+}
+
+// Two records through one template: tags, padding, arithmetic, Japanese text with 0x5C and
+// 0x7E trail bytes and a field holding bytes that are no characters, all byte for byte.
+TEST_F(PagegenTest, TwoRecordRun) {
+  const std::filesystem::path data = dataDir() / "two-records";
+  std::filesystem::copy_file(data / "goods.csv", "goods.csv");
+  std::filesystem::copy_file(data / "page.tpl", "page.tpl");
+  run(u"goods.csv", 3, u"page.tpl", u"page<%0*3>.html");
+
+  EXPECT_EQ(readFile("page001.html"), readFile(data / "page001.html"));
+  EXPECT_EQ(readFile("page002.html"), readFile(data / "page002.html"));
+  EXPECT_EQ(log(), readFile(data / "run.log"));
+  EXPECT_EQ(filesHere(), (std::set<std::string>{"goods.csv", "page.tpl", "page001.html", "page002.html", "run.log"}));
+}
+
+TEST_F(PagegenTest, OutputPatternWithoutTagsKeepsTheLastPage) {
+  writeFile("db.csv", crlf({"A", "first", "second"}));
+  writeFile("t.txt", "<%1>");
+  run(u"db.csv", 1, u"t.txt", u"same.html");
+  EXPECT_EQ(readFile("same.html"), crlf({"second"}));
+}
+
+TEST_F(PagegenTest, NamePatternsTakeFieldValuesForBothTagKinds) {
+  writeFile("db.csv", crlf({"Name,Kind", "apple,a", kSo + kHyo + ",b"}));
+  writeFile("a.tpl", "A <&1> <%1>");
+  writeFile("b.tpl", "B <&1> <%1>");
+  run(u"db.csv", 2, u"<%2>.tpl", u"<&1>.html");
+  // Title tags in the template take titles; in the names they take fields.
+  EXPECT_EQ(readFile("apple.html"), crlf({"A Name apple"}));
+  EXPECT_EQ(readFile(kSoHyoUtf8 + ".html"), crlf({"B Name " + kSo + kHyo}));
+}
+
+TEST_F(PagegenTest, FieldsAreTakenInSequenceAcrossLines) {
+  writeFile("db.csv", crlf({"a,b,c", "d,e,f"}));
+  writeFile("t.txt", "<&1>,<&2>:<%1>|<%2>");
+  run(u"db.csv", 2, u"t.txt", u"p<%0>.txt");
+  EXPECT_EQ(readFile("p1.txt"), crlf({"a,b:c|d"}));
+  EXPECT_EQ(readFile("p2.txt"), crlf({"a,b:e|f"}));
+  EXPECT_FALSE(fileExists("p3.txt"));
+}
+
+TEST_F(PagegenTest, FractionalFieldCountReadsItsWholePart) {
+  writeFile("db.csv", crlf({"A,B", "1,2", "3,4"}));
+  writeFile("t.txt", "<%1>|<%2>|<%3>");
+  run(u"db.csv", 2.5, u"t.txt", u"p<%0>.txt");
+  EXPECT_EQ(readFile("p1.txt"), crlf({"1|2|"}));
+  EXPECT_EQ(readFile("p2.txt"), crlf({"3|4|"}));
+}
+
+TEST_F(PagegenTest, DatabaseWithLfLineEnds) {
+  writeFile("db.csv", "A,B\n1,2\n3,4\n");
+  writeFile("t.txt", "<%1>+<%2>");
+  run(u"db.csv", 2, u"t.txt", u"p<%0>.txt");
+  EXPECT_EQ(readFile("p1.txt"), crlf({"1+2"}));
+  EXPECT_EQ(readFile("p2.txt"), crlf({"3+4"}));
+}
+
+TEST_F(PagegenTest, HundredFields) {
+  std::string titles = "T1";
+  std::string fields = "F1";
+  for (int i = 2; i <= 100; ++i) {
+    titles += ",T" + std::to_string(i);
+    fields += ",F" + std::to_string(i);
+  }
+  writeFile("db.csv", crlf({titles, fields}));
+  writeFile("t.txt", "<&100>=<%100>");
+  run(u"db.csv", 100, u"t.txt", u"p.txt");
+  EXPECT_EQ(readFile("p.txt"), crlf({"T100=F100"}));
+}
+
+TEST_F(PagegenTest, TemplateLines) {
+  writeFile("db.csv", crlf({"A", "x"}));
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},                                  // an empty template gives an empty page
+      {"a\nb\n", "a\nb\n\r\n"},                  // LF line ends: one line
+      {"last", crlf({"last"})},                  // no line end after the last line
+      {"\r\n\r\n", crlf({"", ""})},              // empty lines
+      {"<%1>\r<&1>\r\n", crlf({"x", "A"})},      // CR alone ends a line
+  };
+  for (const auto& [tpl, page] : cases) {
+    SCOPED_TRACE(tpl);
+    writeFile("t.txt", tpl);
+    run(u"db.csv", 1, u"t.txt", u"p.txt");
+    EXPECT_EQ(readFile("p.txt"), page);
+  }
+}
+
+TEST_F(PagegenTest, EmptyTemplateLogsNoTemplateLines) {
+  writeFile("db.csv", crlf({"A", "x"}));
+  writeFile("t.txt", "");
+  run(u"db.csv", 1, u"t.txt", u"p.txt");
+  EXPECT_EQ(log(), crlf({"========== DB Line: 1  ==========", "", "Title( 0) = db.csv", "Title( 1) = A", "",
+                         "========== DB Line: 2  ==========", "", "Field( 0) = 1", "Field( 1) = x",
+                         "Out file (after exchange) = p.txt", "Template file (after exchange) = t.txt", "",
+                         "====================", "Start time = hh:mm:ss", "End   time = hh:mm:ss"}));
+}
+
+TEST_F(PagegenTest, FieldCountsOutsideOneToHundredAreRefused) {
+  std::string items = "1";
+  for (int i = 2; i <= 110; ++i) items += "," + std::to_string(i);
+  writeFile("db.csv", crlf({items, items}));
+  writeFile("t.txt", "x");
+  const double counts[] = {0.5, 0, -1, std::nan(""), 101, 110};
+  for (double n : counts) {
+    SCOPED_TRACE(n);
+    EXPECT_THROW(run(u"db.csv", n, u"t.txt", u"p<%0>.txt"), Failure);
+    EXPECT_FALSE(fileExists("p1.txt"));
+  }
+}
+
+TEST_F(PagegenTest, FieldCountAboveHundredIsNamedWhateverTheRecordLength) {
+  writeFile("db.csv", crlf({"A,B", "1,2"}));
+  writeFile("t.txt", "x");
+  std::string message = failureOf(u"db.csv", 101, u"t.txt", u"p<%0>.txt");
+  EXPECT_NE(message.find("101"), std::string::npos) << message;
+  EXPECT_NE(message.find("100 を超えています"), std::string::npos) << message;
+}
+
+TEST_F(PagegenTest, DatabaseEndingMidRecordKeepsEarlierPages) {
+  writeFile("db.csv", crlf({"A,B", "1,2", "3"}));
+  writeFile("t.txt", "<%1>-<%2>");
+  std::string message = failureOf(u"db.csv", 2, u"t.txt", u"p<%0>.txt");
+  EXPECT_NE(message.find("「db.csv」"), std::string::npos) << message;
+  EXPECT_NE(message.find("レコード 2"), std::string::npos) << message;
+  EXPECT_NE(message.find("DB Line: 3"), std::string::npos) << message;
+  EXPECT_EQ(readFile("p1.txt"), crlf({"1-2"}));
+  EXPECT_FALSE(fileExists("p2.txt"));
+  // The log holds everything up to the item that was missing.
+  std::string log = readFile("run.log");
+  const std::string last = crlf({"Field( 0) = 2", "Field( 1) = 3"});
+  ASSERT_GE(log.size(), last.size());
+  EXPECT_EQ(log.substr(log.size() - last.size()), last);
+}
+
+TEST_F(PagegenTest, DatabaseEndingInTheTitleRecord) {
+  writeFile("db.csv", "A\r\n");
+  writeFile("t.txt", "x");
+  std::string message = failureOf(u"db.csv", 2, u"t.txt", u"p.txt");
+  EXPECT_NE(message.find("「db.csv」"), std::string::npos) << message;
+  EXPECT_FALSE(fileExists("p.txt"));
+}
+
+TEST_F(PagegenTest, TagFailureKeepsTheLinesWrittenBefore) {
+  writeFile("db.csv", crlf({"A", "x", "y"}));
+  writeFile("t.txt", crlf({"ok <%1>", "<%0+1>", "bad <%101>", "never"}));
+  std::string message = failureOf(u"db.csv", 1, u"t.txt", u"p<%0>.txt");
+  EXPECT_NE(message.find("<%101>"), std::string::npos) << message;
+  EXPECT_NE(message.find("「t.txt」"), std::string::npos) << message;
+  EXPECT_NE(message.find("3 行目"), std::string::npos) << message;
+  EXPECT_NE(message.find("レコード 1"), std::string::npos) << message;
+  EXPECT_EQ(readFile("p1.txt"), crlf({"ok x", "2"}));
+  EXPECT_FALSE(fileExists("p2.txt"));
+}
+
+TEST_F(PagegenTest, FilesThatCannotBeOpened) {
+  writeFile("db.csv", crlf({"A", "x"}));
+  writeFile("t.txt", "x");
+  std::filesystem::create_directory("folder");
+  const struct {
+    std::u16string db, tpl, out;
+    std::string named;
+  } cases[] = {
+      {u"missing.csv", u"t.txt", u"p.txt", "「missing.csv」"},
+      {u"folder", u"t.txt", u"p.txt", "「folder」"},
+      {u"db.csv", u"missing<%1>.txt", u"p.txt", "「missingx.txt」"},
+      {u"db.csv", u"t.txt", u"folder", "「folder」"},
+      {u"db.csv", u"t.txt", u"nowhere/p.txt", "「nowhere/p.txt」"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    std::string message = failureOf(c.db, 1, c.tpl, c.out);
+    EXPECT_NE(message.find(c.named), std::string::npos) << message;
+  }
+  // The template is opened before the page, so a missing template creates no page.
+  EXPECT_FALSE(fileExists("p.txt"));
+}
+
+}  // namespace
+}  // namespace folimar
