@@ -100,9 +100,7 @@ std::u16string tempNameBeside(const std::u16string& fileName) {
 }
 
 // The new text goes to a temporary file that takes the old file's place in one rename.
-void writeNewText(const std::u16string& tempName, const std::vector<std::u16string>& lines,
-                  const Settings& s) {
-  TextWriter file(tempName, true);
+void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, const Settings& s) {
   std::array<bool, kPlainKeys> plainSeen{};
   std::array<bool, EXTEXTMAX + 1> slotSeen{};
   std::u16string key, value;
@@ -175,8 +173,11 @@ void writeini(const std::u16string& fileName, const Settings& settings) {
   struct stat tempInfo {};
   if (::lstat(fileSystemName(tempName).c_str(), &tempInfo) == 0)
     throw Failure("一時ファイル" + quotedName(tempName) + " が既にあるため、設定ファイルを書き換えられません");
+  // Created outside the clean-up below: should a "$$$.ini" appear after the check, the
+  // exclusive create fails and that file, which may be the user's, is not removed.
+  TextWriter file(tempName, true);
   try {
-    writeNewText(tempName, lines, settings);
+    writeNewText(file, lines, settings);
     std::string tempPath = fileSystemName(tempName);
     if (::chmod(tempPath.c_str(), info.st_mode & 07777) != 0 ||
         ::rename(tempPath.c_str(), path.c_str()) != 0) {
