@@ -1,5 +1,8 @@
 #include "text/number.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -66,7 +69,10 @@ double valnum(std::u16string_view text) {
     if (i > start) number += exponent;
     else i = mark;
   }
-  return std::strtod(number.c_str(), nullptr);
+  // strtod follows the process's locale, which the windows set from the user's, so under a
+  // decimal comma it would stop at the point.
+  static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return ::strtod_l(number.c_str(), nullptr, cLocale);
 }
 
 std::u16string numtext(double value) {

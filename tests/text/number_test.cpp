@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "support/tempdir.h"
 #include "text/codepage.h"
 
 namespace folimar {
@@ -60,6 +66,40 @@ TEST(ValnumTest, ReadsTheNumberAtTheFront) {
     SCOPED_TRACE(codepage::toUtf8(c.text));
     EXPECT_EQ(valnum(c.text), c.value);
   }
+}
+
+// The windows take the user's locale, and with it maybe a decimal comma; the numbers of the
+// files must not follow it. A locale with a comma is taken from the system, or built for the
+// test when the system has none installed.
+class CommaLocale {
+public:
+  CommaLocale() {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+      if (std::setlocale(LC_ALL, name) != nullptr) return;
+    std::filesystem::path built = dir_.path() / "de_DE.UTF-8";
+    std::string command = "localedef -i de_DE -f UTF-8 '" + built.string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1 || !std::filesystem::exists(built)) return;
+    ::setenv("LOCPATH", dir_.path().c_str(), 1);
+    std::setlocale(LC_ALL, "de_DE.UTF-8");
+  }
+  ~CommaLocale() {
+    std::setlocale(LC_ALL, "C");
+    ::unsetenv("LOCPATH");
+  }
+  bool active() const { return std::localeconv()->decimal_point == std::string(","); }
+
+private:
+  test::TempDir dir_;
+};
+
+TEST(ValnumTest, ThePointIsTheSeparatorWhateverTheLocale) {
+  CommaLocale locale;
+  if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma could be set";
+  EXPECT_EQ(valnum(u"2.5"), 2.5);
+  EXPECT_EQ(valnum(u"1,5"), 1);
+  EXPECT_EQ(valnum(u"-.25E1"), -2.5);
+  EXPECT_EQ(numtext(2.5), u" 2.5");
+  EXPECT_EQ(numtext(1.5e-5), u" 1.5E-05");
 }
 
 struct NumtextCase {
