@@ -264,6 +264,10 @@ TEST(WriteIni, Rewrites) {
       {"CommentsEmptyAndOtherLinesCopied",
        {"#dbfilename = x", "", "; note", "'q", "[section]", "   "}, {.dbfilename = u"b"},
        withAppended({"#dbfilename = x", "", "; note", "'q", "[section]", "   ", "dbfilename = b"})},
+      // A byte that is no character, and a pair that code page 932 maps to the same character as
+      // another pair (0xEEEF and 0xFA40 are both «ⅰ»): the comment goes back byte for byte.
+      {"CommentBytesKeptExactly", {"; \xFF\x81 \xEE\xEF\xFA\x40"}, {.dbfilename = u"b"},
+       withAppended({"; \xFF\x81 \xEE\xEF\xFA\x40", "dbfilename = b"})},
       // The value is written as given; only the reader trims.
       {"ValueWrittenWithItsSpaces", {"dbfilename = a"}, {.dbfilename = u" spaced "},
        withAppended({"dbfilename =  spaced "})},
