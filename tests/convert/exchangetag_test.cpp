@@ -28,6 +28,7 @@ Table sampleFields() {
   fields[4] = u"\u30BD\u8868\u30DF";  // ソ表ミ: three characters, six bytes in code page 932
   fields[5] = u"-3";
   fields[6] = u"2.5";
+  fields[7] = u"1E+39";  // beyond single precision
   fields[8] = u"a";
   fields[9] = u"b";
   fields[100] = u"last";
@@ -57,6 +58,7 @@ TEST(ExchangetagTest, PlainValues) {
       {u"<%>", u"7"},
       {u"<% 1 >", u"abc"},
       {u"<%1.9>", u"abc"},
+      {u"<%-0.5>", u"6.5"},  // index 0 once the fraction is dropped; the "-" also subtracts
       {u"<%100>", u"last"},
       {u"<%50>", u""},
       {u"[<%50>]", u"[]"},
@@ -108,6 +110,8 @@ TEST(ExchangetagTest, Arithmetic) {
       {u"<%2+0.5>", u"12.5"},
       {u"<%2-12.5>", u"-.5"},
       {u"<%2+1E1>", u"22"},
+      {u"<%7+0>", u"1E+39"},
+      {u"<%7*3>", u"+39"},
       {u"<%2+>", u"12"},
       {u"<%2+1E15>", u"1.00000000000001E+15"},  // 15 significant digits
       {u"<%50+1E15>", u"1E+15"},

@@ -162,6 +162,27 @@ TEST_F(PagegenTest, TemplateLines) {
   }
 }
 
+// Every record opens its template anew, so a page written by one record is the template that
+// a later record reads, even when it has the same size as before.
+TEST_F(PagegenTest, TemplatesAreReadAsTheyAreForEachRecord) {
+  writeFile("db.csv", crlf({"Tpl,Out", "b.tpl,one.txt", "a.tpl,b.tpl", "b.tpl,three.txt"}));
+  writeFile("a.tpl", "BBBB");
+  writeFile("b.tpl", "AAAA");
+  run(u"db.csv", 2, u"<%1>", u"<%2>");
+  EXPECT_EQ(readFile("one.txt"), crlf({"AAAA"}));
+  EXPECT_EQ(readFile("b.tpl"), crlf({"BBBB"}));
+  EXPECT_EQ(readFile("three.txt"), crlf({"BBBB"}));
+}
+
+// The template is opened before the page; a page that is the template itself empties it first.
+TEST_F(PagegenTest, PageThatIsItsOwnTemplate) {
+  writeFile("db.csv", crlf({"A", "x", "y"}));
+  writeFile("t.txt", crlf({"line <%1>"}));
+  run(u"db.csv", 1, u"t.txt", u"t.txt");
+  EXPECT_EQ(readFile("t.txt"), "");
+  EXPECT_EQ(log().find("Templete"), std::string::npos);
+}
+
 TEST_F(PagegenTest, EmptyTemplateLogsNoTemplateLines) {
   writeFile("db.csv", crlf({"A", "x"}));
   writeFile("t.txt", "");
