@@ -1,0 +1,88 @@
+// exchangetag on any text and table. Where no table value holds the opener, the result is
+// checked against the plain algorithm: find the opener, find the closer after it, replace the
+// tag by its value and search again from where the tag began.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "convert/exchangetag.h"
+#include "text/codepage.h"
+#include "text/failure.h"
+#include "text/members.h"
+
+namespace {
+
+using namespace folimar;
+
+// Beyond this many replacements a value may have brought in tags nested deeper than the
+// expander allows, so the plain algorithm is no longer the reference.
+constexpr int kMaxCompared = 100;
+
+struct Expansion {
+  bool failed = false;
+  std::u16string text;
+};
+
+Expansion expanded(std::u16string_view text, std::u16string_view opener, const Table& table) {
+  try {
+    return {false, exchangetag(text, opener, members::TAGOUT, table)};
+  } catch (const Failure&) {
+    return {true, {}};
+  }
+}
+
+// The plain algorithm; the value of each single tag comes from exchangetag itself. Empty when
+// it needs more replacements than are compared.
+std::optional<Expansion> plainExpansion(std::u16string text, std::u16string_view opener, const Table& table) {
+  std::u16string_view closer = members::TAGOUT;
+  std::size_t p = 0;
+  for (int replaced = 0; p + 1 < text.size(); ++replaced) {
+    std::size_t pos = text.find(opener, p);
+    if (pos == std::u16string::npos) break;
+    if (replaced == kMaxCompared) return std::nullopt;
+    std::size_t q = text.find(closer, pos + opener.size());
+    if (q == std::u16string::npos) return Expansion{true, {}};
+    Expansion value = expanded(std::u16string_view(text).substr(pos, q + closer.size() - pos), opener, table);
+    if (value.failed) return value;
+    text.replace(pos, q + closer.size() - pos, value.text);
+    p = pos;
+  }
+  return Expansion{false, text};
+}
+
+}  // namespace
+
+// Input: one byte choosing the tag kind, then the text and the table entries 0, 1, 2, ...,
+// separated by NUL bytes, all in code page 932.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  std::u16string_view opener = (data[0] & 1) != 0 ? members::TITLEOPENER : members::FIELDOPENER;
+  std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  std::size_t end = rest.find('\0');
+  std::u16string text = codepage::decode(rest.substr(0, end));
+  Table table;
+  bool valuesHoldOpener = false;
+  for (std::size_t i = 0; i < table.size() && end != std::string::npos; ++i) {
+    std::size_t start = end + 1;
+    end = rest.find('\0', start);
+    table[i] = codepage::decode(rest.substr(start, end == std::string::npos ? end : end - start));
+    valuesHoldOpener = valuesHoldOpener || table[i].find(opener) != std::u16string::npos;
+  }
+
+  Expansion result = expanded(text, opener, table);
+  if (!result.failed && text.find(opener) == std::u16string::npos && result.text != text) std::abort();
+  if (!valuesHoldOpener) {
+    std::optional<Expansion> plain = plainExpansion(text, opener, table);
+    if (plain && (plain->failed != result.failed || plain->text != result.text)) std::abort();
+  }
+
+  // Both passes, as lines and names are expanded.
+  try {
+    expandLine(text, table, table);
+  } catch (const Failure&) {
+  }
+  return 0;
+}
