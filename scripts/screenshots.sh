@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Takes README's pictures of the two windows from the real program on Qt's offscreen platform,
+# with the sample kit loaded: docs/frmsetting.png and docs/frmextext.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${BUILD_DIR:-build}"
+
+bash scripts/packages.sh
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j"$(nproc)" --target folimar_screenshots
+mkdir -p docs
+QT_QPA_PLATFORM=offscreen "$build/tests/windows/folimar_screenshots" examples/kit docs
+echo "Wrote docs/frmsetting.png and docs/frmextext.png"

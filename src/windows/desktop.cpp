@@ -1,0 +1,26 @@
+#include "windows/desktop.h"
+
+#include <exception>
+
+#include "text/codepage.h"
+#include "text/failure.h"
+
+namespace folimar::windows {
+
+void runCommand(Desktop& desktop, const std::function<void()>& command) {
+  std::u16string text;
+  try {
+    command();
+    return;
+  } catch (const Failure& failure) {
+    text = u"処理を中止しました。\n" + codepage::fromUtf8(failure.what());
+  } catch (const std::exception& error) {
+    text = u"予期しない障害で処理を中止しました。\n" + codepage::fromUtf8(error.what());
+  } catch (...) {
+    text = u"予期しない障害で処理を中止しました。";
+  }
+  desktop.showError(u"FOLIMAR エラー", text);
+  desktop.endProgram();
+}
+
+}  // namespace folimar::windows

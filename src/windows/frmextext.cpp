@@ -1,0 +1,62 @@
+#include "windows/frmextext.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "settings/inifile.h"
+#include "windows/desktop.h"
+#include "windows/formlayout.h"
+#include "windows/qtext.h"
+
+namespace folimar::windows {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int kRowTwips = 480;
+
+}  // namespace
+
+FrmExtext::FrmExtext(Desktop& desktop) : desktop_(desktop) {
+  setUpFixedWindow(*this, "frmExtext", u"FOLIMAR 置換テキスト設定"_s, 5505, 3090);
+  setAttribute(Qt::WA_DeleteOnClose);
+
+  for (int i = 0; i < static_cast<int>(txtExtextfile_.size()); ++i) {
+    int row = i * kRowTwips;
+    addLabel(*this, u"Label%1"_s.arg(i + 1), u"置換テキストファイル%1"_s.arg(i + 1), twips(120, 180 + row, 1815, 255));
+    txtExtextfile_[i] = addTextBox(*this, u"txtExtextfile%1"_s.arg(i), twips(2160, 120 + row, 3135, 285));
+  }
+  // Neither default nor cancel button: Enter and Esc do nothing special here.
+  cmdOk_ = addButton(*this, "cmdOk", u"Ok"_s, twips(1800, 2580, 1695, 375));
+
+  for (std::size_t i = 1; i < txtExtextfile_.size(); ++i) setTabOrder(txtExtextfile_[i - 1], txtExtextfile_[i]);
+  setTabOrder(txtExtextfile_.back(), cmdOk_);
+  txtExtextfile_.front()->setFocus();
+
+  connect(cmdOk_, &QPushButton::clicked, this, &FrmExtext::cmdOkClick);
+
+  load();
+}
+
+void FrmExtext::load() {
+  members = loadedMembers();
+  Settings stored;
+  readini(members.INIFILENAME, stored);
+  for (int k = 1; k <= members.EXTEXTMAX; ++k) txtExtextfile_[k - 1]->setText(toQString(stored.extextfile[k]));
+}
+
+void FrmExtext::cmdOkClick() {
+  runCommand(desktop_, [this] {
+    // As typed, spaces and all; the reader trims them when the file is read again.
+    Settings stored;
+    decltype(stored.extextfile) list;
+    for (int k = 1; k <= members.EXTEXTMAX; ++k) list[k] = toU16(txtExtextfile_[k - 1]->text());
+    // The other values come from the file, not from the settings window's boxes.
+    readini(members.INIFILENAME, stored);
+    stored.extextfile = list;
+    writeini(members.INIFILENAME, stored);
+    close();
+  });
+}
+
+}  // namespace folimar::windows

@@ -1,0 +1,52 @@
+// The settings window the program starts with: the five entries of a conversion, filled from
+// the settings file, and the buttons that start it, open the replacement-text window and quit.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "windows/windowmembers.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace folimar::windows {
+
+class Desktop;
+class FrmExtext;
+
+class FrmSetting : public QWidget {
+  Q_OBJECT
+
+public:
+  // Loads at once: reads the settings file (creating it when missing) and fills the boxes.
+  explicit FrmSetting(Desktop& desktop);
+  ~FrmSetting() override;
+
+  WindowMembers members;
+
+protected:
+  // Enter anywhere starts the conversion; Esc is left alone, so it does nothing.
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  void load();
+  void cmdStartClick();
+  void cmdExtextClick();
+  void cmdEndClick();
+
+  Desktop& desktop_;
+  QLineEdit* txtDbfilename_;
+  QLineEdit* txtDbfieldnum_;
+  QLineEdit* txtTemplatefilename_;
+  QLineEdit* txtOutfilename_;
+  QLineEdit* txtLogfilename_;
+  QPushButton* cmdStart_;
+  QPushButton* cmdExtext_;
+  QPushButton* cmdEnd_;
+  // Not a child: it may outlive this window, and the program ends only when both are closed.
+  QPointer<FrmExtext> frmExtext_;
+};
+
+}  // namespace folimar::windows

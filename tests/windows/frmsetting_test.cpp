@@ -1,0 +1,433 @@
+#include "windows/frmsetting.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recording_desktop.h"
+#include "support/tempdir.h"
+#include "window_helpers.h"
+#include "windows/frmextext.h"
+
+namespace folimar {
+namespace {
+
+using namespace Qt::StringLiterals;
+using test::control;
+using test::crlf;
+using test::fileExists;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+using windows::FrmExtext;
+using windows::FrmSetting;
+
+// Code page 932 bytes, with the text they stand for.
+const std::string kShohin = "\x8F\xA4\x95\x69";     // 商品
+const std::string kSoosu = "\x83\x5C\x81\x5B\x83\x58";  // ソース (0x5C as a trail byte)
+const std::string kHyo = "\x95\x5C";                 // 表
+const std::string kNotACharacter = "\x80";           // a byte code page 932 gives no character
+
+const std::vector<std::string> kBoxes = {"txtDbfilename", "txtDbfieldnum", "txtTemplatefilename",
+                                         "txtOutfilename", "txtLogfilename"};
+
+std::string settingsFile(const std::string& db, const std::string& count, const std::string& tpl,
+                         const std::string& out, const std::string& log) {
+  return crlf({"'===== FOLIMAR Initial file =====", "dbfilename = " + db, "dbfieldnum = " + count,
+               "temfilename = " + tpl, "outfilename = " + out, "logfilename = " + log, "exfilename(1) = ",
+               "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "});
+}
+
+class FrmSettingTest : public ::testing::Test {
+protected:
+  FrmSetting& open() {
+    window = std::make_unique<FrmSetting>(desktop);
+    return *window;
+  }
+  QLineEdit* box(const QString& name) { return control<QLineEdit>(*window, name); }
+  QPushButton* button(const QString& name) { return control<QPushButton>(*window, name); }
+  QStringList boxTexts() {
+    QStringList texts;
+    for (const std::string& name : kBoxes) texts << box(QString::fromStdString(name))->text();
+    return texts;
+  }
+  // The replacement-text windows that are open, whoever opened them.
+  static std::vector<FrmExtext*> openExtextWindows() {
+    std::vector<FrmExtext*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* extext = qobject_cast<FrmExtext*>(w); extext && extext->isVisible()) found.push_back(extext);
+    return found;
+  }
+
+  TempDir dir;
+  test::RecordingDesktop desktop;
+  std::unique_ptr<FrmSetting> window;
+};
+
+TEST_F(FrmSettingTest, FirstStartInEmptyFolderCreatesSettingsFile) {
+  open();
+  EXPECT_EQ(readFile("folimar.ini"), settingsFile("", "", "", "", ""));
+  EXPECT_EQ(boxTexts(), QStringList({"", "0", "", "", ""}));
+  EXPECT_TRUE(desktop.platform.events.empty());
+}
+
+TEST_F(FrmSettingTest, LoadFillsBoxesFromSettingsFile) {
+  writeFile("folimar.ini", crlf({"; " + kHyo, "outfilename = out<%0*3>.html", "  dbfilename   =   " + kShohin + ".csv  ",
+                                 "temfilename = " + kSoosu + ".html", "logfilename = run.log", "dbfieldnum =  3 ",
+                                 "exfilename(1) = menu.txt"}));
+  open();
+  EXPECT_EQ(boxTexts(), QStringList({u"商品.csv"_s, "3", u"ソース.html"_s, "out<%0*3>.html", "run.log"}));
+}
+
+TEST_F(FrmSettingTest, CountBoxShowsStoredCount) {
+  struct Case {
+    std::string line;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"dbfieldnum =  3 ", "3"},
+      {"dbfieldnum = 2.5", "2.5"},
+      {"dbfieldnum = 0.5", ".5"},
+      // Shown without its sign it would pass the count check as 3.
+      {"dbfieldnum = -3", "-3"},
+      {"dbfieldnum = abc", "0"},
+      {"dbfieldnum = ", "0"},
+      {"; no count line", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    writeFile("folimar.ini", crlf({c.line}));
+    open();
+    EXPECT_EQ(box("txtDbfieldnum")->text(), c.shown);
+  }
+}
+
+TEST_F(FrmSettingTest, StartRunsConversionFromBoxes) {
+  writeFile("folimar.ini", settingsFile("old.csv", " 9 ", "old.html", "old.html", "old.log"));
+  // File names are UTF-8 in the file system; the settings file holds them in code page 932.
+  writeFile(std::filesystem::path(u8"商品.csv"), crlf({"Name,Price", "apple,120"}));
+  writeFile("tpl.html", crlf({"<h1><%1></h1>", "<p><&2>: <%2+10></p>"}));
+  open();
+  test::typeInto(box("txtDbfilename"), u"商品.csv"_s);
+  test::typeInto(box("txtDbfieldnum"), "02");
+  test::typeInto(box("txtTemplatefilename"), "tpl.html");
+  test::typeInto(box("txtOutfilename"), "out<%0*2>.html");
+  test::typeInto(box("txtLogfilename"), "");
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+
+  EXPECT_EQ(readFile("out01.html"), crlf({"<h1>apple</h1>", "<p>Price: 130</p>"}));
+  EXPECT_TRUE(fileExists("$$$.log"));
+  EXPECT_EQ(readFile("folimar.ini"), settingsFile(kShohin + ".csv", " 2 ", "tpl.html", "out<%0*2>.html", "$$$.log"));
+  EXPECT_EQ(desktop.platform.events,
+            std::vector<test::PlatformEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
+  // The boxes are not refilled from what was saved.
+  EXPECT_EQ(boxTexts(), QStringList({u"商品.csv"_s, "02", "tpl.html", "out<%0*2>.html", ""}));
+}
+
+TEST_F(FrmSettingTest, BytesOutsideTheCodePageSurviveLoadAndStart) {
+  // Read into the boxes as lone surrogate units; they must reach the files as the same bytes.
+  std::string log = "run" + kNotACharacter + ".log";
+  writeFile("folimar.ini", settingsFile("list.csv", " 1 ", "tpl.html", "page.html", log));
+  writeFile("list.csv", crlf({"Name", "apple"}));
+  writeFile("tpl.html", crlf({"<%1>"}));
+  open();
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+
+  EXPECT_EQ(readFile("folimar.ini"), settingsFile("list.csv", " 1 ", "tpl.html", "page.html", log));
+  EXPECT_TRUE(fileExists(log));
+  EXPECT_TRUE(desktop.errors.empty());
+}
+
+TEST_F(FrmSettingTest, EachCheckShowsItsWarningAndEndsTheProgram) {
+  struct Case {
+    QStringList boxes;
+    std::u16string message;
+  };
+  const Case cases[] = {
+      {{"", "2", "tpl.html", "out.html", ""}, u"データベースファイル名が設定されていません"},
+      {{"", "2", "", "out.html", ""}, u"データベースファイル名が設定されていません"},
+      {{"list.csv", "abc", "tpl.html", "out.html", ""}, u"フィールド数の設定が違います"},
+      {{"list.csv", "-3", "tpl.html", "out.html", ""}, u"フィールド数の設定が違います"},
+      {{"list.csv", "2", "", "out.html", ""}, u"テンプレートファイル名が設定されていません"},
+      {{"list.csv", "2", "tpl.html", "", "check.log"}, u"出力ファイル名が設定されていません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.boxes.join('|').toStdString());
+    TempDir caseDir;
+    test::RecordingDesktop caseDesktop;
+    FrmSetting caseWindow(caseDesktop);
+    std::string saved = readFile("folimar.ini");
+    for (int i = 0; i < c.boxes.size(); ++i)
+      test::typeInto(control<QLineEdit>(caseWindow, QString::fromStdString(kBoxes[i])), c.boxes[i]);
+    QTest::mouseClick(control<QPushButton>(caseWindow, "cmdStart"), Qt::LeftButton);
+
+    EXPECT_EQ(caseDesktop.platform.events,
+              std::vector<test::PlatformEvent>({test::warningBox(u"設定エラー", c.message), test::endProgramRequest()}));
+    EXPECT_EQ(readFile("folimar.ini"), saved);
+    std::string logName = c.boxes[4].isEmpty() ? "$$$.log" : c.boxes[4].toStdString();
+    EXPECT_EQ(readFile(logName), "");
+  }
+}
+
+TEST_F(FrmSettingTest, FailureShowsErrorBoxNamingItAndEndsTheProgram) {
+  open();
+  test::typeInto(box("txtDbfilename"), "missing.csv");
+  test::typeInto(box("txtDbfieldnum"), "2");
+  test::typeInto(box("txtTemplatefilename"), "tpl.html");
+  test::typeInto(box("txtOutfilename"), "out.html");
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+
+  ASSERT_EQ(desktop.errors.size(), 1u);
+  EXPECT_EQ(desktop.errors[0].title, u"FOLIMAR エラー");
+  EXPECT_NE(desktop.errors[0].text.find(u"「missing.csv」"), std::u16string::npos);
+  EXPECT_FALSE(desktop.errors[0].afterEnd);
+  EXPECT_EQ(desktop.platform.events, std::vector<test::PlatformEvent>({test::endProgramRequest()}));
+  // The error box comes up with the ordinary cursor, and none is left over.
+  EXPECT_EQ(desktop.cursorAtBoxes, std::vector<Qt::CursorShape>({Qt::ArrowCursor}));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FrmSettingTest, WaitCursorOnlyWhileConverting) {
+  writeFile("list.csv", crlf({"Name", "apple"}));
+  writeFile("tpl.html", crlf({"<%1>"}));
+  writeFile("folimar.ini", settingsFile("list.csv", " 1 ", "tpl.html", "page.html", ""));
+  open();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+
+  ASSERT_EQ(desktop.platform.events.size(), 1u);
+  EXPECT_EQ(desktop.cursorAtBoxes, std::vector<Qt::CursorShape>({Qt::WaitCursor}));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FrmSettingTest, EndButtonEndsTheProgramAtOnce) {
+  writeFile("folimar.ini", settingsFile("a.csv", " 1 ", "t.html", "o.html", ""));
+  std::string saved = readFile("folimar.ini");
+  open();
+  test::typeInto(box("txtDbfilename"), "typed.csv");
+  QTest::mouseClick(button("cmdEnd"), Qt::LeftButton);
+
+  EXPECT_EQ(desktop.platform.events, std::vector<test::PlatformEvent>({test::endProgramRequest()}));
+  EXPECT_EQ(readFile("folimar.ini"), saved);
+}
+
+TEST_F(FrmSettingTest, TabVisitsBoxesThenStartEndAndExtext) {
+  open();
+  ASSERT_TRUE(test::showActive(*window));
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtDbfilename");
+
+  const QStringList order = {"txtDbfieldnum", "txtTemplatefilename", "txtOutfilename", "txtLogfilename",
+                             "cmdStart",      "cmdEnd",              "cmdExtext",      "txtDbfilename"};
+  QStringList visited;
+  for (int i = 0; i < order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(visited, order);
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "cmdExtext");
+}
+
+TEST_F(FrmSettingTest, EnterAnywherePressesStart) {
+  open();
+  ASSERT_TRUE(test::showActive(*window));
+  const QStringList controls = {"txtDbfilename", "txtDbfieldnum", "txtTemplatefilename", "txtOutfilename",
+                                "txtLogfilename", "cmdStart", "cmdEnd", "cmdExtext"};
+  for (const QString& name : controls) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      SCOPED_TRACE(name.toStdString() + (key == Qt::Key_Return ? " Return" : " Enter"));
+      desktop.platform.events.clear();
+      QWidget* target = window->findChild<QWidget*>(name);
+      ASSERT_NE(target, nullptr);
+      target->setFocus();
+      QTest::keyClick(target, key);
+      // All boxes are empty, so one start shows the first check's warning, once.
+      EXPECT_EQ(desktop.platform.events,
+                std::vector<test::PlatformEvent>({test::warningBox(u"設定エラー", u"データベースファイル名が設定されていません"),
+                                                  test::endProgramRequest()}));
+    }
+  }
+  EXPECT_TRUE(openExtextWindows().empty());
+}
+
+TEST_F(FrmSettingTest, EscapeDoesNothing) {
+  open();
+  ASSERT_TRUE(test::showActive(*window));
+  test::typeInto(box("txtDbfilename"), "typed.csv");
+  for (const QString& name : QStringList{"txtDbfilename", "txtLogfilename", "cmdStart", "cmdEnd", "cmdExtext"}) {
+    SCOPED_TRACE(name.toStdString());
+    QWidget* target = window->findChild<QWidget*>(name);
+    ASSERT_NE(target, nullptr);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+  }
+  EXPECT_TRUE(desktop.platform.events.empty());
+  EXPECT_EQ(box("txtDbfilename")->text(), "typed.csv");
+}
+
+struct Placement {
+  QString name;
+  QString caption;  // empty for text boxes
+  QRect twips;      // left, top, width, height
+};
+
+TEST_F(FrmSettingTest, ControlsSitWhereTheLayoutPutsThem) {
+  const Placement placements[] = {
+      {"Label1", u"データベースファイル名（CSV）"_s, QRect(120, 240, 2895, 255)},
+      {"txtDbfilename", "", QRect(120, 480, 4575, 270)},
+      {"Label5", u"データベースファイルの項目数（最大100）"_s, QRect(120, 960, 3615, 255)},
+      {"txtDbfieldnum", "", QRect(120, 1200, 615, 270)},
+      {"Label2", u"テンプレートファイル名（HTML、制御タグ使用可能）"_s, QRect(120, 1680, 3855, 255)},
+      {"txtTemplatefilename", "", QRect(120, 1920, 4575, 270)},
+      {"Label3", u"出力ファイル名（HTML、制御タグ使用可能）"_s, QRect(120, 2400, 3495, 255)},
+      {"txtOutfilename", "", QRect(120, 2640, 4575, 270)},
+      {"Label4", u"変換ログファイル名（無指定は\"$$$.log\"）"_s, QRect(120, 3120, 3255, 255)},
+      {"txtLogfilename", "", QRect(120, 3360, 4575, 270)},
+      {"cmdStart", u"変換開始"_s, QRect(120, 3960, 1335, 375)},
+      {"cmdExtext", u"置換テキスト設定"_s, QRect(1680, 3960, 1575, 375)},
+      {"cmdEnd", u"終了"_s, QRect(3480, 3960, 1215, 375)},
+      {"Label6", "", QRect(2160, 4560, 2415, 195)},
+  };
+  open();
+  for (const Placement& p : placements) {
+    SCOPED_TRACE(p.name.toStdString());
+    QWidget* w = window->findChild<QWidget*>(p.name);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->geometry(), test::fromTwips(p.twips.x(), p.twips.y(), p.twips.width(), p.twips.height()));
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      // The credit line's text is free; only its place is fixed.
+      if (p.name != "Label6") {
+        EXPECT_EQ(label->text(), p.caption);
+      }
+      EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+    } else if (auto* button = qobject_cast<QPushButton*>(w)) {
+      EXPECT_EQ(button->text(), p.caption);
+    } else {
+      ASSERT_NE(qobject_cast<QLineEdit*>(w), nullptr);
+    }
+  }
+  EXPECT_FALSE(control<QLabel>(*window, "Label6")->text().isEmpty());
+  EXPECT_TRUE(button("cmdStart")->isDefault());
+}
+
+TEST_F(FrmSettingTest, WindowIsFixedWithCloseBoxOnly) {
+  open();
+  EXPECT_EQ(window->objectName(), "frmSetting");
+  EXPECT_EQ(window->windowTitle(), u"FOLIMAR 設定"_s);
+  EXPECT_EQ(window->size(), QSize(4815 / 15, 4860 / 15));
+  EXPECT_EQ(window->minimumSize(), window->size());
+  EXPECT_EQ(window->maximumSize(), window->size());
+  Qt::WindowFlags flags = window->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(window->windowIcon().isNull());
+}
+
+TEST_F(FrmSettingTest, BoxesHaveNoLengthLimit) {
+  open();
+  QString longName = QString(40000, 'x') + ".csv";
+  box("txtDbfilename")->setText(longName);
+  EXPECT_EQ(box("txtDbfilename")->text(), longName);
+}
+
+TEST_F(FrmSettingTest, ExtextOpensOnceAndComesBackAsItWas) {
+  writeFile("folimar.ini", crlf({"exfilename(2) = stored.txt"}));
+  open();
+  QTest::mouseClick(button("cmdExtext"), Qt::LeftButton);
+  std::vector<FrmExtext*> first = openExtextWindows();
+  ASSERT_EQ(first.size(), 1u);
+  auto* slot2 = control<QLineEdit>(*first[0], "txtExtextfile1");
+  EXPECT_EQ(slot2->text(), "stored.txt");
+  test::typeInto(slot2, "edited.txt");
+  // Both windows stay usable: the new one is not modal.
+  EXPECT_FALSE(first[0]->isModal());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  writeFile("folimar.ini", crlf({"exfilename(2) = changed.txt"}));
+  QTest::mouseClick(button("cmdExtext"), Qt::LeftButton);
+  std::vector<FrmExtext*> again = openExtextWindows();
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0], first[0]);
+  EXPECT_EQ(slot2->text(), "edited.txt");
+}
+
+TEST_F(FrmSettingTest, ExtextOpensAfreshOnceClosed) {
+  writeFile("folimar.ini", crlf({"exfilename(1) = first.txt"}));
+  open();
+  QTest::mouseClick(button("cmdExtext"), Qt::LeftButton);
+  ASSERT_EQ(openExtextWindows().size(), 1u);
+  QPointer<FrmExtext> closed = openExtextWindows()[0];
+  closed->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(closed.isNull());
+
+  writeFile("folimar.ini", crlf({"exfilename(1) = second.txt"}));
+  QTest::mouseClick(button("cmdExtext"), Qt::LeftButton);
+  ASSERT_EQ(openExtextWindows().size(), 1u);
+  EXPECT_EQ(control<QLineEdit>(*openExtextWindows()[0], "txtExtextfile0")->text(), "second.txt");
+}
+
+TEST_F(FrmSettingTest, SavingReplacementTextsLeavesTheBoxesAndTheNextStartAlone) {
+  writeFile("folimar.ini", settingsFile("stored.csv", " 1 ", "tpl.html", "page.html", ""));
+  writeFile("typed.csv", crlf({"Name", "apple"}));
+  writeFile("tpl.html", crlf({"<%1>"}));
+  open();
+  test::typeInto(box("txtDbfilename"), "typed.csv");
+  QTest::mouseClick(button("cmdExtext"), Qt::LeftButton);
+  ASSERT_EQ(openExtextWindows().size(), 1u);
+  QTest::mouseClick(control<QPushButton>(*openExtextWindows()[0], "cmdOk"), Qt::LeftButton);
+
+  EXPECT_EQ(readFile("folimar.ini"), settingsFile("stored.csv", " 1 ", "tpl.html", "page.html", ""));
+  EXPECT_EQ(boxTexts(), QStringList({"typed.csv", "1", "tpl.html", "page.html", ""}));
+
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+  EXPECT_EQ(readFile("page.html"), crlf({"apple"}));
+  EXPECT_EQ(readFile("folimar.ini"), settingsFile("typed.csv", " 1 ", "tpl.html", "page.html", "$$$.log"));
+}
+
+TEST_F(FrmSettingTest, ProgramEndsWhenItsLastWindowCloses) {
+  open();
+  ASSERT_TRUE(test::showActive(*window));
+  QTest::mouseClick(button("cmdExtext"), Qt::LeftButton);
+  ASSERT_EQ(openExtextWindows().size(), 1u);
+  QPointer<FrmExtext> extext = openExtextWindows()[0];
+
+  // The settings window closes first; the event loop must still be running afterwards, and
+  // end by itself when the replacement-text window closes too.
+  bool runningAfterFirstClose = false;
+  QTimer::singleShot(0, window.get(), [&] { window->close(); });
+  QTimer::singleShot(50, extext.data(), [&] {
+    runningAfterFirstClose = true;
+    EXPECT_TRUE(extext->isVisible());
+    extext->close();
+  });
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  bool gaveUp = false;
+  QObject::connect(&giveUp, &QTimer::timeout, [&] {
+    gaveUp = true;
+    QCoreApplication::quit();
+  });
+  giveUp.start(5000);
+  QApplication::exec();
+
+  EXPECT_TRUE(runningAfterFirstClose);
+  EXPECT_FALSE(gaveUp);
+  EXPECT_TRUE(desktop.platform.events.empty());
+}
+
+}  // namespace
+}  // namespace folimar
