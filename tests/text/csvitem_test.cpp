@@ -37,8 +37,15 @@ struct ItemCase {
   std::vector<std::u16string> items;
 };
 
+void expectItems(std::initializer_list<ItemCase> cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(allItems(c.bytes), c.items);
+  }
+}
+
 TEST(CsvitemTest, SplitsItems) {
-  const ItemCase cases[] = {
+  expectItems({
       {"spaces around a quoted item", "a, \"b,c\" ,d\r\n", {u"a", u"b,c", u"d"}},
       {"line ends separate like commas", "a,b\r\nc\r\n", {u"a", u"b", u"c"}},
       {"a lone CR ends an item", "a\rb\r", {u"a", u"b"}},
@@ -55,29 +62,21 @@ TEST(CsvitemTest, SplitsItems) {
        {u"\u30BD", u"\u8868\u30DF"}},
       {"a trail byte 0x5C right before the closing quote", "\"" + kSo + "\"," + kHyo + "\r\n",
        {u"\u30BD", u"\u8868"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(allItems(c.bytes), c.items);
-  }
+  });
 }
 
 TEST(CsvitemTest, QuotedItems) {
-  const ItemCase cases[] = {
+  expectItems({
       {"doubled quotes stand for one", "\"say \"\"hi\"\"\",x\r\n", {u"say \"hi\"", u"x"}},
       {"only doubled quotes", "\"\"\"\"\"\"\r\n", {u"\"\""}},
       {"line ends inside quotes belong to the item", "\"one\r\ntwo\",z\r\n", {u"one\r\ntwo", u"z"}},
       {"a lone LF inside quotes belongs to the item", "\"one\ntwo\"\n", {u"one\ntwo"}},
       {"a comma inside quotes", "\"1,234\",5\r\n", {u"1,234", u"5"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(allItems(c.bytes), c.items);
-  }
+  });
 }
 
 TEST(CsvitemTest, TolerantCases) {
-  const ItemCase cases[] = {
+  expectItems({
       {"a lone LF ends an item", "a,b\nc,d\n", {u"a", u"b", u"c", u"d"}},
       {"LF then CR are two line ends", "a\n\rb", {u"a", u"", u"b"}},
       {"tabs in front are skipped", "\ta,\t b,\t\"c\"\r\n", {u"a", u"b", u"c"}},
@@ -85,11 +84,7 @@ TEST(CsvitemTest, TolerantCases) {
       {"an open quote cut off by the end of the file", "a,\"unterminated", {u"a", u"unterminated"}},
       {"an open quote cut off after a line end", "\"x\r\n", {u"x\r\n"}},
       {"spaces cut off by the end of the file", "a,  ", {u"a", u""}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(allItems(c.bytes), c.items);
-  }
+  });
 }
 
 TEST(CsvitemTest, InvalidBytesAreKept) {
