@@ -162,6 +162,25 @@ TEST(StartConvert, ConversionWithBlocksMatchesExpectedFiles) {
   EXPECT_EQ(platform.events, kDone);
 }
 
+// Every block is read from its file as the file is at that moment, even when the run itself has
+// rewritten it since the last block: record 2's page is the replacement file of record 3. The
+// rewrite keeps the size and comes within the same clock tick or so.
+TEST(StartConvert, BlockIsReadAfreshAfterThePagesRewroteItsFile) {
+  TempDir dir;
+  writeFile("list.csv", crlf({"Out,Tpl", "p1.html,t1.html", "s.html,t2.html", "p3.html,t1.html"}));
+  writeFile("t1.html", crlf({"a[[m]]b"}));
+  writeFile("t2.html", crlf({"[[x]]", "NEW"}));
+  writeFile("s.html", crlf({"[[m]]", "OLD"}));
+  writeFile("folimar.ini", crlf({"exfilename(1) = s.html"}));
+  RecordingPlatform platform;
+  startconvert({u"list.csv", u"2", u"<%2>", u"<%1>", u""}, platform);
+
+  EXPECT_EQ(readFile("p1.html"), crlf({"aOLDb"}));
+  EXPECT_EQ(readFile("s.html"), crlf({"[[x]]", "NEW"}));
+  EXPECT_EQ(readFile("p3.html"), crlf({"aNEWb"}));
+  EXPECT_EQ(platform.events, kDone);
+}
+
 TEST(StartConvert, ChecksStopBeforeAnythingIsDone) {
   struct Case {
     const char* name;
