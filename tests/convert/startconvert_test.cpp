@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -164,13 +165,17 @@ TEST(StartConvert, ConversionWithBlocksMatchesExpectedFiles) {
 
 // Every block is read from its file as the file is at that moment, even when the run itself has
 // rewritten it since the last block: record 2's page is the replacement file of record 3. The
-// rewrite keeps the size and comes within the same clock tick or so.
+// rewrite keeps the size.
 TEST(StartConvert, BlockIsReadAfreshAfterThePagesRewroteItsFile) {
   TempDir dir;
   writeFile("list.csv", crlf({"Out,Tpl", "p1.html,t1.html", "s.html,t2.html", "p3.html,t1.html"}));
   writeFile("t1.html", crlf({"a[[m]]b"}));
   writeFile("t2.html", crlf({"[[x]]", "NEW"}));
   writeFile("s.html", crlf({"[[m]]", "OLD"}));
+  // Made old, as a user's replacement file would be, so a reader that keeps old files' lines
+  // must still notice the rewrite.
+  std::filesystem::last_write_time(
+      "s.html", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   writeFile("folimar.ini", crlf({"exfilename(1) = s.html"}));
   RecordingPlatform platform;
   startconvert({u"list.csv", u"2", u"<%2>", u"<%1>", u""}, platform);
