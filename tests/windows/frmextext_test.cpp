@@ -135,14 +135,8 @@ TEST_F(FrmExtextTest, TabVisitsTheFiveBoxesThenOk) {
   ASSERT_TRUE(test::showActive(*window));
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtExtextfile0");
-  const QStringList order = {"txtExtextfile1", "txtExtextfile2", "txtExtextfile3", "txtExtextfile4", "cmdOk",
-                             "txtExtextfile0"};
-  QStringList visited;
-  for (int i = 0; i < order.size(); ++i) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    visited << QApplication::focusWidget()->objectName();
-  }
-  EXPECT_EQ(visited, order);
+  EXPECT_EQ(test::tabVisits(6), QStringList({"txtExtextfile1", "txtExtextfile2", "txtExtextfile3", "txtExtextfile4",
+                                              "cmdOk", "txtExtextfile0"}));
 }
 
 TEST_F(FrmExtextTest, EnterAndEscapeDoNothingSpecial) {
@@ -167,47 +161,31 @@ TEST_F(FrmExtextTest, EnterAndEscapeDoNothingSpecial) {
 }
 
 TEST_F(FrmExtextTest, ControlsSitWhereTheLayoutPutsThem) {
-  struct Placement {
-    QString name;
-    QString caption;  // empty for text boxes
-    QRect twips;      // left, top, width, height
-  };
-  const Placement placements[] = {
-      {"Label1", u"置換テキストファイル1"_s, QRect(120, 180, 1815, 255)},
-      {"txtExtextfile0", "", QRect(2160, 120, 3135, 285)},
-      {"Label2", u"置換テキストファイル2"_s, QRect(120, 660, 1815, 255)},
-      {"txtExtextfile1", "", QRect(2160, 600, 3135, 285)},
-      {"Label3", u"置換テキストファイル3"_s, QRect(120, 1140, 1815, 255)},
-      {"txtExtextfile2", "", QRect(2160, 1080, 3135, 285)},
-      {"Label4", u"置換テキストファイル4"_s, QRect(120, 1620, 1815, 255)},
-      {"txtExtextfile3", "", QRect(2160, 1560, 3135, 285)},
-      {"Label5", u"置換テキストファイル5"_s, QRect(120, 2100, 1815, 255)},
-      {"txtExtextfile4", "", QRect(2160, 2040, 3135, 285)},
-      {"cmdOk", "Ok", QRect(1800, 2580, 1695, 375)},
-  };
+  using Kind = test::Placement::Kind;
   open();
-  for (const Placement& p : placements) {
-    SCOPED_TRACE(p.name.toStdString());
-    QWidget* w = window->findChild<QWidget*>(p.name);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->geometry(), test::fromTwips(p.twips.x(), p.twips.y(), p.twips.width(), p.twips.height()));
-    if (auto* label = qobject_cast<QLabel*>(w)) {
-      EXPECT_EQ(label->text(), p.caption);
-    } else if (auto* button = qobject_cast<QPushButton*>(w)) {
-      EXPECT_EQ(button->text(), p.caption);
-      EXPECT_FALSE(button->isDefault());
-      EXPECT_FALSE(button->autoDefault());
-    } else {
-      ASSERT_NE(qobject_cast<QLineEdit*>(w), nullptr);
-    }
-  }
+  test::expectPlacements(
+      *window,
+      {
+          {"Label1", Kind::Label, u"置換テキストファイル1"_s, 120, 180, 1815, 255},
+          {"txtExtextfile0", Kind::TextBox, {}, 2160, 120, 3135, 285},
+          {"Label2", Kind::Label, u"置換テキストファイル2"_s, 120, 660, 1815, 255},
+          {"txtExtextfile1", Kind::TextBox, {}, 2160, 600, 3135, 285},
+          {"Label3", Kind::Label, u"置換テキストファイル3"_s, 120, 1140, 1815, 255},
+          {"txtExtextfile2", Kind::TextBox, {}, 2160, 1080, 3135, 285},
+          {"Label4", Kind::Label, u"置換テキストファイル4"_s, 120, 1620, 1815, 255},
+          {"txtExtextfile3", Kind::TextBox, {}, 2160, 1560, 3135, 285},
+          {"Label5", Kind::Label, u"置換テキストファイル5"_s, 120, 2100, 1815, 255},
+          {"txtExtextfile4", Kind::TextBox, {}, 2160, 2040, 3135, 285},
+          {"cmdOk", Kind::Button, u"Ok"_s, 1800, 2580, 1695, 375},
+      });
+  // Neither default nor cancel: Enter must not press it.
+  EXPECT_FALSE(okButton()->isDefault());
+  EXPECT_FALSE(okButton()->autoDefault());
+}
 
-  EXPECT_EQ(window->objectName(), "frmExtext");
-  EXPECT_EQ(window->windowTitle(), u"FOLIMAR 置換テキスト設定"_s);
-  EXPECT_EQ(window->size(), QSize(5505 / 15, 3090 / 15));
-  EXPECT_EQ(window->minimumSize(), window->maximumSize());
-  EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
-  EXPECT_FALSE(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+TEST_F(FrmExtextTest, WindowIsFixedWithCloseBoxOnly) {
+  open();
+  test::expectFixedWindow(*window, "frmExtext", u"FOLIMAR 置換テキスト設定"_s, 5505, 3090);
 }
 
 }  // namespace

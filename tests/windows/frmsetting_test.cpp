@@ -226,14 +226,8 @@ TEST_F(FrmSettingTest, TabVisitsBoxesThenStartEndAndExtext) {
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtDbfilename");
 
-  const QStringList order = {"txtDbfieldnum", "txtTemplatefilename", "txtOutfilename", "txtLogfilename",
-                             "cmdStart",      "cmdEnd",              "cmdExtext",      "txtDbfilename"};
-  QStringList visited;
-  for (int i = 0; i < order.size(); ++i) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    visited << QApplication::focusWidget()->objectName();
-  }
-  EXPECT_EQ(visited, order);
+  EXPECT_EQ(test::tabVisits(8), QStringList({"txtDbfieldnum", "txtTemplatefilename", "txtOutfilename", "txtLogfilename",
+                                              "cmdStart", "cmdEnd", "cmdExtext", "txtDbfilename"}));
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "cmdExtext");
@@ -277,63 +271,35 @@ TEST_F(FrmSettingTest, EscapeDoesNothing) {
   EXPECT_EQ(box("txtDbfilename")->text(), "typed.csv");
 }
 
-struct Placement {
-  QString name;
-  QString caption;  // empty for text boxes
-  QRect twips;      // left, top, width, height
-};
-
 TEST_F(FrmSettingTest, ControlsSitWhereTheLayoutPutsThem) {
-  const Placement placements[] = {
-      {"Label1", u"データベースファイル名（CSV）"_s, QRect(120, 240, 2895, 255)},
-      {"txtDbfilename", "", QRect(120, 480, 4575, 270)},
-      {"Label5", u"データベースファイルの項目数（最大100）"_s, QRect(120, 960, 3615, 255)},
-      {"txtDbfieldnum", "", QRect(120, 1200, 615, 270)},
-      {"Label2", u"テンプレートファイル名（HTML、制御タグ使用可能）"_s, QRect(120, 1680, 3855, 255)},
-      {"txtTemplatefilename", "", QRect(120, 1920, 4575, 270)},
-      {"Label3", u"出力ファイル名（HTML、制御タグ使用可能）"_s, QRect(120, 2400, 3495, 255)},
-      {"txtOutfilename", "", QRect(120, 2640, 4575, 270)},
-      {"Label4", u"変換ログファイル名（無指定は\"$$$.log\"）"_s, QRect(120, 3120, 3255, 255)},
-      {"txtLogfilename", "", QRect(120, 3360, 4575, 270)},
-      {"cmdStart", u"変換開始"_s, QRect(120, 3960, 1335, 375)},
-      {"cmdExtext", u"置換テキスト設定"_s, QRect(1680, 3960, 1575, 375)},
-      {"cmdEnd", u"終了"_s, QRect(3480, 3960, 1215, 375)},
-      {"Label6", "", QRect(2160, 4560, 2415, 195)},
-  };
+  using Kind = test::Placement::Kind;
   open();
-  for (const Placement& p : placements) {
-    SCOPED_TRACE(p.name.toStdString());
-    QWidget* w = window->findChild<QWidget*>(p.name);
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->geometry(), test::fromTwips(p.twips.x(), p.twips.y(), p.twips.width(), p.twips.height()));
-    if (auto* label = qobject_cast<QLabel*>(w)) {
-      // The credit line's text is free; only its place is fixed.
-      if (p.name != "Label6") {
-        EXPECT_EQ(label->text(), p.caption);
-      }
-      EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
-    } else if (auto* button = qobject_cast<QPushButton*>(w)) {
-      EXPECT_EQ(button->text(), p.caption);
-    } else {
-      ASSERT_NE(qobject_cast<QLineEdit*>(w), nullptr);
-    }
-  }
+  test::expectPlacements(
+      *window,
+      {
+          {"Label1", Kind::Label, u"データベースファイル名（CSV）"_s, 120, 240, 2895, 255},
+          {"txtDbfilename", Kind::TextBox, {}, 120, 480, 4575, 270},
+          {"Label5", Kind::Label, u"データベースファイルの項目数（最大100）"_s, 120, 960, 3615, 255},
+          {"txtDbfieldnum", Kind::TextBox, {}, 120, 1200, 615, 270},
+          {"Label2", Kind::Label, u"テンプレートファイル名（HTML、制御タグ使用可能）"_s, 120, 1680, 3855, 255},
+          {"txtTemplatefilename", Kind::TextBox, {}, 120, 1920, 4575, 270},
+          {"Label3", Kind::Label, u"出力ファイル名（HTML、制御タグ使用可能）"_s, 120, 2400, 3495, 255},
+          {"txtOutfilename", Kind::TextBox, {}, 120, 2640, 4575, 270},
+          {"Label4", Kind::Label, u"変換ログファイル名（無指定は\"$$$.log\"）"_s, 120, 3120, 3255, 255},
+          {"txtLogfilename", Kind::TextBox, {}, 120, 3360, 4575, 270},
+          {"cmdStart", Kind::Button, u"変換開始"_s, 120, 3960, 1335, 375},
+          {"cmdExtext", Kind::Button, u"置換テキスト設定"_s, 1680, 3960, 1575, 375},
+          {"cmdEnd", Kind::Button, u"終了"_s, 3480, 3960, 1215, 375},
+          // The credit line's text is free; only its place is fixed.
+          {"Label6", Kind::Label, {}, 2160, 4560, 2415, 195},
+      });
   EXPECT_FALSE(control<QLabel>(*window, "Label6")->text().isEmpty());
   EXPECT_TRUE(button("cmdStart")->isDefault());
 }
 
 TEST_F(FrmSettingTest, WindowIsFixedWithCloseBoxOnly) {
   open();
-  EXPECT_EQ(window->objectName(), "frmSetting");
-  EXPECT_EQ(window->windowTitle(), u"FOLIMAR 設定"_s);
-  EXPECT_EQ(window->size(), QSize(4815 / 15, 4860 / 15));
-  EXPECT_EQ(window->minimumSize(), window->size());
-  EXPECT_EQ(window->maximumSize(), window->size());
-  Qt::WindowFlags flags = window->windowFlags();
-  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
-  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-  EXPECT_FALSE(window->windowIcon().isNull());
+  test::expectFixedWindow(*window, "frmSetting", u"FOLIMAR 設定"_s, 4815, 4860);
 }
 
 TEST_F(FrmSettingTest, BoxesHaveNoLengthLimit) {

@@ -4,12 +4,18 @@
 
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRect>
 #include <QString>
 #include <QTest>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -49,6 +55,68 @@ inline bool showActive(QWidget& window) {
 // A rectangle of a layout table, given in twips, in device-independent pixels.
 inline QRect fromTwips(int left, int top, int width, int height) {
   return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+// One row of a window's layout table.
+struct Placement {
+  enum class Kind { Label, TextBox, Button };
+  QString name;
+  Kind kind;
+  // None for text boxes, and for a caption the table leaves free.
+  std::optional<QString> caption;
+  int left, top, width, height;  // twips
+};
+
+inline void expectPlacements(const QWidget& window, std::initializer_list<Placement> placements) {
+  for (const Placement& p : placements) {
+    SCOPED_TRACE(p.name.toStdString());
+    QWidget* w = window.findChild<QWidget*>(p.name, Qt::FindDirectChildrenOnly);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->geometry(), fromTwips(p.left, p.top, p.width, p.height));
+    QString caption;
+    switch (p.kind) {
+      case Placement::Kind::Label:
+        ASSERT_NE(qobject_cast<QLabel*>(w), nullptr);
+        caption = qobject_cast<QLabel*>(w)->text();
+        EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
+        break;
+      case Placement::Kind::TextBox:
+        ASSERT_NE(qobject_cast<QLineEdit*>(w), nullptr);
+        break;
+      case Placement::Kind::Button:
+        ASSERT_NE(qobject_cast<QPushButton*>(w), nullptr);
+        caption = qobject_cast<QPushButton*>(w)->text();
+        break;
+    }
+    if (p.caption) {
+      EXPECT_EQ(caption, *p.caption);
+    }
+  }
+}
+
+// A top-level window of fixed size in twips, with a close box and no minimise or maximise box.
+inline void expectFixedWindow(const QWidget& window, const QString& name, const QString& caption, int widthTwips,
+                              int heightTwips) {
+  EXPECT_EQ(window.objectName(), name);
+  EXPECT_EQ(window.windowTitle(), caption);
+  EXPECT_TRUE(window.isWindow());
+  EXPECT_EQ(window.size(), QSize(widthTwips / 15, heightTwips / 15));
+  EXPECT_EQ(window.minimumSize(), window.size());
+  EXPECT_EQ(window.maximumSize(), window.size());
+  Qt::WindowFlags flags = window.windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_FALSE(window.windowIcon().isNull());
+}
+
+// The controls the focus visits with count presses of Tab in the active window.
+inline QStringList tabVisits(int count) {
+  QStringList visited;
+  for (int i = 0; i < count && QApplication::focusWidget(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+  }
+  return visited;
 }
 
 }  // namespace folimar::test
