@@ -2,7 +2,9 @@
 # Installs the Debian packages that building, running and testing need, when they are missing.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config googletest libgtest-dev qt6-base-dev fonts-ipafont-gothic)
+# clang and its sanitizer runtimes build the libFuzzer targets.
+packages=(g++ cmake make pkg-config googletest libgtest-dev qt6-base-dev fonts-ipafont-gothic
+  clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
