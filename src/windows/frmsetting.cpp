@@ -46,7 +46,8 @@ FrmSetting::FrmSetting(Desktop& desktop) : desktop_(desktop) {
   cmdStart_ = addButton(*this, "cmdStart", u"変換開始"_s, twips(120, 3960, 1335, 375));
   cmdExtext_ = addButton(*this, "cmdExtext", u"置換テキスト設定"_s, twips(1680, 3960, 1575, 375));
   cmdEnd_ = addButton(*this, "cmdEnd", u"終了"_s, twips(3480, 3960, 1215, 375));
-  QLabel* credit = addLabel(*this, "Label6", u"FOLIMAR for Linux "_s + QStringLiteral(FOLIMAR_VERSION), twips(2160, 4560, 2415, 195));
+  QLabel* credit =
+      addLabel(*this, "Label6", u"FOLIMAR for Linux "_s + QStringLiteral(FOLIMAR_VERSION), twips(2160, 4560, 2415, 195));
   QFont small = font();
   small.setPointSizeF(small.pointSizeF() * 0.8);
   credit->setFont(small);
