@@ -11,31 +11,56 @@
 namespace folimar {
 namespace {
 
-// The block lines with the text before the marker in front of the first and the text after it
-// behind the last. Built in memory: a file in the working folder would gain nothing and could
-// overwrite one of the user's.
-std::vector<std::u16string> buildBlock(const std::u16string& fileName, std::u16string_view before,
-                                       std::u16string_view after) {
+// The lines of a replacement-text file: the marker, then the block. Read only when the kept lines
+// are not those of the file as it is now; nothing of it is written before all of it is read.
+const std::vector<std::u16string>& blockFileLines(const std::u16string& fileName, KeptLines& kept) {
+  if (kept.current(fileName)) return kept.lines();
   TextReader file(fileName);
-  auto tooShort = [&] {
-    return Failure("置換テキストファイル" + quotedName(fileName) +
-                   " にブロックがありません（1 行目が目印、2 行目からがブロックです）");
-  };
-  if (file.eof()) throw tooShort();
-  file.readLine();  // the marker
-  if (file.eof()) throw tooShort();
+  kept.restart(file);
+  while (!file.eof()) kept.add(file.readLine());
+  kept.finish();
+  return kept.lines();
+}
 
-  std::vector<std::u16string> lines;
-  while (!file.eof()) lines.push_back(file.readLine());
-  lines.front().insert(0, before);
-  lines.back().append(after);
-  return lines;
+// Writes the block with the text before the marker in front of its first line and the text after
+// it behind its last. Built in memory: a file in the working folder would gain nothing and could
+// overwrite one of the user's.
+void writeBlock(const std::u16string& fileName, std::u16string_view before, std::u16string_view after,
+                KeptLines& kept, const Table& titles, const Table& fields, TextWriter& page,
+                TextWriter& log) {
+  const std::vector<std::u16string>& lines = blockFileLines(fileName, kept);
+  if (lines.size() < 2) {
+    throw Failure("置換テキストファイル" + quotedName(fileName) +
+                  " にブロックがありません（1 行目が目印、2 行目からがブロックです）");
+  }
+  std::u16string joined;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::u16string_view b = lines[i];
+    if (i == 1 || i + 1 == lines.size()) {
+      joined.clear();
+      if (i == 1) joined += before;
+      joined += b;
+      if (i + 1 == lines.size()) joined += after;
+      b = joined;
+    }
+    log.text(u"    Line$ extext = ").text(b).endLine();
+    std::u16string out = expandLine(b, titles, fields);
+    page.line(out);
+    log.text(u"    Line$ out    = ").text(out).endLine();
+  }
 }
 
 }  // namespace
 
 bool extextblock(std::u16string_view line, const ReplacementList& replacements,
                  const Table& titles, const Table& fields, TextWriter& page, TextWriter& log) {
+  KeptBlocks kept;
+  return extextblock(line, replacements, titles, fields, page, log, kept);
+}
+
+bool extextblock(std::u16string_view line, const ReplacementList& replacements,
+                 const Table& titles, const Table& fields, TextWriter& page, TextWriter& log,
+                 KeptBlocks& kept) {
   bool written = false;
   for (int k = 1; k <= members::EXTEXTMAX; ++k) {
     const std::u16string& marker = replacements.extextsrc[k];
@@ -43,14 +68,8 @@ bool extextblock(std::u16string_view line, const ReplacementList& replacements,
     std::size_t pos = instr(1, line, marker);
     if (pos == 0) continue;
 
-    std::vector<std::u16string> block =
-        buildBlock(replacements.extextfile[k], mid(line, 1, pos - 1), mid(line, pos + marker.size()));
-    for (const std::u16string& b : block) {
-      log.text(u"    Line$ extext = ").text(b).endLine();
-      std::u16string out = expandLine(b, titles, fields);
-      page.line(out);
-      log.text(u"    Line$ out    = ").text(out).endLine();
-    }
+    writeBlock(replacements.extextfile[k], mid(line, 1, pos - 1), mid(line, pos + marker.size()), kept[k],
+               titles, fields, page, log);
     written = true;
   }
   return written;

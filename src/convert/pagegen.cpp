@@ -1,5 +1,8 @@
 #include "convert/pagegen.h"
 
+#include <optional>
+#include <vector>
+
 #include "convert/exchangetag.h"
 #include "convert/extextblock.h"
 #include "convert/pathguard.h"
@@ -19,33 +22,102 @@ namespace {
   throw Failure(std::string(failure.what()) + "\n（" + place + "）");
 }
 
-void logDbLine(TextWriter& log, double lineCounter) {
-  log.text(u"========== DB Line:").number(lineCounter).text(u" ==========").endLine();
+// A count together with its number text, which is counted up in place: the log writes every
+// value the record and line counts take.
+class Counter {
+public:
+  explicit Counter(double start) : value_(start), text_(numtextUnsigned(start)) {}
+  void next() {
+    value_ += 1;
+    // Exponent form starts at 1E+15; below it the text is the plain digits.
+    if (value_ >= 1e15) {
+      text_ = numtextUnsigned(value_);
+      return;
+    }
+    std::size_t i = text_.size();
+    while (i > 0 && text_[i - 1] == u'9') text_[--i] = u'0';
+    if (i == 0) text_.insert(0, 1, u'1');
+    else ++text_[i - 1];
+  }
+  // numtextUnsigned of the count.
+  const std::u16string& text() const { return text_; }
+
+private:
+  double value_;
+  std::u16string text_;
+};
+
+void logDbLine(TextWriter& log, const Counter& lineCounter) {
+  // The count as a number item: sign position, digits, one space.
+  log.text(u"========== DB Line: ").text(lineCounter.text()).text(u"  ==========").endLine();
   log.line(u"");
 }
 
-void readItems(TextReader& db, double fieldCount, Table& table, std::u16string_view label,
+// "Title( 1) = " and so on, made once for the run rather than for every item written.
+std::vector<std::u16string> itemLabels(std::u16string_view label, double fieldCount) {
+  std::vector<std::u16string> labels(1);
+  for (int i = 1; i <= fieldCount && i <= 100; ++i)
+    labels.push_back(std::u16string(label) + u"(" + numtext(i) + u") = ");
+  return labels;
+}
+
+void readItems(TextReader& db, double fieldCount, Table& table, const std::vector<std::u16string>& labels,
                TextWriter& log) {
   for (int i = 1; i <= fieldCount; ++i) {
     table[i] = csvitem(db);
-    log.text(label).text(u"(").text(numtext(i)).text(u") = ").text(table[i]).endLine();
+    log.text(labels[i]).text(table[i]).endLine();
   }
 }
 
+// What a run keeps from one record to the next: the template's and the replacement-text files'
+// lines while those files are unchanged, and the number items of the template lines.
+struct RunState {
+  KeptLines templateLines;
+  KeptBlocks blocks;
+  FileStamp logFile;
+  std::vector<std::u16string> lineNumbers;
+
+  // The template line count as a number item.
+  const std::u16string& lineNumber(std::size_t count) {
+    while (lineNumbers.size() <= count)
+      lineNumbers.push_back(numtext(static_cast<double>(lineNumbers.size())) + u" ");
+    return lineNumbers[count];
+  }
+};
+
 void writePage(const std::u16string& templateName, const std::u16string& outputName,
                const ReplacementList& replacements, const Table& titles, const Table& fields,
-               TextWriter& log) {
-  TextReader tpl(templateName);
+               TextWriter& log, RunState& run) {
+  // The template is opened before the page is made and read a line at a time as the page is
+  // written, unless its lines are kept and it is unchanged on disk.
+  KeptLines& kept = run.templateLines;
+  std::optional<TextReader> tpl;
+  auto readTemplate = [&] {
+    tpl.emplace(templateName);
+    kept.restart(*tpl);
+    // The log grows while the page is written: read as a template, it must be read as it grows.
+    if (kept.stamp().sameFile(run.logFile)) kept.forget();
+  };
+  if (!kept.current(templateName)) readTemplate();
   TextWriter page(outputName);
-  std::u16string line;
+  // A page that is the kept template has just been emptied, and is read as it now is.
+  if (!tpl && kept.stamp().sameFile(page.stamp())) readTemplate();
+
+  std::size_t keptLine = 0;
+  std::u16string read;
   double templateLine = 0;
-  while (!tpl.eof()) {
+  for (;;) {
+    if (tpl ? tpl->eof() : keptLine == kept.lines().size()) break;
     templateLine += 1;
-    log.text(u"*** Templete line = ").number(templateLine).endLine();
-    tpl.readLine(line);
+    log.text(u"*** Templete line = ").text(run.lineNumber(static_cast<std::size_t>(templateLine))).endLine();
+    if (tpl) {
+      tpl->readLine(read);
+      if (kept.keepable()) kept.add(read);
+    }
+    const std::u16string& line = tpl ? read : kept.lines()[keptLine++];
     log.text(u"  Line$ org = ").text(line).endLine();
     try {
-      if (extextblock(line, replacements, titles, fields, page, log)) continue;
+      if (extextblock(line, replacements, titles, fields, page, log, run.blocks)) continue;
       std::u16string out = expandLine(line, titles, fields);
       page.line(out);
       log.text(u"  Line$ out = ").text(out).endLine();
@@ -54,6 +126,7 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
                                     codepage::toUtf8(numtextUnsigned(templateLine)) + " 行目");
     }
   }
+  if (tpl) kept.finish();
   page.close();
 }
 
@@ -67,10 +140,12 @@ void pagegen(const std::u16string& dbfilename, double fieldCount,
 
   TextReader db(dbfilename);
   std::u16string startTime = currentTime();
-  double lineCounter = 1;
-  double recordCounter = 0;
+  Counter lineCounter(1);
+  Counter recordCounter(0);
   Table titles;
   Table fields;
+  RunState run;
+  run.logFile = log.stamp();
 
   logDbLine(log, lineCounter);
   titles[0] = dbfilename;
@@ -82,33 +157,33 @@ void pagegen(const std::u16string& dbfilename, double fieldCount,
       throw Failure("フィールド数 " + codepage::toUtf8(numtextUnsigned(fieldCount)) +
                     " が 100 を超えています（項目は 1～100 まで）");
     }
-    readItems(db, fieldCount, titles, u"Title", log);
+    readItems(db, fieldCount, titles, itemLabels(u"Title", fieldCount), log);
   } catch (const Failure& failure) {
     rethrowWithPlace(failure, "データベース" + quotedName(dbfilename) + " の見出しレコード");
   }
 
+  std::vector<std::u16string> fieldLabels = itemLabels(u"Field", fieldCount);
   for (;;) {
     log.line(u"");
     if (db.eof()) break;
-    lineCounter += 1;
-    recordCounter += 1;
+    lineCounter.next();
+    recordCounter.next();
     logDbLine(log, lineCounter);
-    fields[0] = numtextUnsigned(recordCounter);
+    fields[0] = recordCounter.text();
     log.text(u"Field(").text(numtext(0)).text(u") = ").text(fields[0]).endLine();
-    std::string record = "データベース" + quotedName(dbfilename) + " のレコード " +
-                         codepage::toUtf8(fields[0]) + "、ログの DB Line: " +
-                         codepage::toUtf8(numtextUnsigned(lineCounter));
     try {
-      readItems(db, fieldCount, fields, u"Field", log);
+      readItems(db, fieldCount, fields, fieldLabels, log);
       std::u16string outputName = expandLine(outputPattern, fields, fields);
       log.text(u"Out file (after exchange) = ").text(outputName).endLine();
       checkExpandedName(outputPattern, outputName);
       std::u16string templateName = expandLine(templatePattern, fields, fields);
       log.text(u"Template file (after exchange) = ").text(templateName).endLine();
       checkExpandedName(templatePattern, templateName);
-      writePage(templateName, outputName, replacements, titles, fields, log);
+      writePage(templateName, outputName, replacements, titles, fields, log, run);
     } catch (const Failure& failure) {
-      rethrowWithPlace(failure, record);
+      rethrowWithPlace(failure, "データベース" + quotedName(dbfilename) + " のレコード " +
+                                    codepage::toUtf8(fields[0]) + "、ログの DB Line: " +
+                                    codepage::toUtf8(lineCounter.text()));
     }
   }
 

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -138,26 +140,40 @@ void decodeAppend(std::string_view bytes, std::u16string& out) {
   const Tables& t = tables();
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
-  out.reserve(out.size() + bytes.size());
+  // Each byte gives at most one unit; the text is written through a pointer and cut to size.
+  std::size_t start = out.size();
+  out.resize(start + bytes.size());
+  char16_t* o = out.data() + start;
   while (p < end) {
+    // ASCII, eight bytes at a time while no byte has its top bit set.
+    while (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (word & 0x8080808080808080ULL) break;
+      for (int i = 0; i < 8; ++i) o[i] = p[i];
+      p += 8;
+      o += 8;
+    }
+    if (p == end) break;
     unsigned char b = *p;
     if (b < 0x80) {
-      out += static_cast<char16_t>(b);
+      *o++ = b;
       ++p;
       continue;
     }
     if (t.lead[b] && p + 1 < end) {
       std::uint16_t unit = t.pair[b << 8 | p[1]];
       if (unit != kNone) {
-        out += static_cast<char16_t>(unit);
+        *o++ = static_cast<char16_t>(unit);
         p += 2;
         continue;
       }
     }
     std::uint16_t unit = t.single[b];
-    out += unit != kNone ? static_cast<char16_t>(unit) : static_cast<char16_t>(kByteEscape + b);
+    *o++ = unit != kNone ? static_cast<char16_t>(unit) : static_cast<char16_t>(kByteEscape + b);
     ++p;
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 std::u16string decode(std::string_view bytes) {
@@ -168,32 +184,48 @@ std::u16string decode(std::string_view bytes) {
 
 void encodeAppend(std::u16string_view text, std::string& out) {
   const Tables& t = tables();
-  out.reserve(out.size() + text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char16_t unit = text[i];
+  const char16_t* p = text.data();
+  const char16_t* end = p + text.size();
+  // Each unit gives at most two bytes; the bytes are written through a pointer and cut to size.
+  std::size_t start = out.size();
+  out.resize(start + 2 * text.size());
+  char* o = out.data() + start;
+  while (p < end) {
+    // ASCII, four units at a time while none is above 0x7F.
+    while (end - p >= 4) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (word & 0xFF80FF80FF80FF80ULL) break;
+      for (int i = 0; i < 4; ++i) o[i] = static_cast<char>(p[i]);
+      p += 4;
+      o += 4;
+    }
+    if (p == end) break;
+    char16_t unit = *p++;
     if (unit < 0x80) {
-      out += static_cast<char>(unit);
+      *o++ = static_cast<char>(unit);
       continue;
     }
-    if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-      out += '?';
-      ++i;
+    if (isHighSurrogate(unit) && p < end && isLowSurrogate(*p)) {
+      *o++ = '?';
+      ++p;
       continue;
     }
     if (isByteEscape(unit)) {
-      out += static_cast<char>(unit - kByteEscape);
+      *o++ = static_cast<char>(unit - kByteEscape);
       continue;
     }
     std::uint16_t bytes = t.encoded[unit];
     if (bytes == kNone) {
-      out += '?';
+      *o++ = '?';
     } else if (bytes < 0x100) {
-      out += static_cast<char>(bytes);
+      *o++ = static_cast<char>(bytes);
     } else {
-      out += static_cast<char>(bytes >> 8);
-      out += static_cast<char>(bytes & 0xFF);
+      *o++ = static_cast<char>(bytes >> 8);
+      *o++ = static_cast<char>(bytes & 0xFF);
     }
   }
+  out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 std::string encode(std::u16string_view text) {

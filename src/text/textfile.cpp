@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "text/codepage.h"
 #include "text/failure.h"
@@ -15,6 +16,10 @@ namespace folimar {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
+// Longer than any file system's timestamp step, so a change after a file was read shows.
+constexpr std::int64_t kCoarseClock = 2'000'000'000;
+// Larger files are read again each time rather than held in memory.
+constexpr std::int64_t kMaxKeptSize = 16 << 20;
 
 
 std::string reason(int error) {
@@ -31,11 +36,41 @@ std::string reason(int error) {
   }
 }
 
+std::int64_t nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+FileStamp stampFrom(const struct stat& info) {
+  FileStamp stamp;
+  stamp.device = info.st_dev;
+  stamp.inode = info.st_ino;
+  stamp.size = info.st_size;
+  stamp.modified = nanoseconds(info.st_mtim);
+  stamp.changed = nanoseconds(info.st_ctim);
+  stamp.regular = S_ISREG(info.st_mode);
+  return stamp;
+}
+
+FileStamp stampOfDescriptor(int fd) {
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) return {};
+  return stampFrom(info);
+}
+
 }  // namespace
 
 std::string fileSystemName(std::u16string_view name) { return codepage::toUtf8(name); }
 
-TextReader::TextReader(std::u16string_view name) : name_(name), buffer_(kBufferSize) {
+bool stampOf(std::u16string_view name, FileStamp& stamp) {
+  struct stat info {};
+  if (::stat(fileSystemName(name).c_str(), &info) != 0) return false;
+  stamp = stampFrom(info);
+  return true;
+}
+
+// Not cleared: only bytes that read() put there are ever looked at.
+TextReader::TextReader(std::u16string_view name)
+    : name_(name), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
   if (name.empty()) throw Failure("ファイル名が空のため、ファイルを開けません");
   fd_ = ::open(fileSystemName(name).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) throw Failure(quotedName(name) + " を開けません（" + reason(errno) + "）");
@@ -55,7 +90,7 @@ bool TextReader::fill() {
   pos_ = 0;
   end_ = 0;
   for (;;) {
-    ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+    ssize_t got = ::read(fd_, buffer_.get(), kBufferSize);
     if (got > 0) {
       end_ = static_cast<std::size_t>(got);
       return true;
@@ -78,7 +113,7 @@ void TextReader::readLine(std::u16string& line) {
   lineBytes_.clear();
   for (;;) {
     if (pos_ == end_ && !fill()) break;
-    const char* start = buffer_.data() + pos_;
+    const char* start = buffer_.get() + pos_;
     const void* cr = std::memchr(start, '\r', end_ - pos_);
     if (cr == nullptr) {
       lineBytes_.append(start, end_ - pos_);
@@ -100,11 +135,13 @@ void TextReader::takeUntil(const bool (&stopBytes)[256], std::string& out) {
     if (pos_ == end_ && !fill()) return;
     std::size_t i = pos_;
     while (i < end_ && !stopBytes[static_cast<unsigned char>(buffer_[i])]) ++i;
-    out.append(buffer_.data() + pos_, i - pos_);
+    out.append(buffer_.get() + pos_, i - pos_);
     pos_ = i;
     if (i < end_) return;
   }
 }
+
+FileStamp TextReader::stamp() const { return stampOfDescriptor(fd_); }
 
 TextWriter::TextWriter(std::u16string_view name, bool exclusive) : name_(name) {
   if (name.empty()) throw Failure("ファイル名が空のため、ファイルを作成できません");
@@ -126,6 +163,12 @@ TextWriter::~TextWriter() {
 
 TextWriter& TextWriter::text(std::u16string_view item) {
   codepage::encodeAppend(item, buffer_);
+  if (buffer_.size() >= kBufferSize) flush();
+  return *this;
+}
+
+TextWriter& TextWriter::bytes(std::string_view item) {
+  buffer_ += item;
   if (buffer_.size() >= kBufferSize) flush();
   return *this;
 }
@@ -164,6 +207,8 @@ void TextWriter::writeOut(const char* data, std::size_t size) {
   }
 }
 
+FileStamp TextWriter::stamp() const { return stampOfDescriptor(fd_); }
+
 void TextWriter::close(bool durable) {
   flush();
   int fd = fd_;
@@ -174,6 +219,27 @@ void TextWriter::close(bool durable) {
     throw Failure(quotedName(name_) + " をディスクに書き込めません（" + reason(error) + "）");
   }
   if (::close(fd) != 0) throw Failure(quotedName(name_) + " を閉じられません（" + reason(errno) + "）");
+}
+
+KeptLines::KeptLines() {
+  timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  oldEnough_ = nanoseconds(now) - kCoarseClock;
+}
+
+bool KeptLines::current(std::u16string_view name) const {
+  if (!valid_ || name != name_) return false;
+  FileStamp now;
+  return stampOf(name, now) && now == stamp_;
+}
+
+void KeptLines::restart(const TextReader& reader) {
+  valid_ = false;
+  lines_.clear();
+  name_ = reader.name();
+  stamp_ = reader.stamp();
+  keepable_ = stamp_.regular && stamp_.size <= kMaxKeptSize && stamp_.modified < oldEnough_ &&
+              stamp_.changed < oldEnough_;
 }
 
 }  // namespace folimar

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,23 @@ namespace folimar {
 
 // Opens a file name given as text, in the file system's encoding.
 std::string fileSystemName(std::u16string_view name);
+
+// What stat tells of a file: which file it is, its size, and when its contents and its
+// status last changed (nanoseconds since the epoch).
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = -1;
+  std::int64_t modified = 0;
+  std::int64_t changed = 0;
+  bool regular = false;
+
+  bool operator==(const FileStamp&) const = default;
+  bool sameFile(const FileStamp& other) const { return device == other.device && inode == other.inode; }
+};
+
+// False when the file cannot be asked for (missing, no permission).
+bool stampOf(std::u16string_view name, FileStamp& stamp);
 
 class TextReader {
 public:
@@ -37,13 +56,14 @@ public:
   void takeUntil(const bool (&stopBytes)[256], std::string& out);
 
   const std::u16string& name() const { return name_; }
+  FileStamp stamp() const;
 
 private:
   bool fill();
 
   std::u16string name_;
   int fd_ = -1;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::string lineBytes_;
@@ -60,6 +80,8 @@ public:
 
   // A text item, written unchanged.
   TextWriter& text(std::u16string_view item);
+  // Text already in code page 932, such as a line encoded once for both a page and the log.
+  TextWriter& bytes(std::string_view item);
   // A number item: its number text and one space. An absent value writes nothing.
   TextWriter& number(std::optional<double> item);
   // Ends the statement with CR LF.
@@ -73,6 +95,7 @@ public:
   void close(bool durable = false);
 
   const std::u16string& name() const { return name_; }
+  FileStamp stamp() const;
 
 private:
   void writeOut(const char* data, std::size_t size);
@@ -80,6 +103,41 @@ private:
   std::u16string name_;
   int fd_ = -1;
   std::string buffer_;
+};
+
+// The lines of a file that is read over and over, such as the template read for every record,
+// kept between readings while the file stays as it was on disk. Only a regular file last changed
+// more than two seconds before this object was made is kept: a change made after that moment
+// gets a later time stamp even where the file system's clock is coarse, so one stat shows it,
+// and no file the running conversion writes is ever taken for unchanged.
+class KeptLines {
+public:
+  KeptLines();
+
+  // Whether the kept lines are those of name as it is on disk now. One stat.
+  bool current(std::u16string_view name) const;
+  // Begins a new reading of the file that reader has just opened, dropping the old lines;
+  // add() takes the lines as they are read, and finish() keeps them as the whole file.
+  void restart(const TextReader& reader);
+  void add(const std::u16string& line) { lines_.push_back(line); }
+  void finish() { valid_ = keepable_; }
+  // The lines of this reading are not to be kept.
+  void forget() { keepable_ = valid_ = false; }
+
+  // Whether this reading can be kept; when not, a caller that reads a line at a time need not
+  // add its lines.
+  bool keepable() const { return keepable_; }
+  // The file of the last reading, as it was when opened.
+  const FileStamp& stamp() const { return stamp_; }
+  const std::vector<std::u16string>& lines() const { return lines_; }
+
+private:
+  std::int64_t oldEnough_;
+  std::u16string name_;
+  FileStamp stamp_;
+  bool keepable_ = false;
+  bool valid_ = false;
+  std::vector<std::u16string> lines_;
 };
 
 }  // namespace folimar
