@@ -6,6 +6,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/codepage.h"
 #include "text/failure.h"
 #include "text/number.h"
@@ -79,44 +83,88 @@ private:
   std::u16string_view text_;
 };
 
-// Appends the value of one tag, from its inner text (index and modifiers).
-void appendTagValue(std::u16string& out, std::u16string_view inner, const Table& table,
-                    std::u16string_view opener, std::u16string_view closer) {
+// Reads a tag's inner text: the index and the modifiers.
+TagPlan::Tag readTag(std::u16string_view inner, std::u16string_view opener, std::u16string_view closer) {
+  TagPlan::Tag tag;
   double index = std::trunc(quickValnum(inner));
   if (!(index >= 0 && index <= 100))
     throw Failure(tagText(opener, inner, closer) + " の番号が範囲外です（0～100 が使えます）");
-  const std::u16string& entry = table[static_cast<std::size_t>(index)];
+  tag.index = static_cast<std::size_t>(index);
 
-  auto modifier = [&](char16_t c, double& amount) {
-    std::size_t k = inner.find(c);
-    if (k == std::u16string_view::npos) return false;
-    amount = quickValnum(inner.substr(k + 1));
-    return true;
-  };
-  double plus = 0, minus = 0, width = 0;
-  bool hasPlus = modifier(u'+', plus);
-  bool hasMinus = modifier(u'-', minus);
-  bool hasWidth = modifier(u'*', width);
+  // Each modifier is looked up on its own: the first of its character counts.
+  constexpr std::size_t kNone = std::u16string_view::npos;
+  std::size_t plusAt = kNone, minusAt = kNone, widthAt = kNone;
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    if (inner[i] == u'+' && plusAt == kNone) plusAt = i;
+    else if (inner[i] == u'-' && minusAt == kNone) minusAt = i;
+    else if (inner[i] == u'*' && widthAt == kNone) widthAt = i;
+  }
+  auto amount = [&](std::size_t at) { return at == kNone ? 0.0 : quickValnum(inner.substr(at + 1)); };
+  tag.hasPlus = plusAt != kNone;
+  tag.hasMinus = minusAt != kNone;
+  tag.hasWidth = widthAt != kNone;
+  tag.plus = amount(plusAt);
+  tag.minus = amount(minusAt);
+  if (tag.hasWidth) {
+    double w = roundHalfEven(amount(widthAt));
+    if (w < 0) throw Failure(tagText(opener, inner, closer) + " の桁数が負です");
+    if (!(w <= kMaxWidth)) throw Failure(tagText(opener, inner, closer) + " の桁数が大きすぎます");
+    tag.width = static_cast<std::size_t>(w);
+  }
+  return tag;
+}
 
+// Calls put(zeros, text) with the value of a tag for a table: that many zeros of padding in front
+// of the text.
+template <typename Put>
+void withValue(const TagPlan::Tag& tag, const Table& table, Put put) {
+  const std::u16string& entry = table[tag.index];
   // The number keeps double precision and its minus sign, so the page shows the real result.
   std::optional<NumberText> number;
-  if (hasMinus) number.emplace(quickValnum(entry) - minus);
-  else if (hasPlus) number.emplace(quickValnum(entry) + plus);
+  if (tag.hasMinus) number.emplace(quickValnum(entry) - tag.minus);
+  else if (tag.hasPlus) number.emplace(quickValnum(entry) + tag.plus);
   std::u16string_view value = number ? number->text() : std::u16string_view(entry);
-  if (!hasWidth) {
+  if (!tag.hasWidth) return put(0, value);
+  if (value.size() >= tag.width) return put(0, value.substr(value.size() - tag.width));
+  put(tag.width - value.size(), value);
+}
+
+// Appends the value of one tag, from its inner text (index and modifiers).
+void appendTagValue(std::u16string& out, std::u16string_view inner, const Table& table,
+                    std::u16string_view opener, std::u16string_view closer) {
+  withValue(readTag(inner, opener, closer), table, [&](std::size_t zeros, std::u16string_view value) {
+    out.append(zeros, u'0');
     out += value;
-    return;
+  });
+}
+
+// The first unit c at or after from, or npos; eight units at a time where the processor can.
+std::size_t findUnit(std::u16string_view text, std::size_t from, char16_t c) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+  for (; from + 8 <= text.size(); from += 8) {
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    int found = _mm_movemask_epi8(_mm_cmpeq_epi16(units, wanted));
+    if (found != 0) return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)) / 2);
   }
-  double w = roundHalfEven(width);
-  if (w < 0) throw Failure(tagText(opener, inner, closer) + " の桁数が負です");
-  if (!(w <= kMaxWidth)) throw Failure(tagText(opener, inner, closer) + " の桁数が大きすぎます");
-  auto size = static_cast<std::size_t>(w);
-  if (value.size() >= size) {
-    out += value.substr(value.size() - size);
-  } else {
-    out.append(size - value.size(), u'0');
-    out += value;
+#endif
+  for (; from < text.size(); ++from)
+    if (text[from] == c) return from;
+  return std::u16string_view::npos;
+}
+
+// text.find(what, from), without the character-by-character search of the standard library. It
+// looks for the last character: the "%" or "&" of an opener is rarer in a page than its "<".
+std::size_t findText(std::u16string_view text, std::size_t from, std::u16string_view what) {
+  if (what.empty() || from > text.size()) return text.find(what, from);
+  std::size_t before = what.size() - 1;
+  for (std::size_t at = findUnit(text, from + before, what.back()); at != std::u16string_view::npos;
+       at = findUnit(text, at + 1, what.back())) {
+    std::size_t m = 0;
+    while (m < before && text[at - before + m] == what[m]) ++m;
+    if (m == before) return at - before;
   }
+  return std::u16string_view::npos;
 }
 
 [[noreturn]] void throwNoCloser(std::u16string_view opener, std::u16string_view after,
@@ -183,12 +231,8 @@ void expandReversed(std::u16string& out, std::u16string& rest, std::vector<Regio
 
 std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
                            std::u16string_view closer, const Table& table) {
-  std::size_t start = text.find(opener);
+  std::size_t start = findText(text, 0, opener);
   if (start == std::u16string_view::npos) return std::u16string(text);
-
-  std::size_t tags = 0;
-  for (std::size_t at = start; at != std::u16string_view::npos; at = text.find(opener, at + 1)) ++tags;
-  std::size_t replacementsLeft = tags * kMaxReplacementsPerTag;
 
   // Straight through the text while no value holds the opener's first character: then no tag can
   // begin inside a value, and the search goes on after it in the text as it was. These are tags
@@ -196,13 +240,14 @@ std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
   std::u16string out;
   out.reserve(text.size() + 64);
   std::size_t from = 0;
+  std::size_t replaced = 0;
   while (text.size() - from > 1) {
-    start = text.find(opener, from);
+    start = findText(text, from, opener);
     if (start == std::u16string_view::npos) break;
     std::size_t innerStart = start + opener.size();
-    std::size_t close = text.find(closer, innerStart);
+    std::size_t close = findText(text, innerStart, closer);
     if (close == std::u16string_view::npos) throwNoCloser(opener, text.substr(innerStart), closer);
-    --replacementsLeft;
+    ++replaced;
 
     out += text.substr(from, start - from);
     std::size_t valueStart = out.size();
@@ -210,6 +255,11 @@ std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
     from = close + closer.size();
     if (out.find(opener.front(), valueStart) != std::u16string::npos) {
       // The value may bring in a tag: from here on the slow way, searching the value again.
+      std::size_t tags = 0;
+      for (std::size_t at = findText(text, 0, opener); at != std::u16string_view::npos;
+           at = findText(text, at + 1, opener))
+        ++tags;
+      std::size_t replacementsLeft = tags * kMaxReplacementsPerTag - replaced;
       std::u16string rest(text.rbegin(), text.rbegin() + static_cast<std::ptrdiff_t>(text.size() - from));
       std::vector<Region> regions{{rest.size(), 1}};
       rest.append(out.rbegin(), out.rbegin() + static_cast<std::ptrdiff_t>(out.size() - valueStart));
@@ -220,6 +270,66 @@ std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
   }
   out += text.substr(from);
   return out;
+}
+
+namespace {
+
+bool endsInHighSurrogate(std::u16string_view text) {
+  return !text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF;
+}
+
+}  // namespace
+
+// The pieces are the literal texts and tags that the forward pass of exchangetag meets when no
+// value brings in the opener's first character. Encoding piece by piece gives the bytes of the
+// whole, except where a surrogate pair would be split between pieces.
+TagPlan::TagPlan(std::u16string_view text, std::u16string_view opener, std::u16string_view closer)
+    : text_(text), opener_(opener), closer_(closer) {
+  std::size_t from = 0;
+  try {
+    while (text.size() - from > 1) {
+      std::size_t start = findText(text, from, opener);
+      if (start == std::u16string_view::npos) break;
+      std::size_t innerStart = start + opener.size();
+      std::size_t close = findText(text, innerStart, closer);
+      if (close == std::u16string_view::npos) throwNoCloser(opener, text.substr(innerStart), closer);
+      std::u16string_view before = text.substr(from, start - from);
+      if (endsInHighSurrogate(before)) planned_ = false;
+      Piece& piece = pieces_.emplace_back();
+      codepage::encodeAppend(before, piece.before);
+      piece.tag = readTag(text.substr(innerStart, close - innerStart), opener, closer);
+      from = close + closer.size();
+    }
+  } catch (const Failure&) {
+    planned_ = false;
+  }
+  if (opener.empty()) planned_ = false;
+  codepage::encodeAppend(text.substr(std::min(from, text.size())), tail_);
+}
+
+void TagPlan::appendEncoded(const Table& table, std::string& out) const {
+  if (planned_) {
+    std::size_t start = out.size();
+    bool plain = true;
+    for (const Piece& piece : pieces_) {
+      out += piece.before;
+      withValue(piece.tag, table, [&](std::size_t zeros, std::u16string_view value) {
+        if (findUnit(value, 0, opener_.front()) != std::u16string_view::npos || endsInHighSurrogate(value)) {
+          plain = false;
+          return;
+        }
+        out.append(zeros, '0');
+        codepage::encodeAppend(value, out);
+      });
+      if (!plain) break;
+    }
+    if (plain) {
+      out += tail_;
+      return;
+    }
+    out.resize(start);
+  }
+  codepage::encodeAppend(exchangetag(text_, opener_, closer_, table), out);
 }
 
 std::u16string expandLine(std::u16string_view text, const Table& titles, const Table& fields) {

@@ -34,6 +34,7 @@ void writeBlock(const std::u16string& fileName, std::u16string_view before, std:
                   " にブロックがありません（1 行目が目印、2 行目からがブロックです）");
   }
   std::u16string joined;
+  std::string out;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::u16string_view b = lines[i];
     if (i == 1 || i + 1 == lines.size()) {
@@ -43,10 +44,12 @@ void writeBlock(const std::u16string& fileName, std::u16string_view before, std:
       if (i + 1 == lines.size()) joined += after;
       b = joined;
     }
-    log.text(u"    Line$ extext = ").text(b).endLine();
-    std::u16string out = expandLine(b, titles, fields);
-    page.line(out);
-    log.text(u"    Line$ out    = ").text(out).endLine();
+    log.bytes("    Line$ extext = ").text(b).endLine();
+    // Encoded once for the page and the log.
+    out.clear();
+    codepage::encodeAppend(expandLine(b, titles, fields), out);
+    page.bytes(out).endLine();
+    log.bytes("    Line$ out    = ").bytes(out).endLine();
   }
 }
 

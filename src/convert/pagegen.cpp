@@ -49,7 +49,7 @@ private:
 
 void logDbLine(TextWriter& log, const Counter& lineCounter) {
   // The count as a number item: sign position, digits, one space.
-  log.text(u"========== DB Line: ").text(lineCounter.text()).text(u"  ==========").endLine();
+  log.bytes("========== DB Line: ").text(lineCounter.text()).bytes("  ==========").endLine();
   log.line(u"");
 }
 
@@ -69,21 +69,44 @@ void readItems(TextReader& db, double fieldCount, Table& table, const std::vecto
   }
 }
 
+// A template line and what stays the same for it from record to record: its bytes for the log,
+// whether a replacement marker is in it, and the line with its title tags expanded, planned for
+// its field tags; made when first needed, so that a failing title tag fails where it always did.
+struct PreparedLine {
+  std::string bytes;
+  bool hasMarker = false;
+  std::optional<TagPlan> fields;
+};
+
 // What a run keeps from one record to the next: the template's and the replacement-text files'
-// lines while those files are unchanged, and the number items of the template lines.
+// lines while those files are unchanged, and the log's template line statements.
 struct RunState {
   KeptLines templateLines;
+  std::vector<PreparedLine> prepared;  // one for each kept template line
   KeptBlocks blocks;
   FileStamp logFile;
-  std::vector<std::u16string> lineNumbers;
+  std::vector<std::string> lineStatements;
+  std::string out;
 
-  // The template line count as a number item.
-  const std::u16string& lineNumber(std::size_t count) {
-    while (lineNumbers.size() <= count)
-      lineNumbers.push_back(numtext(static_cast<double>(lineNumbers.size())) + u" ");
-    return lineNumbers[count];
+  // "*** Templete line = " and the count as a number item, in code page 932.
+  const std::string& lineStatement(std::size_t count) {
+    while (lineStatements.size() <= count) {
+      std::u16string text = u"*** Templete line = " + numtext(static_cast<double>(lineStatements.size())) + u" ";
+      lineStatements.push_back(codepage::encode(text));
+    }
+    return lineStatements[count];
   }
 };
+
+void prepare(PreparedLine& prepared, const std::u16string& line, const ReplacementList& replacements) {
+  prepared.bytes = codepage::encode(line);
+  prepared.hasMarker = false;
+  for (int k = 1; k <= members::EXTEXTMAX; ++k) {
+    const std::u16string& marker = replacements.extextsrc[k];
+    if (!marker.empty() && instr(1, line, marker) != 0) prepared.hasMarker = true;
+  }
+  prepared.fields.reset();
+}
 
 void writePage(const std::u16string& templateName, const std::u16string& outputName,
                const ReplacementList& replacements, const Table& titles, const Table& fields,
@@ -95,6 +118,7 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
   auto readTemplate = [&] {
     tpl.emplace(templateName);
     kept.restart(*tpl);
+    run.prepared.clear();
     // The log grows while the page is written: read as a template, it must be read as it grows.
     if (kept.stamp().sameFile(run.logFile)) kept.forget();
   };
@@ -103,24 +127,40 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
   // A page that is the kept template has just been emptied, and is read as it now is.
   if (!tpl && kept.stamp().sameFile(page.stamp())) readTemplate();
 
-  std::size_t keptLine = 0;
+  std::size_t index = 0;
   std::u16string read;
+  PreparedLine once;  // for a line of a template that is not kept
   double templateLine = 0;
   for (;;) {
-    if (tpl ? tpl->eof() : keptLine == kept.lines().size()) break;
+    if (tpl ? tpl->eof() : index == kept.lines().size()) break;
     templateLine += 1;
-    log.text(u"*** Templete line = ").text(run.lineNumber(static_cast<std::size_t>(templateLine))).endLine();
+    log.bytes(run.lineStatement(static_cast<std::size_t>(templateLine))).endLine();
+    PreparedLine* prepared = &once;
     if (tpl) {
       tpl->readLine(read);
-      if (kept.keepable()) kept.add(read);
+      if (kept.keepable()) {
+        kept.add(read);
+        prepared = &run.prepared.emplace_back();
+      }
+      prepare(*prepared, read, replacements);
+    } else {
+      prepared = &run.prepared[index];
     }
-    const std::u16string& line = tpl ? read : kept.lines()[keptLine++];
-    log.text(u"  Line$ org = ").text(line).endLine();
+    const std::u16string& line = tpl ? read : kept.lines()[index];
+    ++index;
+    log.bytes("  Line$ org = ").bytes(prepared->bytes).endLine();
     try {
-      if (extextblock(line, replacements, titles, fields, page, log, run.blocks)) continue;
-      std::u16string out = expandLine(line, titles, fields);
-      page.line(out);
-      log.text(u"  Line$ out = ").text(out).endLine();
+      if (prepared->hasMarker && extextblock(line, replacements, titles, fields, page, log, run.blocks))
+        continue;
+      if (!prepared->fields) {
+        prepared->fields.emplace(exchangetag(line, members::TITLEOPENER, members::TAGOUT, titles),
+                                 members::FIELDOPENER, members::TAGOUT);
+      }
+      // Encoded once for the page and the log.
+      run.out.clear();
+      prepared->fields->appendEncoded(fields, run.out);
+      page.bytes(run.out).endLine();
+      log.bytes("  Line$ out = ").bytes(run.out).endLine();
     } catch (const Failure& failure) {
       rethrowWithPlace(failure, "テンプレート" + quotedName(templateName) + " の " +
                                     codepage::toUtf8(numtextUnsigned(templateLine)) + " 行目");
@@ -170,14 +210,14 @@ void pagegen(const std::u16string& dbfilename, double fieldCount,
     recordCounter.next();
     logDbLine(log, lineCounter);
     fields[0] = recordCounter.text();
-    log.text(u"Field(").text(numtext(0)).text(u") = ").text(fields[0]).endLine();
+    log.bytes("Field( 0) = ").text(fields[0]).endLine();
     try {
       readItems(db, fieldCount, fields, fieldLabels, log);
       std::u16string outputName = expandLine(outputPattern, fields, fields);
-      log.text(u"Out file (after exchange) = ").text(outputName).endLine();
+      log.bytes("Out file (after exchange) = ").text(outputName).endLine();
       checkExpandedName(outputPattern, outputName);
       std::u16string templateName = expandLine(templatePattern, fields, fields);
-      log.text(u"Template file (after exchange) = ").text(templateName).endLine();
+      log.bytes("Template file (after exchange) = ").text(templateName).endLine();
       checkExpandedName(templatePattern, templateName);
       writePage(templateName, outputName, replacements, titles, fields, log, run);
     } catch (const Failure& failure) {

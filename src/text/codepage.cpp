@@ -2,6 +2,10 @@
 
 #include <iconv.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -74,6 +78,8 @@ struct Tables {
       throw std::runtime_error("too many duplicate pairs in CP932");
     for (std::size_t i = 0; i < aliasBytes.size(); ++i)
       encoded[kAliasBase + i] = aliasBytes[i];
+    // An escaped byte goes back out as itself; no character of code page 932 is a surrogate.
+    for (int b = 0x80; b <= 0xFF; ++b) encoded[kByteEscape + b] = static_cast<std::uint16_t>(b);
   }
 
   static char16_t convertToUnicode(iconv_t cd, char* in, std::size_t size, int& result) {
@@ -145,7 +151,18 @@ void decodeAppend(std::string_view bytes, std::u16string& out) {
   out.resize(start + bytes.size());
   char16_t* o = out.data() + start;
   while (p < end) {
-    // ASCII, eight bytes at a time while no byte has its top bit set.
+    // ASCII, sixteen or eight bytes at a time while no byte has its top bit set.
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+      __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      if (_mm_movemask_epi8(chunk) != 0) break;
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(chunk, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(chunk, zero));
+      p += 16;
+      o += 16;
+    }
+#endif
     while (end - p >= 8) {
       std::uint64_t word;
       std::memcpy(&word, p, 8);
@@ -191,7 +208,18 @@ void encodeAppend(std::u16string_view text, std::string& out) {
   out.resize(start + 2 * text.size());
   char* o = out.data() + start;
   while (p < end) {
-    // ASCII, four units at a time while none is above 0x7F.
+    // ASCII, eight or four units at a time while none is above 0x7F.
+#if defined(__SSE2__)
+    while (end - p >= 8) {
+      __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i zero = _mm_setzero_si128();
+      __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(units, units));
+      p += 8;
+      o += 8;
+    }
+#endif
     while (end - p >= 4) {
       std::uint64_t word;
       std::memcpy(&word, p, 8);
@@ -200,29 +228,20 @@ void encodeAppend(std::u16string_view text, std::string& out) {
       p += 4;
       o += 4;
     }
-    if (p == end) break;
-    char16_t unit = *p++;
-    if (unit < 0x80) {
-      *o++ = static_cast<char>(unit);
-      continue;
-    }
-    if (isHighSurrogate(unit) && p < end && isLowSurrogate(*p)) {
-      *o++ = '?';
-      ++p;
-      continue;
-    }
-    if (isByteEscape(unit)) {
-      *o++ = static_cast<char>(unit - kByteEscape);
-      continue;
-    }
-    std::uint16_t bytes = t.encoded[unit];
-    if (bytes == kNone) {
-      *o++ = '?';
-    } else if (bytes < 0x100) {
-      *o++ = static_cast<char>(bytes);
-    } else {
-      *o++ = static_cast<char>(bytes >> 8);
-      *o++ = static_cast<char>(bytes & 0xFF);
+    // One at a time: the few ASCII units before the next other one, then a stretch of others.
+    while (p < end && *p < 0x80) *o++ = static_cast<char>(*p++);
+    while (p < end && *p >= 0x80) {
+      char16_t unit = *p++;
+      std::uint16_t bytes = t.encoded[unit];  // escaped bytes included
+      if (bytes < 0x100) {
+        *o++ = static_cast<char>(bytes);
+      } else if (bytes != kNone) {
+        *o++ = static_cast<char>(bytes >> 8);
+        *o++ = static_cast<char>(bytes & 0xFF);
+      } else {
+        if (isHighSurrogate(unit) && p < end && isLowSurrogate(*p)) ++p;
+        *o++ = '?';
+      }
     }
   }
   out.resize(static_cast<std::size_t>(o - out.data()));

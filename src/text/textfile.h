@@ -80,7 +80,8 @@ public:
 
   // A text item, written unchanged.
   TextWriter& text(std::u16string_view item);
-  // Text already in code page 932, such as a line encoded once for both a page and the log.
+  // Text already in code page 932, such as a line encoded once for both a page and the log, or
+  // an ASCII literal.
   TextWriter& bytes(std::string_view item);
   // A number item: its number text and one space. An absent value writes nothing.
   TextWriter& number(std::optional<double> item);
