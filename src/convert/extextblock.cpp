@@ -12,29 +12,57 @@ namespace folimar {
 namespace {
 
 // The lines of a replacement-text file: the marker, then the block. Read only when the kept lines
-// are not those of the file as it is now; nothing of it is written before all of it is read.
-const std::vector<std::u16string>& blockFileLines(const std::u16string& fileName, KeptLines& kept) {
-  if (kept.current(fileName)) return kept.lines();
+// are not those of the file as it is now, and then the block built from them is dropped; nothing
+// of it is written before all of it is read.
+const std::vector<std::u16string>& blockFileLines(const std::u16string& fileName, KeptBlock& kept) {
+  if (kept.file.current(fileName)) return kept.file.lines();
+  kept.built = false;
+  kept.block.clear();
   TextReader file(fileName);
-  kept.restart(file);
-  while (!file.eof()) kept.add(file.readLine());
-  kept.finish();
-  return kept.lines();
+  kept.file.restart(file);
+  while (!file.eof()) kept.file.add(file.readLine());
+  kept.file.finish();
+  return kept.file.lines();
+}
+
+void logExtext(const std::string& bytes, TextWriter& log) {
+  log.bytes("    Line$ extext = ").bytes(bytes).endLine();
+}
+
+void writeExpanded(const TagPlan& plan, const Table& fields, std::string& out, TextWriter& page,
+                   TextWriter& log) {
+  // Encoded once for the page and the log.
+  out.clear();
+  plan.appendEncoded(fields, out);
+  page.bytes(out).endLine();
+  log.bytes("    Line$ out    = ").bytes(out).endLine();
 }
 
 // Writes the block with the text before the marker in front of its first line and the text after
 // it behind its last. Built in memory: a file in the working folder would gain nothing and could
-// overwrite one of the user's.
-void writeBlock(const std::u16string& fileName, std::u16string_view before, std::u16string_view after,
-                KeptLines& kept, const Table& titles, const Table& fields, TextWriter& page,
-                TextWriter& log) {
+// overwrite one of the user's. A block built before for the same line from the same file is
+// written again as it was built.
+void writeBlock(const std::u16string& fileName, std::u16string_view line, std::u16string_view before,
+                std::u16string_view after, KeptBlock& kept, const Table& titles, const Table& fields,
+                TextWriter& page, TextWriter& log) {
   const std::vector<std::u16string>& lines = blockFileLines(fileName, kept);
   if (lines.size() < 2) {
     throw Failure("置換テキストファイル" + quotedName(fileName) +
                   " にブロックがありません（1 行目が目印、2 行目からがブロックです）");
   }
-  std::u16string joined;
   std::string out;
+  if (kept.built && kept.line == line) {
+    for (const KeptBlock::Line& b : kept.block) {
+      logExtext(b.bytes, log);
+      writeExpanded(b.fields, fields, out, page, log);
+    }
+    return;
+  }
+
+  // Each line is built as it is written, so a failing tag fails where it always did.
+  kept.built = false;
+  kept.block.clear();
+  std::u16string joined;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::u16string_view b = lines[i];
     if (i == 1 || i + 1 == lines.size()) {
@@ -44,13 +72,15 @@ void writeBlock(const std::u16string& fileName, std::u16string_view before, std:
       if (i + 1 == lines.size()) joined += after;
       b = joined;
     }
-    log.bytes("    Line$ extext = ").text(b).endLine();
-    // Encoded once for the page and the log.
-    out.clear();
-    codepage::encodeAppend(expandLine(b, titles, fields), out);
-    page.bytes(out).endLine();
-    log.bytes("    Line$ out    = ").bytes(out).endLine();
+    std::string bytes = codepage::encode(b);
+    logExtext(bytes, log);
+    TagPlan plan(exchangetag(b, members::TITLEOPENER, members::TAGOUT, titles), members::FIELDOPENER,
+                 members::TAGOUT);
+    writeExpanded(plan, fields, out, page, log);
+    kept.block.push_back({std::move(bytes), std::move(plan)});
   }
+  kept.line = line;
+  kept.built = true;
 }
 
 }  // namespace
@@ -71,8 +101,8 @@ bool extextblock(std::u16string_view line, const ReplacementList& replacements,
     std::size_t pos = instr(1, line, marker);
     if (pos == 0) continue;
 
-    writeBlock(replacements.extextfile[k], mid(line, 1, pos - 1), mid(line, pos + marker.size()), kept[k],
-               titles, fields, page, log);
+    writeBlock(replacements.extextfile[k], line, mid(line, 1, pos - 1), mid(line, pos + marker.size()),
+               kept[k], titles, fields, page, log);
     written = true;
   }
   return written;

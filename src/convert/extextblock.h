@@ -2,15 +2,31 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "convert/exchangetag.h"
 #include "convert/tables.h"
 #include "text/textfile.h"
 
 namespace folimar {
 
-// The replacement-text files' lines, kept from one block to the next, one per slot.
-using KeptBlocks = std::array<KeptLines, members::EXTEXTMAX + 1>;
+// What one slot keeps from one block to the next within a run: its file's lines while the file
+// is unchanged on disk, and the block last built from them for a template line, each line with
+// its bytes for the log and its title tags expanded, planned for its field tags.
+struct KeptBlock {
+  struct Line {
+    std::string bytes;
+    TagPlan fields;
+  };
+  KeptLines file;
+  std::u16string line;
+  std::vector<Line> block;
+  bool built = false;
+};
+// For one run: the titles and the replacement list must stay as they were.
+using KeptBlocks = std::array<KeptBlock, members::EXTEXTMAX + 1>;
 
 // Writes one block for each slot whose marker the line holds, in slot order, each built from
 // the whole line around its own marker. Returns whether any block was written.

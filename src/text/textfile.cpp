@@ -148,7 +148,7 @@ TextWriter::TextWriter(std::u16string_view name, bool exclusive) : name_(name) {
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
   fd_ = ::open(fileSystemName(name).c_str(), flags, 0666);
   if (fd_ < 0) throw Failure(quotedName(name) + " を作成できません（" + reason(errno) + "）");
-  buffer_.reserve(kBufferSize + 1024);
+  buffer_.reserve(kFlushSize + 1024);
 }
 
 TextWriter::~TextWriter() {
@@ -163,24 +163,13 @@ TextWriter::~TextWriter() {
 
 TextWriter& TextWriter::text(std::u16string_view item) {
   codepage::encodeAppend(item, buffer_);
-  if (buffer_.size() >= kBufferSize) flush();
-  return *this;
-}
-
-TextWriter& TextWriter::bytes(std::string_view item) {
-  buffer_ += item;
-  if (buffer_.size() >= kBufferSize) flush();
+  if (buffer_.size() >= kFlushSize) flush();
   return *this;
 }
 
 TextWriter& TextWriter::number(std::optional<double> item) {
   if (!item) return *this;
   return text(numtext(*item)).text(u" ");
-}
-
-void TextWriter::endLine() {
-  buffer_ += "\r\n";
-  if (buffer_.size() >= kBufferSize) flush();
 }
 
 void TextWriter::flush() {

@@ -82,11 +82,15 @@ public:
   TextWriter& text(std::u16string_view item);
   // Text already in code page 932, such as a line encoded once for both a page and the log, or
   // an ASCII literal.
-  TextWriter& bytes(std::string_view item);
+  TextWriter& bytes(std::string_view item) {
+    buffer_.append(item);
+    if (buffer_.size() >= kFlushSize) flush();
+    return *this;
+  }
   // A number item: its number text and one space. An absent value writes nothing.
   TextWriter& number(std::optional<double> item);
   // Ends the statement with CR LF.
-  void endLine();
+  void endLine() { bytes("\r\n"); }
   // A statement of one text item.
   void line(std::u16string_view item) { text(item).endLine(); }
 
@@ -99,6 +103,9 @@ public:
   FileStamp stamp() const;
 
 private:
+  // Written out in pieces of about this size: a system call per line would cost more than the line.
+  static constexpr std::size_t kFlushSize = 1 << 16;
+
   void writeOut(const char* data, std::size_t size);
 
   std::u16string name_;
