@@ -274,11 +274,27 @@ std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
 
 namespace {
 
+// A line whose values add more than this is left to exchangetag, with every limit it has.
+constexpr std::size_t kPlannedGrowth = 1 << 16;
+
 bool endsInHighSurrogate(std::u16string_view text) {
   return !text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF;
 }
 
 }  // namespace
+
+const EncodedTable::Value& EncodedTable::operator[](std::size_t index) {
+  Value& value = values_[index];
+  if (value.generation != generation_) {
+    const std::u16string& text = table_[index];
+    value.bytes.clear();
+    codepage::encodeAppend(text, value.bytes);
+    value.plain = findUnit(text, 0, members::TAGIN.front()) == std::u16string_view::npos &&
+                  !endsInHighSurrogate(text);
+    value.generation = generation_;
+  }
+  return value;
+}
 
 // The pieces are the literal texts and tags that the forward pass of exchangetag meets when no
 // value brings in the opener's first character. Encoding piece by piece gives the bytes of the
@@ -304,17 +320,43 @@ TagPlan::TagPlan(std::u16string_view text, std::u16string_view opener, std::u16s
     planned_ = false;
   }
   if (opener.empty()) planned_ = false;
+  opensWithTagIn_ = !opener.empty() && opener.front() == members::TAGIN.front();
   codepage::encodeAppend(text.substr(std::min(from, text.size())), tail_);
 }
 
-void TagPlan::appendEncoded(const Table& table, std::string& out) const {
+void TagPlan::appendEncoded(const Table& table, std::string& out) const { append(table, nullptr, out); }
+
+void TagPlan::appendEncoded(EncodedTable& values, std::string& out) const {
+  append(values.table(), &values, out);
+}
+
+void TagPlan::append(const Table& table, EncodedTable* values, std::string& out) const {
   if (planned_) {
     std::size_t start = out.size();
+    std::size_t grown = 0;
     bool plain = true;
     for (const Piece& piece : pieces_) {
       out += piece.before;
-      withValue(piece.tag, table, [&](std::size_t zeros, std::u16string_view value) {
-        if (findUnit(value, 0, opener_.front()) != std::u16string_view::npos || endsInHighSurrogate(value)) {
+      const Tag& tag = piece.tag;
+      const std::u16string& entry = table[tag.index];
+      // The value as it stands, or padded: its bytes are already at hand.
+      if (values != nullptr && opensWithTagIn_ && !tag.hasPlus && !tag.hasMinus &&
+          (!tag.hasWidth || entry.size() <= tag.width)) {
+        const EncodedTable::Value& value = (*values)[tag.index];
+        std::size_t zeros = tag.hasWidth ? tag.width - entry.size() : 0;
+        grown += zeros + entry.size();
+        if (!value.plain || grown > kPlannedGrowth) {
+          plain = false;
+          break;
+        }
+        out.append(zeros, '0');
+        out += value.bytes;
+        continue;
+      }
+      withValue(tag, table, [&](std::size_t zeros, std::u16string_view value) {
+        grown += zeros + value.size();
+        if (grown > kPlannedGrowth || findUnit(value, 0, opener_.front()) != std::u16string_view::npos ||
+            endsInHighSurrogate(value)) {
           plain = false;
           return;
         }

@@ -2,6 +2,7 @@
 // (+a, -s).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,6 +18,28 @@ namespace folimar {
 std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
                            std::u16string_view closer, const Table& table);
 
+// The values of a table in code page 932, each encoded when first asked for, so that a value that
+// many tags and the log use is encoded once. forget() whenever the table changes.
+class EncodedTable {
+public:
+  struct Value {
+    std::string bytes;
+    // Holds no "<" and ends in no high surrogate, so its bytes can stand beside others as they are.
+    bool plain = false;
+    unsigned generation = 0;
+  };
+
+  explicit EncodedTable(const Table& table) : table_(table) {}
+  const Value& operator[](std::size_t index);
+  void forget() { ++generation_; }
+  const Table& table() const { return table_; }
+
+private:
+  const Table& table_;
+  unsigned generation_ = 1;
+  std::array<Value, 101> values_;
+};
+
 // A text expanded for one kind of tag again and again with other values, as a template line is
 // for every record: its tags are found and read once, and it is expanded straight into code
 // page 932.
@@ -26,6 +49,7 @@ public:
 
   // Appends the bytes of exchangetag(text, opener, closer, table), with the same failures.
   void appendEncoded(const Table& table, std::string& out) const;
+  void appendEncoded(EncodedTable& values, std::string& out) const;
 
   // What a tag's inner text asks for.
   struct Tag {
@@ -36,6 +60,8 @@ public:
   };
 
 private:
+  void append(const Table& table, EncodedTable* values, std::string& out) const;
+
   struct Piece {
     std::string before;  // the text in front of the tag, in code page 932
     Tag tag;
@@ -45,6 +71,7 @@ private:
   // False when a tag of the text fails or the pieces could not be encoded one by one: then
   // exchangetag does the whole text, failures and all.
   bool planned_ = true;
+  bool opensWithTagIn_ = false;
   std::vector<Piece> pieces_;
   std::string tail_;
 };

@@ -53,19 +53,20 @@ void logDbLine(TextWriter& log, const Counter& lineCounter) {
   log.line(u"");
 }
 
-// "Title( 1) = " and so on, made once for the run rather than for every item written.
-std::vector<std::u16string> itemLabels(std::u16string_view label, double fieldCount) {
-  std::vector<std::u16string> labels(1);
+// "Title( 1) = " and so on in code page 932, made once for the run rather than for every item.
+std::vector<std::string> itemLabels(std::u16string_view label, double fieldCount) {
+  std::vector<std::string> labels(1);
   for (int i = 1; i <= fieldCount && i <= 100; ++i)
-    labels.push_back(std::u16string(label) + u"(" + numtext(i) + u") = ");
+    labels.push_back(codepage::encode(std::u16string(label) + u"(" + numtext(i) + u") = "));
   return labels;
 }
 
-void readItems(TextReader& db, double fieldCount, Table& table, const std::vector<std::u16string>& labels,
-               TextWriter& log) {
+// The items go into the table, and their bytes, encoded once, into the log.
+void readItems(TextReader& db, double fieldCount, Table& table, EncodedTable& values,
+               const std::vector<std::string>& labels, TextWriter& log) {
   for (int i = 1; i <= fieldCount; ++i) {
     table[i] = csvitem(db);
-    log.text(labels[i]).text(table[i]).endLine();
+    log.bytes(labels[i]).bytes(values[i].bytes).endLine();
   }
 }
 
@@ -109,8 +110,9 @@ void prepare(PreparedLine& prepared, const std::u16string& line, const Replaceme
 }
 
 void writePage(const std::u16string& templateName, const std::u16string& outputName,
-               const ReplacementList& replacements, const Table& titles, const Table& fields,
+               const ReplacementList& replacements, const Table& titles, EncodedTable& fieldValues,
                TextWriter& log, RunState& run) {
+  const Table& fields = fieldValues.table();
   // The template is opened before the page is made and read a line at a time as the page is
   // written, unless its lines are kept and it is unchanged on disk.
   KeptLines& kept = run.templateLines;
@@ -158,7 +160,7 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
       }
       // Encoded once for the page and the log.
       run.out.clear();
-      prepared->fields->appendEncoded(fields, run.out);
+      prepared->fields->appendEncoded(fieldValues, run.out);
       page.bytes(run.out).endLine();
       log.bytes("  Line$ out = ").bytes(run.out).endLine();
     } catch (const Failure& failure) {
@@ -184,6 +186,8 @@ void pagegen(const std::u16string& dbfilename, double fieldCount,
   Counter recordCounter(0);
   Table titles;
   Table fields;
+  EncodedTable titleValues(titles);
+  EncodedTable fieldValues(fields);
   RunState run;
   run.logFile = log.stamp();
 
@@ -197,29 +201,30 @@ void pagegen(const std::u16string& dbfilename, double fieldCount,
       throw Failure("フィールド数 " + codepage::toUtf8(numtextUnsigned(fieldCount)) +
                     " が 100 を超えています（項目は 1～100 まで）");
     }
-    readItems(db, fieldCount, titles, itemLabels(u"Title", fieldCount), log);
+    readItems(db, fieldCount, titles, titleValues, itemLabels(u"Title", fieldCount), log);
   } catch (const Failure& failure) {
     rethrowWithPlace(failure, "データベース" + quotedName(dbfilename) + " の見出しレコード");
   }
 
-  std::vector<std::u16string> fieldLabels = itemLabels(u"Field", fieldCount);
+  std::vector<std::string> fieldLabels = itemLabels(u"Field", fieldCount);
   for (;;) {
     log.line(u"");
     if (db.eof()) break;
     lineCounter.next();
     recordCounter.next();
     logDbLine(log, lineCounter);
+    fieldValues.forget();
     fields[0] = recordCounter.text();
     log.bytes("Field( 0) = ").text(fields[0]).endLine();
     try {
-      readItems(db, fieldCount, fields, fieldLabels, log);
+      readItems(db, fieldCount, fields, fieldValues, fieldLabels, log);
       std::u16string outputName = expandLine(outputPattern, fields, fields);
       log.bytes("Out file (after exchange) = ").text(outputName).endLine();
       checkExpandedName(outputPattern, outputName);
       std::u16string templateName = expandLine(templatePattern, fields, fields);
       log.bytes("Template file (after exchange) = ").text(templateName).endLine();
       checkExpandedName(templatePattern, templateName);
-      writePage(templateName, outputName, replacements, titles, fields, log, run);
+      writePage(templateName, outputName, replacements, titles, fieldValues, log, run);
     } catch (const Failure& failure) {
       rethrowWithPlace(failure, "データベース" + quotedName(dbfilename) + " のレコード " +
                                     codepage::toUtf8(fields[0]) + "、ログの DB Line: " +
