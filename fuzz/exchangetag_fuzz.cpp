@@ -1,11 +1,13 @@
 // exchangetag on any text and table. Where no table value holds the opener, the result is
 // checked against the plain algorithm: find the opener, find the closer after it, replace the
-// tag by its value and search again from where the tag began.
+// tag by its value and search again from where the tag began. The plan that template lines are
+// expanded with must give the code page 932 bytes of exchangetag's result, with its failures.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "convert/exchangetag.h"
 #include "text/codepage.h"
@@ -52,23 +54,48 @@ std::optional<Expansion> plainExpansion(std::u16string text, std::u16string_view
   return Expansion{false, text};
 }
 
+std::vector<std::u16string> parts(const std::string& bytes, bool utf16) {
+  std::u16string units;
+  if (utf16) {
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+      units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+  } else {
+    // NUL bytes separate the parts, so each is decoded on its own.
+    std::vector<std::u16string> decoded;
+    std::size_t start = 0;
+    for (;;) {
+      std::size_t end = bytes.find('\0', start);
+      decoded.push_back(codepage::decode(bytes.substr(start, end == std::string::npos ? end : end - start)));
+      if (end == std::string::npos) return decoded;
+      start = end + 1;
+    }
+  }
+  std::vector<std::u16string> split;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = units.find(u'\0', start);
+    split.push_back(units.substr(start, end == std::u16string::npos ? end : end - start));
+    if (end == std::u16string::npos) return split;
+    start = end + 1;
+  }
+}
+
 }  // namespace
 
-// Input: one byte choosing the tag kind, then the text and the table entries 0, 1, 2, ...,
-// separated by NUL bytes, all in code page 932.
+// Input: one byte of choices, then the text and the table entries 0, 1, 2, ..., separated by
+// NUL. Bit 0 of the choices picks the tag kind; bit 1 reads the rest as UTF-16LE units instead
+// of code page 932, as a name typed into a window can hold any, surrogates among them.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::u16string_view opener = (data[0] & 1) != 0 ? members::TITLEOPENER : members::FIELDOPENER;
-  std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::vector<std::u16string> input =
+      parts(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), (data[0] & 2) != 0);
 
-  std::size_t end = rest.find('\0');
-  std::u16string text = codepage::decode(rest.substr(0, end));
+  const std::u16string& text = input[0];
   Table table;
   bool valuesHoldOpener = false;
-  for (std::size_t i = 0; i < table.size() && end != std::string::npos; ++i) {
-    std::size_t start = end + 1;
-    end = rest.find('\0', start);
-    table[i] = codepage::decode(rest.substr(start, end == std::string::npos ? end : end - start));
+  for (std::size_t i = 0; i < table.size() && i + 1 < input.size(); ++i) {
+    table[i] = input[i + 1];
     valuesHoldOpener = valuesHoldOpener || table[i].find(opener) != std::u16string::npos;
   }
 
@@ -78,6 +105,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<Expansion> plain = plainExpansion(text, opener, table);
     if (plain && (plain->failed != result.failed || plain->text != result.text)) std::abort();
   }
+
+  TagPlan plan(text, opener, members::TAGOUT);
+  std::string planned;
+  bool planFailed = false;
+  try {
+    plan.appendEncoded(table, planned);
+  } catch (const Failure&) {
+    planFailed = true;
+  }
+  if (planFailed != result.failed) std::abort();
+  if (!result.failed && planned != codepage::encode(result.text)) std::abort();
 
   // Both passes, as lines and names are expanded.
   try {
