@@ -24,7 +24,14 @@ constexpr int kMaxDepth = 100;
 // Values whose tags bring in several tags each stay within that depth and still grow
 // exponentially, so the replacements are bounded as well: this many for each tag of the text.
 constexpr std::size_t kMaxReplacementsPerTag = 10000;
-constexpr double kMaxWidth = 1e9;
+// A database value can hold tags too, so a few wide ones must not make a line of gigabytes: the
+// expansion may add this many characters to a text at the most, and a width may not exceed it.
+constexpr std::size_t kMaxGrowth = std::size_t{1} << 24;
+constexpr double kMaxWidth = kMaxGrowth;
+
+[[noreturn]] void throwTooLarge(std::string tag) {
+  throw Failure(tag + " の展開結果が大きすぎます（" + std::to_string(kMaxGrowth) + " 文字を超えて増えます）");
+}
 
 std::string tagText(std::u16string_view opener, std::u16string_view inner, std::u16string_view closer) {
   constexpr std::size_t kShown = 40;
@@ -194,7 +201,7 @@ struct Region {
 // The text is out (finished) followed by the reverse of rest; the search position is the front
 // of rest, so a value put in front of it is searched again.
 void expandReversed(std::u16string& out, std::u16string& rest, std::vector<Region>& regions,
-                    std::size_t replacementsLeft, std::u16string_view opener,
+                    std::size_t replacementsLeft, std::size_t sizeLimit, std::u16string_view opener,
                     std::u16string_view closer, const Table& table) {
   std::u16string value;
   while (rest.size() > 1) {
@@ -216,6 +223,7 @@ void expandReversed(std::u16string& out, std::u16string& rest, std::vector<Regio
 
     value.clear();
     appendTagValue(value, inner, table, opener, closer);
+    if (out.size() + rest.size() + value.size() > sizeLimit) throwTooLarge(tagText(opener, inner, closer));
 
     out.append(rest.rbegin(), rest.rbegin() + static_cast<std::ptrdiff_t>(start));
     rest.resize(rest.size() - (close + closer.size()));
@@ -253,6 +261,8 @@ std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
     std::size_t valueStart = out.size();
     appendTagValue(out, text.substr(innerStart, close - innerStart), table, opener, closer);
     from = close + closer.size();
+    if (out.size() > from + kMaxGrowth)
+      throwTooLarge(tagText(opener, text.substr(innerStart, close - innerStart), closer));
     if (out.find(opener.front(), valueStart) != std::u16string::npos) {
       // The value may bring in a tag: from here on the slow way, searching the value again.
       std::size_t tags = 0;
@@ -264,7 +274,7 @@ std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
       std::vector<Region> regions{{rest.size(), 1}};
       rest.append(out.rbegin(), out.rbegin() + static_cast<std::ptrdiff_t>(out.size() - valueStart));
       out.resize(valueStart);
-      expandReversed(out, rest, regions, replacementsLeft, opener, closer, table);
+      expandReversed(out, rest, regions, replacementsLeft, text.size() + kMaxGrowth, opener, closer, table);
       return out;
     }
   }
