@@ -1,0 +1,138 @@
+// A planned text must give the bytes of exchangetag followed by encoding, and fail where and as it
+// fails, whatever the values bring in.
+#include "convert/exchangetag.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "text/codepage.h"
+#include "text/failure.h"
+#include "text/members.h"
+
+namespace folimar {
+namespace {
+
+using members::FIELDOPENER;
+using members::TAGOUT;
+
+// 😀 as a surrogate pair, and its first half alone.
+constexpr char16_t kPairHigh = 0xD83D;
+constexpr char16_t kPairLow = 0xDE00;
+// An undecodable byte 0x80 as read from a file: a lone low surrogate.
+constexpr char16_t kEscaped80 = 0xDC80;
+
+Table sampleFields() {
+  Table fields;
+  fields[0] = u"7";
+  fields[1] = u"abc";
+  fields[2] = u"12";
+  fields[3] = u"<%1>";         // brings in a tag
+  fields[4] = u"a<b";          // a "<" that opens no tag
+  fields[5] = u"16777217";
+  fields[6] = u"2.5";
+  fields[7] = {kPairHigh, kPairLow};
+  fields[8] = {u'x', kPairHigh};  // ends in half a pair
+  fields[9] = u"-4";
+  fields[10] = {kPairLow, u'y'};  // starts with the other half
+  fields[11] = u"<%11>";          // expands to itself for ever
+  fields[12] = {kEscaped80, u'z'};
+  fields[13] = u"\u8868";  // 表
+  return fields;
+}
+
+// The bytes, or the failure's message.
+std::string expected(std::u16string_view text, const Table& table) {
+  try {
+    return codepage::encode(exchangetag(text, FIELDOPENER, TAGOUT, table));
+  } catch (const Failure& failure) {
+    return std::string("failure: ") + failure.what();
+  }
+}
+
+std::string planned(std::u16string_view text, const Table& table, bool encodedTable) {
+  std::string out = "kept";
+  try {
+    TagPlan plan(text, FIELDOPENER, TAGOUT);
+    if (encodedTable) {
+      EncodedTable values(table);
+      plan.appendEncoded(values, out);
+    } else {
+      plan.appendEncoded(table, out);
+    }
+  } catch (const Failure& failure) {
+    return std::string("failure: ") + failure.what();
+  }
+  EXPECT_EQ(out.substr(0, 4), "kept") << "what was in front was changed";
+  return out.substr(4);
+}
+
+TEST(TagPlan, GivesTheBytesAndFailuresOfExchangetag) {
+  const std::u16string cases[] = {
+      u"",
+      u"no tags at all",
+      u"<%1>",
+      u"x<%1>y",
+      u"<%1><%2>",
+      u"<%>",
+      u"<%1>>",
+      u"<&1> stays",
+      u"<%2+3>",
+      u"<%2-20>",
+      u"<%2+3-1>",
+      u"<%2+3*4>",
+      u"<%1*5>",
+      u"<%1*2>",
+      u"<%1*0>",
+      u"<%6+1>",          // a fraction goes through numtext
+      u"<%5+0>",
+      u"<%9-1*3>",
+      u"[<%3>]",          // the value's tag is expanded too
+      u"[<%4>]<%1>",      // a "<" in a value sends the rest the slow way
+      u"<%4*2>",          // cut to "<b"
+      u"<%7>|<%8><%10>",  // halves of a pair meet between two values
+      u"<%8>|",
+      u"a<%12>",
+      u"<%13*3>",
+      u"<%1",             // no closer
+      u"<%1><%101>",      // the second index is outside the table
+      u"<%-1>",
+      u"<%1*-2>",
+      u"<%1*1e12>",       // too wide
+      u"<%11>",           // expands for ever
+      u"<%1>" + std::u16string(1, kPairHigh) + u"<%10>",  // a piece of the text ends in half a pair
+  };
+  Table fields = sampleFields();
+  for (const std::u16string& text : cases) {
+    SCOPED_TRACE(codepage::toUtf8(text));
+    std::string want = expected(text, fields);
+    EXPECT_EQ(planned(text, fields, false), want);
+    EXPECT_EQ(planned(text, fields, true), want);
+  }
+}
+
+TEST(TagPlan, TakesTheValuesOfTheTableAsItIsNow) {
+  Table fields;
+  EncodedTable values(fields);
+  TagPlan plan(u"<%1>-<%2*3>-<%2+1>", FIELDOPENER, TAGOUT);
+  const struct {
+    std::u16string first, second;
+    std::string bytes;
+  } records[] = {
+      {u"a", u"1", "a-001-2"},
+      {u"\u8868", u"41", "\x95\x5C-041-42"},  // 表
+      {u"<%2>", u"9", "9-009-10"},
+  };
+  for (const auto& record : records) {
+    SCOPED_TRACE(record.bytes);
+    values.forget();
+    fields[1] = record.first;
+    fields[2] = record.second;
+    std::string out;
+    plan.appendEncoded(values, out);
+    EXPECT_EQ(out, record.bytes);
+  }
+}
+
+}  // namespace
+}  // namespace folimar
