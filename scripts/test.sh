@@ -7,3 +7,8 @@ bash scripts/packages.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# The same tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of
+# each fuzz target.
+bash scripts/sanitize.sh
+bash scripts/fuzz.sh 20
