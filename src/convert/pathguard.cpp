@@ -40,7 +40,8 @@ int parentSteps(std::u16string_view path) {
 }
 
 // ".." components written in the pattern itself: every character of them lies outside the tags.
-// Expansion only replaces tags, so each of them is still a ".." component of the expanded name.
+// Expansion only replaces tags, so each of them is still a ".." component of the expanded name,
+// unless a value opens a tag that the pattern's next ">" closes; that case is not told apart.
 int ownParentSteps(std::u16string_view pattern) {
   std::vector<bool> inTag(pattern.size(), false);
   for (std::size_t i = firstTag(pattern); i != std::u16string_view::npos;) {
