@@ -4,6 +4,7 @@
 // reference, and prints the medians, their ratio and the peak memory.
 //
 //   folimar_bench [--records 10000,100000] [--runs 5] [--rest 3] [--dir bench-work] [--seed 1]
+//                 [--keep 1]   (leaves the workload and the reference files in the folder)
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@ struct Options {
   double rest = 3;
   fs::path folder = "bench-work";
   std::uint64_t seed = 1;
+  bool keep = false;
 };
 
 std::vector<std::size_t> parseList(const std::string& text) {
@@ -56,6 +58,7 @@ Options parseOptions(int argc, char** argv) {
     else if (name == "--rest") options.rest = std::stod(value);
     else if (name == "--dir") options.folder = value;
     else if (name == "--seed") options.seed = std::stoull(value);
+    else if (name == "--keep") options.keep = value != "0";
     else throw std::invalid_argument("unknown option " + name);
   }
   if (options.runs < 1) throw std::invalid_argument("--runs must be at least 1");
@@ -186,6 +189,7 @@ Row measure(std::size_t records, const Options& options, bool& allSame) {
       fs::remove_all(folder);
     }
   }
+  if (!options.keep) fs::remove_all(root);
   return {records, median(conversion), median(baseline), conversionPeak, baselinePeak};
 }
 
