@@ -116,8 +116,8 @@ private:
 // The lines of a file that is read over and over, such as the template read for every record,
 // kept between readings while the file stays as it was on disk. Only a regular file last changed
 // more than two seconds before this object was made is kept: a change made after that moment
-// gets a later time stamp even where the file system's clock is coarse, so one stat shows it,
-// and no file the running conversion writes is ever taken for unchanged.
+// gets a later time stamp even where the file system's clock is coarse, so one stat shows it;
+// files written since then, such as the pages of the running conversion, are never kept.
 class KeptLines {
 public:
   KeptLines();
