@@ -145,6 +145,13 @@ void appendTagValue(std::u16string& out, std::u16string_view inner, const Table&
   });
 }
 
+// A planned line whose values add more than this is left to exchangetag, with every limit it has.
+constexpr std::size_t kPlannedGrowth = 1 << 16;
+
+bool endsInHighSurrogate(std::u16string_view text) {
+  return !text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF;
+}
+
 // The first unit c at or after from, or npos; eight units at a time where the processor can.
 std::size_t findUnit(std::u16string_view text, std::size_t from, char16_t c) {
 #if defined(__SSE2__)
@@ -281,17 +288,6 @@ std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
   out += text.substr(from);
   return out;
 }
-
-namespace {
-
-// A line whose values add more than this is left to exchangetag, with every limit it has.
-constexpr std::size_t kPlannedGrowth = 1 << 16;
-
-bool endsInHighSurrogate(std::u16string_view text) {
-  return !text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF;
-}
-
-}  // namespace
 
 const EncodedTable::Value& EncodedTable::operator[](std::size_t index) {
   Value& value = values_[index];
