@@ -54,30 +54,29 @@ std::optional<Expansion> plainExpansion(std::u16string text, std::u16string_view
   return Expansion{false, text};
 }
 
-std::vector<std::u16string> parts(const std::string& bytes, bool utf16) {
-  std::u16string units;
-  if (utf16) {
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-      units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
-  } else {
-    // NUL bytes separate the parts, so each is decoded on its own.
-    std::vector<std::u16string> decoded;
-    std::size_t start = 0;
-    for (;;) {
-      std::size_t end = bytes.find('\0', start);
-      decoded.push_back(codepage::decode(bytes.substr(start, end == std::string::npos ? end : end - start)));
-      if (end == std::string::npos) return decoded;
-      start = end + 1;
-    }
-  }
-  std::vector<std::u16string> split;
+template <typename Text>
+std::vector<Text> split(const Text& text, typename Text::value_type separator) {
+  std::vector<Text> pieces;
   std::size_t start = 0;
   for (;;) {
-    std::size_t end = units.find(u'\0', start);
-    split.push_back(units.substr(start, end == std::u16string::npos ? end : end - start));
-    if (end == std::u16string::npos) return split;
+    std::size_t end = text.find(separator, start);
+    pieces.push_back(text.substr(start, end == Text::npos ? end : end - start));
+    if (end == Text::npos) return pieces;
     start = end + 1;
   }
+}
+
+// NUL separates the parts; in code page 932 each part is decoded on its own.
+std::vector<std::u16string> parts(const std::string& bytes, bool utf16) {
+  if (!utf16) {
+    std::vector<std::u16string> decoded;
+    for (const std::string& part : split(bytes, '\0')) decoded.push_back(codepage::decode(part));
+    return decoded;
+  }
+  std::u16string units;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+  return split(units, u'\0');
 }
 
 }  // namespace
