@@ -13,7 +13,7 @@ struct StopSets {
   bool separator[256] = {};
   StopSets() {
     for (unsigned char b : {',', '\r', '\n'}) unquoted[b] = separator[b] = true;
-    quoted['"'] = true;
+    quoted[static_cast<unsigned char>('"')] = true;
   }
 };
 

@@ -50,11 +50,16 @@ TEST(FuzzFoundTest, ExpansionThatWouldGrowBeyondBoundFails) {
 
 TEST(FuzzFoundTest, WideTagsWithinBoundStillExpand) {
   Table table;
-  table[1] = u"7";
-  EXPECT_EQ(exchangetag(u"<%1*1000000>", FIELDOPENER, TAGOUT, table), std::u16string(999999, u'0') + u"7");
+  table[1].push_back(u'7');  // not = u"7": GCC 12 gives a false -Wrestrict there
+  std::u16string padded(999999, u'0');
+  padded += u'7';
+  EXPECT_EQ(exchangetag(u"<%1*1000000>", FIELDOPENER, TAGOUT, table), padded);
   // A long text of its own is no growth.
   std::u16string longLine(20'000'000, u'x');
-  EXPECT_EQ(exchangetag(longLine + u"<%1>", FIELDOPENER, TAGOUT, table), longLine + u"7");
+  std::u16string text = longLine;
+  text += u"<%1>";
+  longLine += u'7';
+  EXPECT_EQ(exchangetag(text, FIELDOPENER, TAGOUT, table), longLine);
 }
 
 }  // namespace
