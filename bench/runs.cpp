@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -35,6 +36,15 @@ public:
   bool finished = false;
   std::string problem;
 };
+
+// A quarter of a second of busy work right before the timed part, in both kinds of run: the
+// baseline has just loaded its bytes, and the conversion must not start on a processor that the
+// rest before the run let fall idle either.
+void wakeProcessor() {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+  volatile std::uint64_t spin = 0;
+  while (std::chrono::steady_clock::now() < until) spin = spin + 1;
+}
 
 long peakMemoryKiB() {
   std::ifstream status("/proc/self/status");
@@ -121,6 +131,7 @@ RunResult convertHere(const fs::path& folder) {
                   codepage::fromUtf8(std::string(kPages) + "/p<%0*6>.html"), codepage::fromUtf8(kLog)};
   HeadlessPlatform platform;
 
+  wakeProcessor();
   auto start = std::chrono::steady_clock::now();
   startconvert(entries, platform);
   std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -150,6 +161,7 @@ RunResult writeBaselineHere(const fs::path& folder, const fs::path& reference) {
   }
 
   fs::current_path(folder);
+  wakeProcessor();
   auto start = std::chrono::steady_clock::now();
   std::FILE* logFile = openForWriting(kLog);
   writeLines(logFile, pieces[0]);

@@ -14,4 +14,4 @@ folder=${1:-}
 if [ -z "$folder" ]; then
   if [ -d /dev/shm ] && [ -w /dev/shm ]; then folder=/dev/shm/folimar-bench; else folder=build-bench/bench-work; fi
 fi
-exec build-bench/bench/folimar_bench --records 10000,100000 --runs 5 --rest 3 --dir "$folder"
+exec build-bench/bench/folimar_bench --records 10000,100000 --runs 7 --rest 3 --dir "$folder"
