@@ -355,7 +355,7 @@ void TagPlan::append(const Table& table, EncodedTable* values, std::string& out)
           plain = false;
           break;
         }
-        out.append(zeros, '0');
+        if (zeros > 0) out.append(zeros, '0');
         out += value.bytes;
         continue;
       }

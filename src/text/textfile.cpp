@@ -57,16 +57,17 @@ FileStamp stampOfDescriptor(int fd) {
   return stampFrom(info);
 }
 
-}  // namespace
-
-std::string fileSystemName(std::u16string_view name) { return codepage::toUtf8(name); }
-
-bool stampOf(std::u16string_view name, FileStamp& stamp) {
+// False when the file cannot be asked for (missing, no permission).
+bool stampOfPath(const std::string& path, FileStamp& stamp) {
   struct stat info {};
-  if (::stat(fileSystemName(name).c_str(), &info) != 0) return false;
+  if (::stat(path.c_str(), &info) != 0) return false;
   stamp = stampFrom(info);
   return true;
 }
+
+}  // namespace
+
+std::string fileSystemName(std::u16string_view name) { return codepage::toUtf8(name); }
 
 // Not cleared: only bytes that read() put there are ever looked at.
 TextReader::TextReader(std::u16string_view name)
@@ -219,13 +220,14 @@ KeptLines::KeptLines() {
 bool KeptLines::current(std::u16string_view name) const {
   if (!valid_ || name != name_) return false;
   FileStamp now;
-  return stampOf(name, now) && now == stamp_;
+  return stampOfPath(path_, now) && now == stamp_;
 }
 
 void KeptLines::restart(const TextReader& reader) {
   valid_ = false;
   lines_.clear();
   name_ = reader.name();
+  path_ = fileSystemName(name_);
   stamp_ = reader.stamp();
   keepable_ = stamp_.regular && stamp_.size <= kMaxKeptSize && stamp_.modified < oldEnough_ &&
               stamp_.changed < oldEnough_;

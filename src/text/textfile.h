@@ -29,9 +29,6 @@ struct FileStamp {
   bool sameFile(const FileStamp& other) const { return device == other.device && inode == other.inode; }
 };
 
-// False when the file cannot be asked for (missing, no permission).
-bool stampOf(std::u16string_view name, FileStamp& stamp);
-
 class TextReader {
 public:
   // The file must exist and be a file; otherwise a Failure names it.
@@ -142,6 +139,7 @@ public:
 private:
   std::int64_t oldEnough_;
   std::u16string name_;
+  std::string path_;  // the name in the file system's encoding
   FileStamp stamp_;
   bool keepable_ = false;
   bool valid_ = false;
