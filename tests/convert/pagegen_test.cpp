@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "support/cp932.h"
 #include "support/tempdir.h"
 #include "text/failure.h"
 #include "text/textfile.h"
@@ -15,6 +16,8 @@
 namespace folimar {
 namespace {
 
+using test::kSo;
+using test::kHyo;
 using test::crlf;
 using test::fileExists;
 using test::readFile;
@@ -22,8 +25,6 @@ using test::TempDir;
 using test::writeFile;
 
 // Code page 932 bytes, with the text they stand for.
-const std::string kSo = "\x83\x5C";   // ソ (trail byte is "\")
-const std::string kHyo = "\x95\x5C";  // 表 (trail byte is "\")
 // ソ表 as a file name on disk, in UTF-8.
 const std::string kSoHyoUtf8 = "\xE3\x82\xBD\xE8\xA1\xA8";
 

@@ -13,6 +13,7 @@
 
 #include "convert/startconvert.h"
 #include "reliability/isolated.h"
+#include "support/cp932.h"
 #include "support/recording_platform.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
@@ -21,6 +22,7 @@
 namespace folimar {
 namespace {
 
+using test::kSo;
 using test::crlf;
 using test::fileExists;
 using test::readFile;
@@ -28,7 +30,6 @@ using test::TempDir;
 using test::writeFile;
 
 // Code page 932 bytes, with the text they stand for.
-const std::string kSo = "\x83\x5C";  // ソ (trail byte is "\")
 const std::string kA = "\x82\xA0";   // あ
 // Bytes that form no character: a lone lead byte, undefined single bytes.
 const std::string kLoneLead = "\x81";

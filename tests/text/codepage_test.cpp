@@ -4,13 +4,16 @@
 
 #include <string>
 
+#include "support/cp932.h"
+
 namespace folimar::codepage {
 namespace {
 
+using test::kSo;
+using test::kHyo;
+using test::kMi;
+
 // Code page 932 bytes, with the text they stand for.
-const std::string kSo = "\x83\x5C";       // ソ (trail byte is "\")
-const std::string kHyo = "\x95\x5C";      // 表 (trail byte is "\")
-const std::string kMi = "\x83\x7E";       // ミ (trail byte is "~")
 const std::string kNihon = "\x93\xFA\x96\x7B";  // 日本
 const std::string kHalfA = "\xB1";        // ｱ (half-width katakana, one byte)
 const std::string kNearlyNec = "\x87\x90";  // ≒ in the NEC row; 0x81 0xE0 is the usual pair

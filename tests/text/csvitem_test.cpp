@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cp932.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
 #include "text/failure.h"
@@ -13,13 +14,13 @@
 namespace folimar {
 namespace {
 
+using test::kSo;
+using test::kHyo;
+using test::kMi;
 using test::TempDir;
 using test::writeFile;
 
 // Code page 932 bytes, with the text they stand for.
-const std::string kSo = "\x83\x5C";   // ソ (trail byte is "\")
-const std::string kHyo = "\x95\x5C";  // 表 (trail byte is "\")
-const std::string kMi = "\x83\x7E";   // ミ (trail byte is "~")
 
 // Every item of a database file, read until the end-of-file test is true.
 std::vector<std::u16string> allItems(const std::string& bytes) {

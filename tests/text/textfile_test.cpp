@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cp932.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
 #include "text/failure.h"
@@ -15,13 +16,13 @@
 namespace folimar {
 namespace {
 
+using test::kSo;
+using test::kHyo;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
 // Code page 932 bytes, with the text they stand for.
-const std::string kSo = "\x83\x5C";   // ソ
-const std::string kHyo = "\x95\x5C";  // 表
 const std::string kInvalid = "\x80\xA0\xFD\xFE\xFF";  // bytes that are no character
 const std::string kCutLead = "\x83";  // a lead byte with nothing to trail it
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "recording_desktop.h"
+#include "support/cp932.h"
 #include "support/tempdir.h"
 #include "window_helpers.h"
 #include "windows/frmextext.h"
@@ -21,6 +22,7 @@
 namespace folimar {
 namespace {
 
+using test::kHyo;
 using namespace Qt::StringLiterals;
 using test::control;
 using test::crlf;
@@ -34,7 +36,6 @@ using windows::FrmSetting;
 // Code page 932 bytes, with the text they stand for.
 const std::string kShohin = "\x8F\xA4\x95\x69";     // 商品
 const std::string kSoosu = "\x83\x5C\x81\x5B\x83\x58";  // ソース (0x5C as a trail byte)
-const std::string kHyo = "\x95\x5C";                 // 表
 const std::string kNotACharacter = "\x80";           // a byte code page 932 gives no character
 
 const std::vector<std::string> kBoxes = {"txtDbfilename", "txtDbfieldnum", "txtTemplatefilename",
