@@ -16,7 +16,6 @@
 namespace folimar {
 namespace {
 
-
 // Says where a failure happened, so the user can find the line to mend.
 [[noreturn]] void rethrowWithPlace(const Failure& failure, const std::string& place) {
   throw Failure(std::string(failure.what()) + "\n（" + place + "）");
