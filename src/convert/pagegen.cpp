@@ -5,6 +5,7 @@
 
 #include "convert/exchangetag.h"
 #include "convert/extextblock.h"
+#include "convert/inputfiles.h"
 #include "convert/pathguard.h"
 #include "text/codepage.h"
 #include "text/csvitem.h"
@@ -79,11 +80,13 @@ struct PreparedLine {
 };
 
 // What a run keeps from one record to the next: the template's and the replacement-text files'
-// lines while those files are unchanged, and the log's template line statements.
+// lines while those files are unchanged, the log's template line statements, and the files it
+// reads, which no page may be.
 struct RunState {
   KeptLines templateLines;
   std::vector<PreparedLine> prepared;  // one for each kept template line
   KeptBlocks blocks;
+  InputFiles inputs;
   FileStamp logFile;
   std::vector<std::string> lineStatements;
   std::string out;
@@ -116,17 +119,19 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
   // written, unless its lines are kept and it is unchanged on disk.
   KeptLines& kept = run.templateLines;
   std::optional<TextReader> tpl;
-  auto readTemplate = [&] {
+  if (!kept.current(templateName)) {
     tpl.emplace(templateName);
     kept.restart(*tpl);
     run.prepared.clear();
-    // The log grows while the page is written: read as a template, it must be read as it grows.
-    if (kept.stamp().sameFile(run.logFile)) kept.forget();
-  };
-  if (!kept.current(templateName)) readTemplate();
-  TextWriter page(outputName);
-  // A page that is the kept template has just been emptied, and is read as it now is.
-  if (!tpl && kept.stamp().sameFile(page.stamp())) readTemplate();
+    // The log grows while it is read: the run would read its own lines for ever.
+    if (kept.stamp().sameFile(run.logFile)) {
+      throw Failure("テンプレート" + quotedName(templateName) + " は変換ログ" + quotedName(log.name()) +
+                    " と同じファイルです（テンプレートとして読めません）");
+    }
+    run.inputs.add("テンプレート", templateName, kept.stamp());
+  }
+  run.inputs.refuseName("出力ファイル", outputName);
+  TextWriter page(outputName, TextWriter::Open::ReplaceMakingFolders);
 
   std::size_t index = 0;
   std::u16string read;
@@ -189,6 +194,11 @@ void pagegen(const std::u16string& dbfilename, double fieldCount,
   EncodedTable fieldValues(fields);
   RunState run;
   run.logFile = log.stamp();
+  run.inputs.add("データベース", dbfilename, db.stamp());
+  run.inputs.add("変換ログ", log.name(), run.logFile);
+  run.inputs.addName("設定ファイル", members::INIFILENAME);
+  for (int k = 1; k <= members::EXTEXTMAX; ++k)
+    run.inputs.addName("置換テキストファイル", replacements.extextfile[k]);
 
   logDbLine(log, lineCounter);
   titles[0] = dbfilename;

@@ -1,5 +1,8 @@
 #include "convert/startconvert.h"
 
+#include <utility>
+
+#include "convert/inputfiles.h"
 #include "convert/pagegen.h"
 #include "convert/platform.h"
 #include "convert/tables.h"
@@ -26,6 +29,42 @@ std::u16string failedCheck(const Entries& entries, double fieldCount) {
   return {};
 }
 
+// The first entry that the settings file could not hold, as the message for it; empty when all can.
+std::u16string unstorableEntry(const Entries& entries, const std::u16string& logName) {
+  const std::pair<std::u16string_view, const std::u16string&> stored[] = {
+      {u"データベースファイル名", entries.dbfilename},
+      {u"テンプレートファイル名", entries.templatePattern},
+      {u"出力ファイル名", entries.outputPattern},
+      {u"変換ログファイル名", logName},
+  };
+  for (const auto& [entry, value] : stored) {
+    std::u16string message = unstorableValue(entry, value);
+    if (!message.empty()) return message;
+  }
+  return {};
+}
+
+bool hasTags(std::u16string_view pattern) {
+  return pattern.find(TITLEOPENER) != std::u16string_view::npos ||
+         pattern.find(FIELDOPENER) != std::u16string_view::npos;
+}
+
+// Opening the log empties it, so it must not be a file the run reads. A template named by a
+// pattern with tags is known only per record; the page generation checks those.
+void refuseLogOverInput(const Entries& entries, const std::u16string& logName) {
+  InputFiles inputs;
+  inputs.addName("データベース", entries.dbfilename);
+  // Read only when it is there: a missing settings file is made after the checks, as always.
+  if (stampOfName(INIFILENAME)) {
+    Settings stored;
+    readini(std::u16string(INIFILENAME), stored);
+    inputs.addName("設定ファイル", INIFILENAME);
+    for (int k = 1; k <= EXTEXTMAX; ++k) inputs.addName("置換テキストファイル", stored.extextfile[k]);
+  }
+  if (!hasTags(entries.templatePattern)) inputs.addName("テンプレート", entries.templatePattern);
+  inputs.refuseName("変換ログ", logName);
+}
+
 void loadMarkers(ReplacementList& list, TextWriter& log) {
   Settings stored;
   readini(std::u16string(INIFILENAME), stored);
@@ -38,6 +77,10 @@ void loadMarkers(ReplacementList& list, TextWriter& log) {
       throw Failure("置換テキストファイル" + quotedName(list.extextfile[k]) +
                     " が空です（1 行目に目印を書いてください）");
     list.extextsrc[k] = file.readLine();
+    // Lines end at CR: a file saved with LF alone is one line, and its marker would never match.
+    if (list.extextsrc[k].find(u'\n') != std::u16string::npos)
+      throw Failure("置換テキストファイル" + quotedName(list.extextfile[k]) +
+                    " の目印に LF があるため、目印が見つかりません（改行を CR LF にして保存してください）");
     log.text(u"extextsrc(").number(k).text(u") =").text(list.extextsrc[k]).endLine();
   }
 }
@@ -47,6 +90,16 @@ void loadMarkers(ReplacementList& list, TextWriter& log) {
 void startconvert(const Entries& entries, Platform& platform) {
   double fieldCount = valnum(entries.fieldCount);
   std::u16string logName = entries.logfilename.empty() ? std::u16string(kDefaultLog) : entries.logfilename;
+
+  // Refused before anything is written: saved, such a name would come back as another name.
+  std::u16string unstorable = unstorableEntry(entries, logName);
+  if (!unstorable.empty()) {
+    platform.showWarning(std::u16string(kCheckTitle), unstorable);
+    platform.endProgram();
+    return;
+  }
+
+  refuseLogOverInput(entries, logName);
   TextWriter log(logName);
 
   std::u16string check = failedCheck(entries, fieldCount);

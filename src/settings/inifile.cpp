@@ -73,7 +73,7 @@ void writeSlotEntry(TextWriter& file, int k, const Settings& s) {
 }
 
 void createInitial(const std::u16string& fileName, const Settings& s) {
-  TextWriter file(fileName, true);
+  TextWriter file(fileName, TextWriter::Open::New);
   file.text(COMENT.substr(0, 1)).text(u"===== FOLIMAR Initial file =====").endLine();
   for (int i = 0; i < kPlainKeys; ++i) writePlainEntry(file, i, s);
   for (int k = 1; k <= EXTEXTMAX; ++k) writeSlotEntry(file, k, s);
@@ -124,6 +124,24 @@ void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, co
   file.close(true);
 }
 
+// Gives each line of the file to take, in order. Besides CR and CR LF, a lone LF ends a line
+// here, so a file saved by a Linux editor reads as its lines and not as one long line.
+template <typename Take>
+void forEachLine(const std::u16string& fileName, Take take) {
+  TextReader file(fileName);
+  std::u16string line;
+  while (!file.eof()) {
+    file.readLine(line);
+    std::size_t start = 0;
+    for (std::size_t lf = line.find(u'\n'); lf != std::u16string::npos; lf = line.find(u'\n', start)) {
+      take(std::u16string_view(line).substr(start, lf - start));
+      start = lf + 1;
+    }
+    // A LF right before the CR or the end of the file ended the last line already.
+    if (start == 0 || start < line.size()) take(std::u16string_view(line).substr(start));
+  }
+}
+
 void syncFolderOf(const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -134,6 +152,15 @@ void syncFolderOf(const std::string& path) {
 
 }  // namespace
 
+std::u16string unstorableValue(std::u16string_view entry, std::u16string_view value) {
+  std::size_t at = codepage::firstUnencodable(value);
+  if (at == std::u16string_view::npos) return {};
+  std::size_t length = at + 1 < value.size() && value[at] >= 0xD800 && value[at] <= 0xDBFF ? 2 : 1;
+  return std::u16string(entry) + u"「" + std::u16string(value) + u"」の「" +
+         std::u16string(value.substr(at, length)) + u"」は、設定ファイル（シフト JIS）に保存できない文字です。" +
+         u"この文字を使わない名前にしてください";
+}
+
 void readini(const std::u16string& fileName, Settings& settings) {
   for (int k = 1; k <= EXTEXTMAX; ++k) settings.extextfile[k].clear();
   try {
@@ -143,12 +170,10 @@ void readini(const std::u16string& fileName, Settings& settings) {
       if (errno == ENOENT) createInitial(fileName, settings);
       return;
     }
-    TextReader file(fileName);
-    std::u16string line, key, value;
-    while (!file.eof()) {
-      file.readLine(line);
+    std::u16string key, value;
+    forEachLine(fileName, [&](std::u16string_view line) {
       if (splitEntry(line, key, value)) storeValue(key, value, settings);
-    }
+    });
   } catch (const std::exception&) {
     // The settings are a convenience: what could be read is kept, the rest stays as passed.
   }
@@ -164,10 +189,7 @@ void writeini(const std::u16string& fileName, const Settings& settings) {
     throw Failure("設定ファイル" + quotedName(fileName) + " は読み取り専用のため書き換えられません");
 
   std::vector<std::u16string> lines;
-  {
-    TextReader file(fileName);
-    while (!file.eof()) lines.push_back(file.readLine());
-  }
+  forEachLine(fileName, [&](std::u16string_view line) { lines.emplace_back(line); });
 
   std::u16string tempName = tempNameBeside(fileName);
   struct stat tempInfo {};
@@ -175,7 +197,7 @@ void writeini(const std::u16string& fileName, const Settings& settings) {
     throw Failure("一時ファイル" + quotedName(tempName) + " が既にあるため、設定ファイルを書き換えられません");
   // Created outside the clean-up below: should a "$$$.ini" appear after the check, the
   // exclusive create fails and that file, which may be the user's, is not removed.
-  TextWriter file(tempName, true);
+  TextWriter file(tempName, TextWriter::Open::New);
   try {
     writeNewText(file, lines, settings);
     std::string tempPath = fileSystemName(tempName);

@@ -247,6 +247,13 @@ void encodeAppend(std::u16string_view text, std::string& out) {
   out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
+std::size_t firstUnencodable(std::u16string_view text) {
+  const Tables& t = tables();
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] >= 0x80 && t.encoded[text[i]] == kNone) return i;
+  return std::u16string_view::npos;
+}
+
 std::string encode(std::u16string_view text) {
   std::string out;
   encodeAppend(text, out);

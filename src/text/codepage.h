@@ -18,6 +18,9 @@ std::u16string decode(std::string_view bytes);
 // Characters that code page 932 cannot hold, surrogate pairs among them, are written as "?".
 void encodeAppend(std::u16string_view text, std::string& out);
 std::string encode(std::u16string_view text);
+// Where the first character that code page 932 cannot hold starts, or npos; a surrogate pair
+// is one such character.
+std::size_t firstUnencodable(std::u16string_view text);
 
 // For file names and messages: escaped bytes go out as the raw byte, reserved pairs as the
 // character they stand for.

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "text/codepage.h"
 #include "text/failure.h"
@@ -32,6 +33,7 @@ std::string reason(int error) {
     case EROFS: return "読み取り専用のファイルシステムです";
     case ENAMETOOLONG: return "名前が長すぎます";
     case ENOTDIR: return "途中の名前がフォルダーではありません";
+    case EFBIG: return "ファイルの大きさの上限を超えます";
     default: return std::strerror(error);
   }
 }
@@ -68,6 +70,12 @@ bool stampOfPath(const std::string& path, FileStamp& stamp) {
 }  // namespace
 
 std::string fileSystemName(std::u16string_view name) { return codepage::toUtf8(name); }
+
+std::optional<FileStamp> stampOfName(std::u16string_view name) {
+  FileStamp stamp;
+  if (!stampOfPath(fileSystemName(name), stamp)) return std::nullopt;
+  return stamp;
+}
 
 // Not cleared: only bytes that read() put there are ever looked at.
 TextReader::TextReader(std::u16string_view name)
@@ -144,10 +152,21 @@ void TextReader::takeUntil(const bool (&stopBytes)[256], std::string& out) {
 
 FileStamp TextReader::stamp() const { return stampOfDescriptor(fd_); }
 
-TextWriter::TextWriter(std::u16string_view name, bool exclusive) : name_(name) {
+TextWriter::TextWriter(std::u16string_view name, Open how) : name_(name) {
   if (name.empty()) throw Failure("ファイル名が空のため、ファイルを作成できません");
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
-  fd_ = ::open(fileSystemName(name).c_str(), flags, 0666);
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (how == Open::New ? O_EXCL : O_TRUNC);
+  std::string path = fileSystemName(name);
+  fd_ = ::open(path.c_str(), flags, 0666);
+  if (fd_ < 0 && errno == ENOENT && how == Open::ReplaceMakingFolders) {
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code error;
+    // Only asked for when the file could not be made, so a run over existing folders pays nothing.
+    if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
+      throw Failure("フォルダー" + quotedName(codepage::fromUtf8(folder.string())) + " を作成できません（" +
+                    reason(error.value()) + "）");
+    }
+    fd_ = ::open(path.c_str(), flags, 0666);
+  }
   if (fd_ < 0) throw Failure(quotedName(name) + " を作成できません（" + reason(errno) + "）");
   buffer_.reserve(kFlushSize + 1024);
 }

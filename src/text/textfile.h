@@ -29,6 +29,9 @@ struct FileStamp {
   bool sameFile(const FileStamp& other) const { return device == other.device && inode == other.inode; }
 };
 
+// The file that opening name would reach now, links followed; empty when there is none.
+std::optional<FileStamp> stampOfName(std::u16string_view name);
+
 class TextReader {
 public:
   // The file must exist and be a file; otherwise a Failure names it.
@@ -68,8 +71,12 @@ private:
 
 class TextWriter {
 public:
-  // Creates the file, or empties it when it exists; an exclusive writer fails on an existing file.
-  explicit TextWriter(std::u16string_view name, bool exclusive = false);
+  enum class Open {
+    Replace,              // creates the file, or empties it when it exists
+    New,                  // fails on an existing file
+    ReplaceMakingFolders  // as Replace, making the folders of the name that are missing
+  };
+  explicit TextWriter(std::u16string_view name, Open how = Open::Replace);
   // Flushes what is buffered and closes, without reporting errors: close() reports them.
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;

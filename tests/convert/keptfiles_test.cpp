@@ -87,39 +87,22 @@ ReplacementList slotOne(const std::u16string& file, const std::u16string& marker
 
 TEST(PagegenKeptFiles, PagesAreThoseOfReadingEveryFileAgain) {
   TempDir dir;
-  for (const char* folder : {"a", "b", "c", "d"}) std::filesystem::create_directory(folder);
+  for (const char* folder : {"b", "d"}) std::filesystem::create_directory(folder);
 
-  // A record's page is the template the records before it kept: opening the page empties it.
-  writeFile("a/db.csv", crlf({"Out,X", "a/p1.html,", "a/t.html,", "a/p3.html,"}));
-  writeFile("a/t.html", crlf({"[<%1>]"}));
   // The template's name changes from record to record.
   writeFile("b/db.csv", crlf({"Out,Tpl", "b/p1.html,b/t1.html", "b/p2.html,b/t2.html", "b/p3.html,b/t1.html"}));
   writeFile("b/t1.html", crlf({"one <%1>"}));
   writeFile("b/t2.html", crlf({"two <%1>"}));
-  // A page rewrites the replacement-text file that earlier blocks were read from.
-  writeFile("c/db.csv", crlf({"Out,Tpl", "c/p1.html,c/t.html", "c/m.txt,c/t2.html", "c/p3.html,c/t.html"}));
-  writeFile("c/t.html", crlf({"a[[m]]b"}));
-  writeFile("c/t2.html", crlf({"[[x]]", "NEW"}));
-  writeFile("c/m.txt", crlf({"[[m]]", "OLD"}));
   // A block kept for its line takes every record's own fields.
   writeFile("d/db.csv", crlf({"Out,V", "d/p1.html,one", "d/p2.html,two"}));
   writeFile("d/t.html", crlf({"<%1>:[[m]]!"}));
   writeFile("d/m.txt", crlf({"[[m]]", "<%2>", "x"}));
   letFilesAge();
 
-  runPagegen({u"a/db.csv", u"a/t.html", u"<%1>", {}}, u"a.log");
-  EXPECT_EQ(readFile("a/p1.html"), crlf({"[a/p1.html]"}));
-  EXPECT_EQ(readFile("a/t.html"), "");
-  EXPECT_EQ(readFile("a/p3.html"), "");
-
   runPagegen({u"b/db.csv", u"<%2>", u"<%1>", {}}, u"b.log");
   EXPECT_EQ(readFile("b/p1.html"), crlf({"one b/p1.html"}));
   EXPECT_EQ(readFile("b/p2.html"), crlf({"two b/p2.html"}));
   EXPECT_EQ(readFile("b/p3.html"), crlf({"one b/p3.html"}));
-
-  runPagegen({u"c/db.csv", u"<%2>", u"<%1>", slotOne(u"c/m.txt", u"[[m]]")}, u"c.log");
-  EXPECT_EQ(readFile("c/p1.html"), crlf({"aOLDb"}));
-  EXPECT_EQ(readFile("c/p3.html"), crlf({"aNEWb"}));
 
   runPagegen({u"d/db.csv", u"d/t.html", u"<%1>", slotOne(u"d/m.txt", u"[[m]]")}, u"d.log");
   EXPECT_EQ(readFile("d/p1.html"), crlf({"d/p1.html:one", "x!"}));

@@ -165,23 +165,24 @@ TEST_F(PagegenTest, TemplateLines) {
 
 // Every record opens its template anew, so a page written by one record is the template that
 // a later record reads, even when it has the same size as before.
+// A page written earlier in the run may be a later record's template: it is read as it now is.
 TEST_F(PagegenTest, TemplatesAreReadAsTheyAreForEachRecord) {
-  writeFile("db.csv", crlf({"Tpl,Out", "b.tpl,one.txt", "a.tpl,b.tpl", "b.tpl,three.txt"}));
+  writeFile("db.csv", crlf({"Tpl,Out", "a.tpl,b.tpl", "b.tpl,three.txt"}));
   writeFile("a.tpl", "BBBB");
   writeFile("b.tpl", "AAAA");
   run(u"db.csv", 2, u"<%1>", u"<%2>");
-  EXPECT_EQ(readFile("one.txt"), crlf({"AAAA"}));
   EXPECT_EQ(readFile("b.tpl"), crlf({"BBBB"}));
   EXPECT_EQ(readFile("three.txt"), crlf({"BBBB"}));
 }
 
-// The template is opened before the page; a page that is the template itself empties it first.
-TEST_F(PagegenTest, PageThatIsItsOwnTemplate) {
+// Opening the page would empty the template it is made from, so it is refused, naming both.
+TEST_F(PagegenTest, PageThatIsItsOwnTemplateIsRefused) {
   writeFile("db.csv", crlf({"A", "x", "y"}));
   writeFile("t.txt", crlf({"line <%1>"}));
-  run(u"db.csv", 1, u"t.txt", u"t.txt");
-  EXPECT_EQ(readFile("t.txt"), "");
-  EXPECT_EQ(log().find("Templete"), std::string::npos);
+  std::string message = failureOf(u"db.csv", 1, u"t.txt", u"t.txt");
+  EXPECT_NE(message.find("出力ファイル「t.txt」"), std::string::npos) << message;
+  EXPECT_NE(message.find("テンプレート「t.txt」"), std::string::npos) << message;
+  EXPECT_EQ(readFile("t.txt"), crlf({"line <%1>"}));
 }
 
 TEST_F(PagegenTest, EmptyTemplateLogsNoTemplateLines) {
@@ -263,7 +264,7 @@ TEST_F(PagegenTest, FilesThatCannotBeOpened) {
       {u"folder", u"t.txt", u"p.txt", "「folder」"},
       {u"db.csv", u"missing<%1>.txt", u"p.txt", "「missingx.txt」"},
       {u"db.csv", u"t.txt", u"folder", "「folder」"},
-      {u"db.csv", u"t.txt", u"nowhere/p.txt", "「nowhere/p.txt」"},
+      {u"db.csv", u"t.txt", u"t.txt/p.txt", "「t.txt/p.txt」"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.named);

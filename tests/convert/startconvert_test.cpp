@@ -163,27 +163,27 @@ TEST(StartConvert, ConversionWithBlocksMatchesExpectedFiles) {
   EXPECT_EQ(platform.events, kDone);
 }
 
-// Every block is read from its file as the file is at that moment, even when the run itself has
-// rewritten it since the last block: record 2's page is the replacement file of record 3. The
-// rewrite keeps the size.
-TEST(StartConvert, BlockIsReadAfreshAfterThePagesRewroteItsFile) {
+// A page that would empty a replacement-text file stops the run; the pages before it stay.
+TEST(StartConvert, PageOverReplacementFileIsRefused) {
   TempDir dir;
   writeFile("list.csv", crlf({"Out,Tpl", "p1.html,t1.html", "s.html,t2.html", "p3.html,t1.html"}));
   writeFile("t1.html", crlf({"a[[m]]b"}));
   writeFile("t2.html", crlf({"[[x]]", "NEW"}));
   writeFile("s.html", crlf({"[[m]]", "OLD"}));
-  // Made old, as a user's replacement file would be, so a reader that keeps old files' lines
-  // must still notice the rewrite.
-  std::filesystem::last_write_time(
-      "s.html", std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
   writeFile("folimar.ini", crlf({"exfilename(1) = s.html"}));
   RecordingPlatform platform;
-  startconvert({u"list.csv", u"2", u"<%2>", u"<%1>", u""}, platform);
-
+  try {
+    startconvert({u"list.csv", u"2", u"<%2>", u"<%1>", u""}, platform);
+    ADD_FAILURE() << "not refused";
+  } catch (const Failure& failure) {
+    std::string message = failure.what();
+    EXPECT_NE(message.find("出力ファイル「s.html」"), std::string::npos) << message;
+    EXPECT_NE(message.find("置換テキストファイル「s.html」"), std::string::npos) << message;
+  }
   EXPECT_EQ(readFile("p1.html"), crlf({"aOLDb"}));
-  EXPECT_EQ(readFile("s.html"), crlf({"[[x]]", "NEW"}));
-  EXPECT_EQ(readFile("p3.html"), crlf({"aNEWb"}));
-  EXPECT_EQ(platform.events, kDone);
+  EXPECT_EQ(readFile("s.html"), crlf({"[[m]]", "OLD"}));
+  EXPECT_FALSE(fileExists("p3.html"));
+  EXPECT_TRUE(platform.events.empty());
 }
 
 TEST(StartConvert, ChecksStopBeforeAnythingIsDone) {

@@ -173,6 +173,91 @@ const BadInput kCases[] = {
      [] { writeFile("list.csv", crlf({"Name,Price", "apple,120", "a" + kNul + "b,80"})); },
      Ending::Failed, {"NUL", "「a␀b.html」"}, " 2 ", {{"apple.html", kPage1}}, {"a"}},
 
+    // "." and empty parts go nowhere, so they cannot pay for a ".." of the pattern.
+    {"DotValueLeavesFolder", entries(u"list.csv", u"2", u"tpl.html", u"<%1>/../<%2>.html"), "",
+     [] { writeFile("list.csv", crlf({"Name,Price", ".,escaped"})); }, Ending::Failed,
+     {"「./../escaped.html」", "外"}, " 2 ", {}, {"../escaped.html"}},
+    {"DotValueReadsTemplateOutside", entries(u"list.csv", u"2", u"tpl/<%1>/../<%2>.txt"), "",
+     [] {
+       makeFolder("tpl");
+       writeFile("escaped.txt", kTemplate);
+       writeFile("list.csv", crlf({"Name,Price", ".,escaped"}));
+     },
+     Ending::Failed, {"「tpl/./../escaped.txt」", "外"}, " 2 ", {}, {"out01.html"}},
+    // The value "<%3" opens a tag that the pattern's next ">" closes, swallowing its "/../".
+    {"ValueSwallowsThePatternsParts", entries(u"list.csv", u"3", u"tpl.html", u"<%1>/../<%2>.html"), "",
+     [] { writeFile("list.csv", crlf({"A,B,C", "<%3,x,../escaped"})); }, Ending::Failed,
+     {"「../escaped.html」", "外"}, " 3 ", {}, {"../escaped.html"}},
+    {"ValueSwallowsTheTemplatePatternsParts", entries(u"list.csv", u"3", u"tpl/<%1>/../<%2>.txt"), "",
+     [] {
+       makeFolder("tpl");
+       writeFile("escaped.txt", kTemplate);
+       writeFile("list.csv", crlf({"A,B,C", "<%3,x,../escaped"}));
+     },
+     Ending::Failed, {"「tpl/../escaped.txt」", "外"}, " 3 ", {}, {"out01.html"}},
+
+    // No page and no log is written over a file the run reads; what came before stays.
+    {"PageOverTemplate", entries(u"list.csv", u"2", u"index.html", u"<%1>.html"), "",
+     [] {
+       writeFile("index.html", kTemplate);
+       writeFile("list.csv", crlf({"Name,Price", "alpha,1", "index,2", "gamma,3"}));
+     },
+     Ending::Failed, {"出力ファイル「index.html」", "テンプレート「index.html」"}, " 2 ",
+     {{"index.html", kTemplate}, {"alpha.html", crlf({"<h1>alpha</h1>", "<p>Price: 1</p>"})}},
+     {"gamma.html"}},
+    {"PageOverDatabase", entries(u"list.csv", u"2", u"tpl.html", u"<%1>.csv"), "",
+     [] { writeFile("list.csv", crlf({"Name,Price", "apple,120", "list,1", "pear,80"})); },
+     Ending::Failed, {"出力ファイル「list.csv」", "データベース「list.csv」"}, " 2 ",
+     {{"list.csv", crlf({"Name,Price", "apple,120", "list,1", "pear,80"})}, {"apple.csv", kPage1}},
+     {"pear.csv"}},
+    {"PageOverSettings", entries(u"list.csv", u"2", u"tpl.html", u"<%1>.ini"), "",
+     [] { writeFile("list.csv", crlf({"Name,Price", "apple,120", "folimar,1"})); }, Ending::Failed,
+     {"出力ファイル「folimar.ini」", "設定ファイル「folimar.ini」"}, " 2 ", {{"apple.ini", kPage1}}, {}},
+    {"PageOverLog", entries(u"list.csv", u"2", u"tpl.html", u"<%1>.log"), "",
+     [] { writeFile("list.csv", crlf({"Name,Price", "apple,120", "$$$,1"})); }, Ending::Failed,
+     {"出力ファイル「$$$.log」", "変換ログ「$$$.log」"}, " 2 ", {{"apple.log", kPage1}}, {}},
+    {"PageOverReplacementFile", entries(u"list.csv", u"2", u"tpl.html", u"<%1>.txt"), "menu.txt",
+     [] {
+       writeFile("menu.txt", crlf({"[[menu]]", "<li>m</li>"}));
+       writeFile("list.csv", crlf({"Name,Price", "menu,1"}));
+     },
+     Ending::Failed, {"出力ファイル「menu.txt」", "置換テキストファイル「menu.txt」"}, " 2 ",
+     {{"menu.txt", crlf({"[[menu]]", "<li>m</li>"})}}, {}},
+    // Every name of a file is that file.
+    {"PageIsAHardLinkToTheDatabase", entries(u"list.csv", u"2", u"tpl.html", u"copy.csv"), "",
+     [] { std::filesystem::create_hard_link("list.csv", "copy.csv"); }, Ending::Failed,
+     {"出力ファイル「copy.csv」", "データベース「list.csv」"}, " 2 ", {{"copy.csv", kDatabase}}, {}},
+    {"LogOverSettings", entries(u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"folimar.ini"), "",
+     nullptr, Ending::Failed, {"変換ログ「folimar.ini」", "設定ファイル「folimar.ini」"}, "", {},
+     {"out01.html"}},
+    {"LogOverTemplate", entries(u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"tpl.html"), "",
+     nullptr, Ending::Failed, {"変換ログ「tpl.html」", "テンプレート「tpl.html」"}, "",
+     {{"tpl.html", kTemplate}}, {"out01.html"}},
+    {"LogOverDatabase", entries(u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"./list.csv"), "",
+     nullptr, Ending::Failed, {"変換ログ「./list.csv」", "データベース「list.csv」"}, "",
+     {{"list.csv", kDatabase}}, {"out01.html"}},
+    {"LogOverReplacementFile", entries(u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"menu.txt"),
+     "menu.txt", [] { writeFile("menu.txt", crlf({"[[menu]]", "x"})); }, Ending::Failed,
+     {"変換ログ「menu.txt」", "置換テキストファイル「menu.txt」"}, "", {{"menu.txt", crlf({"[[menu]]", "x"})}},
+     {"out01.html"}},
+    // Read as a template, the log would grow as fast as it is read.
+    {"TemplateIsTheLog", entries(u"list.csv", u"2", u"<%1>.html", u"out<%0*2>.html", u"apple.html"), "",
+     nullptr, Ending::Failed, {"テンプレート「apple.html」", "変換ログ「apple.html」"}, " 2 ", {},
+     {"out01.html"}},
+
+    // Folders that a page's name asks for are made, inside the folder of the pattern.
+    {"MissingPageFoldersAreMade", entries(u"list.csv", u"2", u"tpl.html", u"site/<%2>/<%1>.html"), "",
+     nullptr, Ending::Completed, {}, " 2 ", {{"site/120/apple.html", kPage1}, {"site/80/pear.html", kPage2}},
+     {}},
+    // A marker read from a file saved with LF line ends holds the whole file and never matches.
+    {"MarkerWithLf", entries(), "menu.txt", [] { writeFile("menu.txt", "[[menu]]\n<li>m</li>\n"); },
+     Ending::Failed, {"「menu.txt」", "LF", "CR LF"}, "", {}, {"out01.html"}},
+    // The settings file would store "?" for it, and give back a name that does not exist.
+    {"NameTheSettingsCannotHold", entries(u"donn\u00e9es.csv"), "", nullptr, Ending::Warned,
+     {"データベースファイル名", "「données.csv」", "「é」"}, "", {}, {"out01.html", "$$$.log"}},
+    {"LogNameTheSettingsCannotHold", entries(u"list.csv", u"2", u"tpl.html", u"out.html", u"\U0001F600.log"), "",
+     nullptr, Ending::Warned, {"変換ログファイル名", "「\U0001F600」"}, "", {}, {"out.html"}},
+
     // Bytes that form no character, and NUL bytes, reach the page as they were.
     {"InvalidBytesCarriedThrough", entries(), "",
      [] {

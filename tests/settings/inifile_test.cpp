@@ -129,9 +129,11 @@ TEST(ReadIni, LineRules) {
       {"LastLineWithoutLineEnd", "dbfieldnum = 1\r\ndbfilename = last", {.dbfilename = u"last", .dbfieldnum = 1}},
       {"CodePageValue", crlf({std::string("dbfilename = ") + kDataPath}),
        {.dbfilename = codepage::decode(kDataPath)}},
-      // A lone LF does not end a line, so the second entry is part of the first value.
-      {"LoneLfIsPartOfTheValue", "dbfilename = a\nlogfilename = b\r\n",
-       {.dbfilename = u"a\nlogfilename = b"}},
+      // As a Linux editor saves it: a lone LF ends a line too.
+      {"LoneLfEndsALine", "dbfilename = a\nlogfilename = b\n\ndbfieldnum = 2\n",
+       {.dbfilename = u"a", .dbfieldnum = 2, .logfilename = u"b"}},
+      {"MixedLineEnds", "dbfilename = a\r\nlogfilename = b\ntemfilename = c",
+       {.dbfilename = u"a", .temfilename_set = u"c", .logfilename = u"b"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -292,6 +294,19 @@ TEST(WriteIni, LastLineWithoutLineEndGetsOne) {
   writeini(kIni, Settings{.dbfilename = u"x"});
   const std::string written = readFile("folimar.ini");
   EXPECT_TRUE(written.starts_with("; a\r\n; b\r\ndbfilename = x\r\n")) << written;
+}
+
+// A file saved by a Linux editor keeps its lines and entries; the rewrite ends them with CR LF.
+TEST(WriteIni, LfOnlyFileKeepsItsEntries) {
+  TempDir dir;
+  writeFile("folimar.ini", "; mine\ndbfilename = old.csv\nexfilename(2) = m.txt\n\nlogfilename = a.log\n");
+  Settings values{.dbfilename = u"new.csv", .logfilename = u"b.log"};
+  values.extextfile[2] = u"m.txt";
+  writeini(kIni, values);
+  EXPECT_EQ(readFile("folimar.ini"),
+            crlf({"; mine", "dbfilename = new.csv", "exfilename(2) = m.txt", "", "logfilename = b.log",
+                  "dbfieldnum = ", "temfilename = ", "outfilename = ", "exfilename(1) = ",
+                  "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
 }
 
 TEST(WriteIni, WhatIsWrittenIsReadBack) {

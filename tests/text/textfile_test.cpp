@@ -183,7 +183,7 @@ TEST(TextWriterTest, EmptiesAnExistingFile) {
 TEST(TextWriterTest, ExclusiveWriterRefusesAnExistingFile) {
   TempDir dir;
   writeFile("taken.txt", "keep");
-  EXPECT_THROW(TextWriter(u"taken.txt", true), Failure);
+  EXPECT_THROW(TextWriter(u"taken.txt", TextWriter::Open::New), Failure);
   EXPECT_EQ(readFile("taken.txt"), "keep");
 }
 

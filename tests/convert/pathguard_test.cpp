@@ -21,10 +21,11 @@ TEST(PathGuardTest, KeepsNamesInsideThePatternsFolder) {
       {u"out/<%1>.html", u"out/apple.html"},
       {u"out/<%1>.html", u"out/fruit/apple.html"},        // values may name subfolders
       {u"out/<%1>/<%2>.html", u"out/a/./b.html"},
+      {u"out/<%1>.html", u"out/a/../b.html"},             // down and back up stays inside
+      {u"out/x<%1>", u"out/x/../y"},
       {u"/srv/www/<%1>.html", u"/srv/www/apple.html"},    // the pattern may be absolute
       {u"../site/<&1>.html", u"../site/apple.html"},      // and climb with its own text
-      {u"<%1>/../x.html", u"a/../x.html"},                // even after a tag
-      {u"<%1>/../x.html", u"./../x.html"},
+      {u"<%1>/../x.html", u"a/../x.html"},                // even after a tag, while a value went down
       {u"out/<%1>..html", u"out/a..html"},                // ".." inside a name is no step
       {u"out/<%1>", u"out/..."},
       {u"out/<%1>", u"out/..a"},
@@ -32,6 +33,7 @@ TEST(PathGuardTest, KeepsNamesInsideThePatternsFolder) {
       {u"../../fixed.html", u"../../fixed.html"},         // no tags: never refused
       {u"<%1>", u"x/y/z"},
       {u"out/<%1>", u"out/"},
+      {u"out/<%1>", u"out/.//a"},
       {u"<%1>.", u"..."},
   };
   for (const auto& c : cases) {
@@ -46,15 +48,19 @@ TEST(PathGuardTest, RefusesValuesThatLeaveIt) {
       {u"out/<%1>.html", u"out//etc/x.html"},
       {u"out/<%1>.html", u"out/../x.html"},                // a ".." from a value
       {u"out/<%1>.html", u"out/a/../../x.html"},
-      {u"out/<%1>.html", u"out/a/../b.html"},              // even one that comes back in
       {u"out/<&1>", u"out/.."},
       {u"<%1>", u".."},
-      {u"<%1>/../x.html", u"../../x.html"},                // one more than the pattern's own
+      {u"<%1>/../x.html", u"./../x.html"},                 // "." and empty parts go nowhere
+      {u"<%1>/../x.html", u"/../x.html"},
+      {u"<%1>/../<%2>.html", u"../escaped.html"},          // a value "<%3" swallowed the pattern's "/../"
+      {u"<%1>/../x.html", u"../../x.html"},
+      {u"tpl/<%1>/../<%2>.txt", u"tpl/./../escaped.txt"},
       {u"page<%1>.html", u"page/../../x.html"},            // no "/" before the tag: the working folder
-      {u"out/x<%1>", u"out/x/../y"},
       {u"<%1>.", u".."},                                   // a value that completes a ".."
       {u"out/<%1>", u"other/x"},                           // the folder itself changed
       {u"/srv/www/<%1>", u"/srv/www/../../etc/cron.d/x"},
+      {u"<%1>/../../x", u"a/../../x"},                     // the pattern itself climbs after a tag
+      {u"out/<%1>", u"out/a/b/../../../x"},                // back above only at the end
   };
   for (const auto& c : cases) {
     std::string pattern = codepage::toUtf8(c.pattern);
