@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "settings/inifile.h"
+#include "text/number.h"
 #include "windows/desktop.h"
 #include "windows/formlayout.h"
 #include "windows/qtext.h"
@@ -51,6 +52,14 @@ void FrmExtext::cmdOkClick() {
     Settings stored;
     decltype(stored.extextfile) list;
     for (int k = 1; k <= members.EXTEXTMAX; ++k) list[k] = toU16(txtExtextfile_[k - 1]->text());
+    // Stored as "?", the name would come back as one that does not exist. The window stays
+    // open with what was typed, so the name can be mended.
+    for (int k = 1; k <= members.EXTEXTMAX; ++k) {
+      std::u16string unstorable = unstorableValue(u"置換テキストファイル" + numtextUnsigned(k), list[k]);
+      if (unstorable.empty()) continue;
+      desktop_.showWarning(u"設定エラー", unstorable);
+      return;
+    }
     // The other values come from the file, not from the settings window's boxes.
     readini(members.INIFILENAME, stored);
     stored.extextfile = list;

@@ -14,6 +14,7 @@
 
 #include "recording_desktop.h"
 #include "support/tempdir.h"
+#include "text/codepage.h"
 #include "window_helpers.h"
 
 namespace folimar {
@@ -61,6 +62,26 @@ TEST_F(FrmExtextTest, LoadShowsSlotKInBoxKMinusOne) {
   QStringList shown;
   for (int k = 1; k <= 5; ++k) shown << slotBox(k)->text();
   EXPECT_EQ(shown, QStringList({"menu.txt", "", u"一覧.txt"_s, "", "foot.txt"}));
+}
+
+// A name the settings file cannot hold is refused before anything is written; the window stays
+// open with what was typed.
+TEST_F(FrmExtextTest, OkRefusesNamesTheSettingsFileCannotHold) {
+  const std::string stored = crlf({"dbfilename = a.csv", "exfilename(1) = old.txt"});
+  writeFile("folimar.ini", stored);
+  open();
+  test::typeInto(slotBox(1), "new.txt");
+  test::typeInto(slotBox(2), u"donn\u00e9es.txt"_s);
+  pressOk();
+
+  EXPECT_EQ(readFile("folimar.ini"), stored);
+  ASSERT_FALSE(window.isNull()) << "closed";
+  EXPECT_EQ(slotBox(2)->text(), u"donn\u00e9es.txt"_s);
+  ASSERT_EQ(desktop.platform.events.size(), 1u);
+  EXPECT_EQ(desktop.platform.events[0].kind, test::PlatformEvent::Kind::Warning);
+  std::string text = codepage::toUtf8(desktop.platform.events[0].text);
+  EXPECT_NE(text.find("置換テキストファイル2"), std::string::npos) << text;
+  EXPECT_NE(text.find("「é」"), std::string::npos) << text;
 }
 
 TEST_F(FrmExtextTest, OkWritesNamesUntrimmedAndKeepsEveryOtherValue) {
