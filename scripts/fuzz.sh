@@ -3,14 +3,14 @@
 # (default 20), starting from the seeds in fuzz/corpus/<target>/. What a run learns is kept in
 # build-fuzz/corpus/<target>/ for the next run; a fault leaves its input in
 # build-fuzz/artifacts/ and makes the script fail.
-# Usage: scripts/fuzz.sh [seconds] [target...]   targets: items codepage exchangetag inifile
+# Usage: scripts/fuzz.sh [seconds] [target...]   targets: items codepage exchangetag inifile pathguard
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-20}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(items codepage exchangetag inifile)
+[ ${#targets[@]} -eq 0 ] && targets=(items codepage exchangetag inifile pathguard)
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DFOLIMAR_FUZZ=ON -DFOLIMAR_WINDOWS=OFF -DBUILD_TESTING=OFF >/dev/null
