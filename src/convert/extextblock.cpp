@@ -11,17 +11,13 @@
 namespace folimar {
 namespace {
 
-// The lines of a replacement-text file: the marker, then the block. Read only when the kept lines
-// are not those of the file as it is now, and then the block built from them is dropped; nothing
-// of it is written before all of it is read.
+// The lines of a replacement-text file: the marker, then the block. When the file was read
+// afresh, the block built from its old lines is dropped.
 const std::vector<std::u16string>& blockFileLines(const std::u16string& fileName, KeptBlock& kept) {
-  if (kept.file.current(fileName)) return kept.file.lines();
-  kept.built = false;
-  kept.block.clear();
-  TextReader file(fileName);
-  kept.file.restart(file);
-  while (!file.eof()) kept.file.add(file.readLine());
-  kept.file.finish();
+  if (!kept.file.read(fileName)) {
+    kept.built = false;
+    kept.block.clear();
+  }
   return kept.file.lines();
 }
 
@@ -87,7 +83,8 @@ void writeBlock(const std::u16string& fileName, std::u16string_view line, std::u
 
 bool extextblock(std::u16string_view line, const ReplacementList& replacements,
                  const Table& titles, const Table& fields, TextWriter& page, TextWriter& log) {
-  KeptBlocks kept;
+  FileWatch watch;
+  KeptBlocks kept(watch);
   return extextblock(line, replacements, titles, fields, page, log, kept);
 }
 

@@ -2,12 +2,15 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "convert/exchangetag.h"
 #include "convert/tables.h"
+#include "text/filewatch.h"
+#include "text/keptlines.h"
 #include "text/textfile.h"
 
 namespace folimar {
@@ -20,19 +23,34 @@ struct KeptBlock {
     std::string bytes;
     TagPlan fields;
   };
+  explicit KeptBlock(FileWatch& watch) : file(watch) {}
   KeptLines file;
   std::u16string line;
   std::vector<Line> block;
   bool built = false;
 };
+
 // For one run: the titles and the replacement list must stay as they were.
-using KeptBlocks = std::array<KeptBlock, members::EXTEXTMAX + 1>;
+class KeptBlocks {
+public:
+  explicit KeptBlocks(FileWatch& watch) : watch_(watch) {}
+  KeptBlock& operator[](int slot) {
+    std::optional<KeptBlock>& kept = slots_[static_cast<std::size_t>(slot)];
+    if (!kept) kept.emplace(watch_);
+    return *kept;
+  }
+
+private:
+  FileWatch& watch_;
+  std::array<std::optional<KeptBlock>, members::EXTEXTMAX + 1> slots_;
+};
 
 // Writes one block for each slot whose marker the line holds, in slot order, each built from
 // the whole line around its own marker. Returns whether any block was written.
 bool extextblock(std::u16string_view line, const ReplacementList& replacements,
                  const Table& titles, const Table& fields, TextWriter& page, TextWriter& log);
-// The same, reading a slot's file only when it is not kept or has changed on disk.
+// The same, reading a slot's file only when it is not kept or has changed on disk (as the
+// watch last saw it).
 bool extextblock(std::u16string_view line, const ReplacementList& replacements,
                  const Table& titles, const Table& fields, TextWriter& page, TextWriter& log,
                  KeptBlocks& kept);

@@ -11,6 +11,7 @@
 #include "text/csvitem.h"
 #include "text/failure.h"
 #include "text/number.h"
+#include "text/keptlines.h"
 #include "text/textfile.h"
 #include "text/textops.h"
 
@@ -72,19 +73,23 @@ void readItems(TextReader& db, double fieldCount, Table& table, EncodedTable& va
 
 // A template line and what stays the same for it from record to record: its bytes for the log,
 // whether a replacement marker is in it, and the line with its title tags expanded, planned for
-// its field tags; made when first needed, so that a failing title tag fails where it always did.
+// its field tags; made when first needed, so that a failing title tag fails at its own line.
 struct PreparedLine {
+  bool ready = false;
   std::string bytes;
   bool hasMarker = false;
   std::optional<TagPlan> fields;
 };
 
-// What a run keeps from one record to the next: the template's and the replacement-text files'
-// lines while those files are unchanged, the log's template line statements, and the files it
-// reads, which no page may be.
+// What a run keeps from one record to the next: the template's lines while the file is
+// unchanged, prepared, the replacement-text files' blocks, the log's template line statements,
+// and the files it reads, which no page may be.
 struct RunState {
+  RunState() : templateLines(watch), blocks(watch) {}
+
+  FileWatch watch;
   KeptLines templateLines;
-  std::vector<PreparedLine> prepared;  // one for each kept template line
+  std::vector<PreparedLine> prepared;  // one for each template line
   KeptBlocks blocks;
   InputFiles inputs;
   FileStamp logFile;
@@ -108,71 +113,54 @@ void prepare(PreparedLine& prepared, const std::u16string& line, const Replaceme
     const std::u16string& marker = replacements.extextsrc[k];
     if (!marker.empty() && instr(1, line, marker) != 0) prepared.hasMarker = true;
   }
-  prepared.fields.reset();
+  prepared.ready = true;
+}
+
+// The template as it is now: its lines, and what was prepared from them while they stay the same.
+const std::vector<std::u16string>& templateLines(const std::u16string& templateName, const TextWriter& log,
+                                                 RunState& run) {
+  if (run.templateLines.read(templateName)) return run.templateLines.lines();
+  // The log grows while it is written: read as a template, it would never end.
+  if (run.templateLines.stamp().sameFile(run.logFile)) {
+    throw Failure("テンプレート" + quotedName(templateName) + " は変換ログ" + quotedName(log.name()) +
+                  " と同じファイルです（テンプレートとして読めません）");
+  }
+  run.inputs.add("テンプレート", templateName, run.templateLines.stamp());
+  run.prepared.assign(run.templateLines.lines().size(), {});
+  return run.templateLines.lines();
 }
 
 void writePage(const std::u16string& templateName, const std::u16string& outputName,
                const ReplacementList& replacements, const Table& titles, EncodedTable& fieldValues,
                TextWriter& log, RunState& run) {
   const Table& fields = fieldValues.table();
-  // The template is opened before the page is made and read a line at a time as the page is
-  // written, unless its lines are kept and it is unchanged on disk.
-  KeptLines& kept = run.templateLines;
-  std::optional<TextReader> tpl;
-  if (!kept.current(templateName)) {
-    tpl.emplace(templateName);
-    kept.restart(*tpl);
-    run.prepared.clear();
-    // The log grows while it is read: the run would read its own lines for ever.
-    if (kept.stamp().sameFile(run.logFile)) {
-      throw Failure("テンプレート" + quotedName(templateName) + " は変換ログ" + quotedName(log.name()) +
-                    " と同じファイルです（テンプレートとして読めません）");
-    }
-    run.inputs.add("テンプレート", templateName, kept.stamp());
-  }
+  const std::vector<std::u16string>& lines = templateLines(templateName, log, run);
   run.inputs.refuseName("出力ファイル", outputName);
   TextWriter page(outputName, TextWriter::Open::ReplaceMakingFolders);
 
-  std::size_t index = 0;
-  std::u16string read;
-  PreparedLine once;  // for a line of a template that is not kept
-  double templateLine = 0;
-  for (;;) {
-    if (tpl ? tpl->eof() : index == kept.lines().size()) break;
-    templateLine += 1;
-    log.bytes(run.lineStatement(static_cast<std::size_t>(templateLine))).endLine();
-    PreparedLine* prepared = &once;
-    if (tpl) {
-      tpl->readLine(read);
-      if (kept.keepable()) {
-        kept.add(read);
-        prepared = &run.prepared.emplace_back();
-      }
-      prepare(*prepared, read, replacements);
-    } else {
-      prepared = &run.prepared[index];
-    }
-    const std::u16string& line = tpl ? read : kept.lines()[index];
-    ++index;
-    log.bytes("  Line$ org = ").bytes(prepared->bytes).endLine();
+  for (std::size_t index = 0; index < lines.size(); ++index) {
+    const std::u16string& line = lines[index];
+    PreparedLine& prepared = run.prepared[index];
+    if (!prepared.ready) prepare(prepared, line, replacements);
+    log.bytes(run.lineStatement(index + 1)).endLine();
+    log.bytes("  Line$ org = ").bytes(prepared.bytes).endLine();
     try {
-      if (prepared->hasMarker && extextblock(line, replacements, titles, fields, page, log, run.blocks))
+      if (prepared.hasMarker && extextblock(line, replacements, titles, fields, page, log, run.blocks))
         continue;
-      if (!prepared->fields) {
-        prepared->fields.emplace(exchangetag(line, members::TITLEOPENER, members::TAGOUT, titles),
-                                 members::FIELDOPENER, members::TAGOUT);
+      if (!prepared.fields) {
+        prepared.fields.emplace(exchangetag(line, members::TITLEOPENER, members::TAGOUT, titles),
+                                members::FIELDOPENER, members::TAGOUT);
       }
       // Encoded once for the page and the log.
       run.out.clear();
-      prepared->fields->appendEncoded(fieldValues, run.out);
+      prepared.fields->appendEncoded(fieldValues, run.out);
       page.bytes(run.out).endLine();
       log.bytes("  Line$ out = ").bytes(run.out).endLine();
     } catch (const Failure& failure) {
       rethrowWithPlace(failure, "テンプレート" + quotedName(templateName) + " の " +
-                                    codepage::toUtf8(numtextUnsigned(templateLine)) + " 行目");
+                                    codepage::toUtf8(numtextUnsigned(static_cast<double>(index + 1))) + " 行目");
     }
   }
-  if (tpl) kept.finish();
   page.close();
 }
 
@@ -221,6 +209,7 @@ void pagegen(const std::u16string& dbfilename, double fieldCount,
     if (db.eof()) break;
     lineCounter.next();
     recordCounter.next();
+    run.watch.refresh();
     logDbLine(log, lineCounter);
     fieldValues.forget();
     fields[0] = recordCounter.text();

@@ -17,10 +17,6 @@ namespace folimar {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
-// Longer than any file system's timestamp step, so a change after a file was read shows.
-constexpr std::int64_t kCoarseClock = 2'000'000'000;
-// Larger files are read again each time rather than held in memory.
-constexpr std::int64_t kMaxKeptSize = 16 << 20;
 
 
 std::string reason(int error) {
@@ -228,28 +224,6 @@ void TextWriter::close(bool durable) {
     throw Failure(quotedName(name_) + " をディスクに書き込めません（" + reason(error) + "）");
   }
   if (::close(fd) != 0) throw Failure(quotedName(name_) + " を閉じられません（" + reason(errno) + "）");
-}
-
-KeptLines::KeptLines() {
-  timespec now {};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  oldEnough_ = nanoseconds(now) - kCoarseClock;
-}
-
-bool KeptLines::current(std::u16string_view name) const {
-  if (!valid_ || name != name_) return false;
-  FileStamp now;
-  return stampOfPath(path_, now) && now == stamp_;
-}
-
-void KeptLines::restart(const TextReader& reader) {
-  valid_ = false;
-  lines_.clear();
-  name_ = reader.name();
-  path_ = fileSystemName(name_);
-  stamp_ = reader.stamp();
-  keepable_ = stamp_.regular && stamp_.size <= kMaxKeptSize && stamp_.modified < oldEnough_ &&
-              stamp_.changed < oldEnough_;
 }
 
 }  // namespace folimar

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace folimar {
 
@@ -115,42 +114,6 @@ private:
   std::u16string name_;
   int fd_ = -1;
   std::string buffer_;
-};
-
-// The lines of a file that is read over and over, such as the template read for every record,
-// kept between readings while the file stays as it was on disk. Only a regular file last changed
-// more than two seconds before this object was made is kept: a change made after that moment
-// gets a later time stamp even where the file system's clock is coarse, so one stat shows it;
-// files written since then, such as the pages of the running conversion, are never kept.
-class KeptLines {
-public:
-  KeptLines();
-
-  // Whether the kept lines are those of name as it is on disk now. One stat.
-  bool current(std::u16string_view name) const;
-  // Begins a new reading of the file that reader has just opened, dropping the old lines;
-  // add() takes the lines as they are read, and finish() keeps them as the whole file.
-  void restart(const TextReader& reader);
-  void add(const std::u16string& line) { lines_.push_back(line); }
-  void finish() { valid_ = keepable_; }
-  // The lines of this reading are not to be kept.
-  void forget() { keepable_ = valid_ = false; }
-
-  // Whether this reading can be kept; when not, a caller that reads a line at a time need not
-  // add its lines.
-  bool keepable() const { return keepable_; }
-  // The file of the last reading, as it was when opened.
-  const FileStamp& stamp() const { return stamp_; }
-  const std::vector<std::u16string>& lines() const { return lines_; }
-
-private:
-  std::int64_t oldEnough_;
-  std::u16string name_;
-  std::string path_;  // the name in the file system's encoding
-  FileStamp stamp_;
-  bool keepable_ = false;
-  bool valid_ = false;
-  std::vector<std::u16string> lines_;
 };
 
 }  // namespace folimar

@@ -107,8 +107,9 @@ const BadInput kCases[] = {
      {"「none.html」", "ありません", "レコード 1"}, " 2 ", {}, {"out01.html"}},
     {"TemplateIsFolder", entries(u"list.csv", u"2", u"tpldir"), "", [] { makeFolder("tpldir"); },
      Ending::Failed, {"「tpldir」", "フォルダーです"}, " 2 ", {}, {"out01.html"}},
+    // The template is read whole before its page is made: no empty page is left behind.
     {"UnreadableTemplate", entries(u"list.csv", u"2", u"/proc/self/mem"), "", nullptr,
-     Ending::Failed, {"「/proc/self/mem」", "読めません"}, " 2 ", {{"out01.html", ""}}, {}},
+     Ending::Failed, {"「/proc/self/mem」", "読めません"}, " 2 ", {}, {"out01.html"}},
     {"TagWithoutCloser", entries(), "", [] { writeFile("tpl.html", crlf({"<h1>", "<p><%1"})); },
      Ending::Failed, {"<%1", "閉じる", "「tpl.html」 の 2 行目"}, " 2 ", {{"out01.html", crlf({"<h1>"})}},
      {}},

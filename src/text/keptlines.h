@@ -1,0 +1,40 @@
+// The lines of a file that a run reads over and over, such as its template for every record or
+// a replacement-text file for every block: kept in memory while the file stays as it was.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/filewatch.h"
+#include "text/textfile.h"
+
+namespace folimar {
+
+class KeptLines {
+public:
+  explicit KeptLines(FileWatch& watch) : watch_(watch) {}
+  ~KeptLines() { watch_.remove(watching_); }
+  KeptLines(const KeptLines&) = delete;
+  KeptLines& operator=(const KeptLines&) = delete;
+
+  // Makes lines() those of the file that name reaches now. True when they are the lines of the
+  // last call, unchanged on disk since, so that what a caller built from them still holds; false
+  // when the file was read afresh. A file is watched and kept from the second reading in a row
+  // under one name, so that a run whose template changes with every record watches nothing.
+  bool read(std::u16string_view name);
+
+  const std::vector<std::u16string>& lines() const { return lines_; }
+  // The file as it was opened for the last reading.
+  const FileStamp& stamp() const { return stamp_; }
+
+private:
+  FileWatch& watch_;
+  FileWatch::Watch watching_;
+  bool kept_ = false;
+  std::u16string name_;
+  FileStamp stamp_;
+  std::vector<std::u16string> lines_;
+};
+
+}  // namespace folimar
