@@ -1,8 +1,7 @@
 #include "text/number.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +28,16 @@ double radixValue(std::u16string_view digits, int base) {
     value = value * base + d;
   }
   return value;
+}
+
+// What strtod gives for a number beyond the double range: infinity with its sign for one too
+// large, zero with its sign for one too small.
+double outOfRange(const char* first, const char* end) {
+  bool negative = *first == '-';
+  const char* exponent = std::find_if(first, end, [](char c) { return c == 'e'; });
+  bool large = exponent == end || exponent[1] != '-';
+  double magnitude = large ? HUGE_VAL : 0.0;
+  return negative ? -magnitude : magnitude;
 }
 
 }  // namespace
@@ -69,10 +78,14 @@ double valnum(std::u16string_view text) {
     if (i > start) number += exponent;
     else i = mark;
   }
-  // strtod follows the process's locale, which the windows set from the user's, so under a
-  // decimal comma it would stop at the point.
-  static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return ::strtod_l(number.c_str(), nullptr, cLocale);
+  // Not strtod: it follows the process's locale, which the windows set from the user's, so under
+  // a decimal comma it would stop at the point. from_chars reads the point alone, and rounds as
+  // correctly; it leaves a number beyond the double range as infinity or zero, as strtod does.
+  double value = 0;
+  const char* first = number.data() + (number[0] == '+' ? 1 : 0);
+  auto [end, error] = std::from_chars(first, number.data() + number.size(), value);
+  if (error == std::errc::result_out_of_range) return outOfRange(first, end);
+  return value;
 }
 
 std::u16string numtext(double value) {
@@ -84,8 +97,8 @@ std::u16string numtext(double value) {
 
   // 15 significant digits, then trailing zeros dropped.
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
-  std::string text(buffer);
+  char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14).ptr;
+  std::string text(buffer, end);
   std::size_t ePos = text.find('e');
   int exponent = std::atoi(text.c_str() + ePos + 1);
   std::string digits = text.substr(0, 1) + text.substr(2, ePos - 2);

@@ -52,6 +52,14 @@ TEST(ValnumTest, ReadsTheNumberAtTheFront) {
       {u"7E", 7},
       {u"7E+", 7},
       {u"7Ex", 7},
+      // Beyond the double range: infinity, or zero, with the sign.
+      {u"1E400", HUGE_VAL},
+      {u"-1E400", -HUGE_VAL},
+      {u"+1E400", HUGE_VAL},
+      {u"1E-400", 0},
+      {u"4.9E-324", 4.9e-324},
+      {u"0.1", 0.1},
+      {u"9007199254740993", 9007199254740992},  // the nearest double, ties to even
       // Hexadecimal and octal.
       {u"&H10", 16},
       {u"&hff", 255},
