@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -203,8 +202,8 @@ void writeini(const std::u16string& fileName, const Settings& settings) {
     std::string tempPath = fileSystemName(tempName);
     if (::chmod(tempPath.c_str(), info.st_mode & 07777) != 0 ||
         ::rename(tempPath.c_str(), path.c_str()) != 0) {
-      throw Failure("設定ファイル" + quotedName(fileName) + " を置き換えられません（" +
-                    std::string(std::strerror(errno)) + "）");
+      int error = errno;
+      throw Failure("設定ファイル" + quotedName(fileName) + " を置き換えられません（" + systemReason(error) + "）");
     }
   } catch (...) {
     ::unlink(fileSystemName(tempName).c_str());

@@ -1,5 +1,7 @@
 #include "text/codepage.h"
 
+#include "text/failure.h"
+
 #include <iconv.h>
 
 #if defined(__SSE2__)
@@ -40,7 +42,7 @@ struct Tables {
     iconv_t toUnicode = iconv_open("UTF-16LE", "CP932");
     iconv_t fromUnicode = iconv_open("CP932", "UTF-16LE");
     if (toUnicode == reinterpret_cast<iconv_t>(-1) || fromUnicode == reinterpret_cast<iconv_t>(-1))
-      throw std::runtime_error("iconv has no CP932 conversion");
+      throw Failure("文字コードの変換（iconv）にコードページ 932（CP932）がありません");
 
     for (int b = 0; b < 256; ++b) {
       char in[1] = {static_cast<char>(b)};
@@ -75,7 +77,7 @@ struct Tables {
     iconv_close(toUnicode);
     iconv_close(fromUnicode);
     if (kAliasBase + aliasBytes.size() > kAliasEnd)
-      throw std::runtime_error("too many duplicate pairs in CP932");
+      throw Failure("iconv のコードページ 932 に、同じ文字になるバイト列が多すぎます");
     for (std::size_t i = 0; i < aliasBytes.size(); ++i)
       encoded[kAliasBase + i] = aliasBytes[i];
     // An escaped byte goes back out as itself; no character of code page 932 is a surrogate.

@@ -30,13 +30,19 @@ void consumeSeparator(TextReader& file) {
 }  // namespace
 
 std::u16string csvitem(TextReader& file) {
+  std::string bytes;
+  csvitem(file, bytes);
+  return codepage::decode(bytes);
+}
+
+void csvitem(TextReader& file, std::string& bytes) {
+  bytes.clear();
   if (file.eof()) {
     throw Failure(quotedName(file.name()) +
                   " の終わりを越えて項目を読もうとしました（レコードの途中でファイルが終わっています）");
   }
   while (file.peek() == ' ' || file.peek() == '\t') file.skip();
 
-  std::string bytes;
   if (file.peek() == '"') {
     file.skip();
     for (;;) {
@@ -55,7 +61,6 @@ std::u16string csvitem(TextReader& file) {
     bytes.resize(last == std::string::npos ? 0 : last + 1);
   }
   consumeSeparator(file);
-  return codepage::decode(bytes);
 }
 
 }  // namespace folimar

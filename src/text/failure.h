@@ -17,4 +17,8 @@ public:
 // A name or text set in 「」 for a message, in UTF-8.
 std::string quotedName(std::u16string_view name);
 
+// Why a system call failed, in Japanese, from the errno it left. Take errno into a variable
+// first: building the rest of the message may change it.
+std::string systemReason(int error);
+
 }  // namespace folimar

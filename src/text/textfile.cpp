@@ -19,21 +19,6 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 16;
 
 
-std::string reason(int error) {
-  switch (error) {
-    case ENOENT: return "ファイルまたはフォルダーがありません";
-    case EACCES: case EPERM: return "アクセスが許可されていません";
-    case EEXIST: return "同じ名前のファイルが既にあります";
-    case EISDIR: return "フォルダーです";
-    case ENOSPC: return "ディスクに空きがありません";
-    case EROFS: return "読み取り専用のファイルシステムです";
-    case ENAMETOOLONG: return "名前が長すぎます";
-    case ENOTDIR: return "途中の名前がフォルダーではありません";
-    case EFBIG: return "ファイルの大きさの上限を超えます";
-    default: return std::strerror(error);
-  }
-}
-
 std::int64_t nanoseconds(const timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
@@ -78,12 +63,15 @@ TextReader::TextReader(std::u16string_view name)
     : name_(name), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
   if (name.empty()) throw Failure("ファイル名が空のため、ファイルを開けません");
   fd_ = ::open(fileSystemName(name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) throw Failure(quotedName(name) + " を開けません（" + reason(errno) + "）");
+  if (fd_ < 0) {
+    int error = errno;
+    throw Failure(quotedName(name) + " を開けません（" + systemReason(error) + "）");
+  }
   struct stat info {};
   if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd_);
     fd_ = -1;
-    throw Failure(quotedName(name) + " を開けません（" + reason(EISDIR) + "）");
+    throw Failure(quotedName(name) + " を開けません（" + systemReason(EISDIR) + "）");
   }
 }
 
@@ -101,7 +89,8 @@ bool TextReader::fill() {
       return true;
     }
     if (got == 0) return false;
-    if (errno != EINTR) throw Failure(quotedName(name_) + " を読めません（" + reason(errno) + "）");
+    int error = errno;
+    if (error != EINTR) throw Failure(quotedName(name_) + " を読めません（" + systemReason(error) + "）");
   }
 }
 
@@ -159,11 +148,14 @@ TextWriter::TextWriter(std::u16string_view name, Open how) : name_(name) {
     // Only asked for when the file could not be made, so a run over existing folders pays nothing.
     if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
       throw Failure("フォルダー" + quotedName(codepage::fromUtf8(folder.string())) + " を作成できません（" +
-                    reason(error.value()) + "）");
+                    systemReason(error.value()) + "）");
     }
     fd_ = ::open(path.c_str(), flags, 0666);
   }
-  if (fd_ < 0) throw Failure(quotedName(name) + " を作成できません（" + reason(errno) + "）");
+  if (fd_ < 0) {
+    int error = errno;
+    throw Failure(quotedName(name) + " を作成できません（" + systemReason(error) + "）");
+  }
   buffer_.reserve(kFlushSize + 1024);
 }
 
@@ -204,8 +196,9 @@ void TextWriter::writeOut(const char* data, std::size_t size) {
   while (size > 0) {
     ssize_t put = ::write(fd_, data, size);
     if (put < 0) {
-      if (errno == EINTR) continue;
-      throw Failure(quotedName(name_) + " に書き込めません（" + reason(errno) + "）");
+      int error = errno;
+      if (error == EINTR) continue;
+      throw Failure(quotedName(name_) + " に書き込めません（" + systemReason(error) + "）");
     }
     data += put;
     size -= static_cast<std::size_t>(put);
@@ -221,9 +214,12 @@ void TextWriter::close(bool durable) {
   if (durable && ::fsync(fd) != 0) {
     int error = errno;
     ::close(fd);
-    throw Failure(quotedName(name_) + " をディスクに書き込めません（" + reason(error) + "）");
+    throw Failure(quotedName(name_) + " をディスクに書き込めません（" + systemReason(error) + "）");
   }
-  if (::close(fd) != 0) throw Failure(quotedName(name_) + " を閉じられません（" + reason(errno) + "）");
+  if (::close(fd) != 0) {
+    int error = errno;
+    throw Failure(quotedName(name_) + " を閉じられません（" + systemReason(error) + "）");
+  }
 }
 
 }  // namespace folimar
