@@ -1,13 +1,22 @@
 #include <QApplication>
 
+#include <string>
+#include <vector>
+
+#include "windows/convertcommand.h"
 #include "windows/frmsetting.h"
 #include "windows/qtdesktop.h"
 
 int main(int argc, char* argv[]) {
+  using namespace folimar::windows;
+  // Decided before any application object exists: a command line needs no display.
+  CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (command.action != CommandLine::Action::OpenWindows) return runCommandLine(command);
+
   QApplication app(argc, argv);
   QGuiApplication::setDesktopFileName("folimar");
-  folimar::windows::QtDesktop desktop;
-  folimar::windows::FrmSetting frmSetting(desktop);
+  QtDesktop desktop;
+  FrmSetting frmSetting(desktop);
   frmSetting.show();
   return app.exec();
 }
