@@ -31,8 +31,6 @@ constexpr std::u16string_view kConvert = u"convert";
 constexpr std::u16string_view kHelp = u"help";
 constexpr std::u16string_view kVersion = u"version";
 
-QString text(std::u16string_view text) { return toQString(text); }
-
 // The name as it is typed: one dash before a letter, two before a word.
 std::u16string dashed(const QString& name) { return (name.size() == 1 ? u"-" : u"--") + toU16(name); }
 
@@ -42,7 +40,7 @@ std::u16string refusalOf(const QCommandLineParser& parser, const QStringList& ar
   if (!parser.unknownOptionNames().isEmpty())
     return u"不明なオプションです: " + dashed(parser.unknownOptionNames().first());
   for (const EntryOption& option : kEntryOptions) {
-    if (arguments.last() == u"--"_s + text(option.name))
+    if (arguments.last() == u"--"_s + toQString(option.name))
       return u"--" + std::u16string(option.name) + u" の後に値がありません";
   }
   for (const QString& argument : arguments) {
@@ -67,14 +65,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) list.append(toQString(codepage::fromUtf8(argument)));
 
   QCommandLineParser parser;
-  QCommandLineOption convert(text(kConvert));
-  QCommandLineOption help(QStringList{u"h"_s, text(kHelp)});
-  QCommandLineOption version(QStringList{u"v"_s, text(kVersion)});
+  QCommandLineOption convert(toQString(kConvert));
+  QCommandLineOption help(QStringList{u"h"_s, toQString(kHelp)});
+  QCommandLineOption version(QStringList{u"v"_s, toQString(kVersion)});
   parser.addOption(convert);
   parser.addOption(help);
   parser.addOption(version);
   for (const EntryOption& option : kEntryOptions)
-    parser.addOption(QCommandLineOption(text(option.name), QString(), text(option.valueName)));
+    parser.addOption(QCommandLineOption(toQString(option.name), QString(), toQString(option.valueName)));
 
   if (!parser.parse(list)) return refused(refusalOf(parser, list));
   if (parser.isSet(help)) return {CommandLine::Action::ShowHelp, {}, {}};
@@ -84,11 +82,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
   CommandLine command;
   for (const EntryOption& option : kEntryOptions) {
-    if (!parser.isSet(text(option.name))) continue;
+    if (!parser.isSet(toQString(option.name))) continue;
     if (!parser.isSet(convert))
       return refused(u"--" + std::u16string(option.name) + u" は --convert と一緒に使ってください");
     // Given twice, the last one counts.
-    command.replacements.push_back({option.entry, toU16(parser.value(text(option.name)))});
+    command.replacements.push_back({option.entry, toU16(parser.value(toQString(option.name)))});
   }
   if (parser.isSet(convert)) command.action = CommandLine::Action::Convert;
   return command;
