@@ -26,31 +26,27 @@ std::string drawn(std::uint64_t pages, std::uint64_t rate) {
   return "\r変換中: " + std::to_string(pages) + " ページ（" + std::to_string(rate) + " ページ/秒）\x1b[K";
 }
 
-TEST(ProgressLineTest, ShortRunLeavesTheTerminalAlone) {
+// What the line writes for a run of the given number of pages, one every interval, that ends
+// the given time after its last page.
+std::string runOf(int pages, std::chrono::milliseconds interval, std::chrono::milliseconds end) {
   FakeClock time;
   std::ostringstream out;
   ProgressLine line(out, time.clock());
-  for (int page = 1; page <= 100; ++page) {
-    time.now += 2ms;
-    line.update(page);
+  for (int page = 1; page <= pages; ++page) {
+    time.now += interval;
+    line.update(static_cast<std::uint64_t>(page));
   }
+  time.now += end;
   line.finish();
-  EXPECT_EQ(out.str(), "");
+  return out.str();
 }
 
-TEST(ProgressLineTest, RedrawnAtMostFourTimesASecondAndEndedWithALineFeed) {
-  FakeClock time;
-  std::ostringstream out;
-  ProgressLine line(out, time.clock());
-  // A page every millisecond for two seconds.
-  for (int page = 1; page <= 2000; ++page) {
-    time.now += 1ms;
-    line.update(page);
-  }
-  time.now += 500ms;
-  line.finish();
+TEST(ProgressLineTest, ShortRunLeavesTheTerminalAlone) { EXPECT_EQ(runOf(100, 2ms, 0ms), ""); }
 
-  std::string text = out.str();
+TEST(ProgressLineTest, RedrawnAtMostFourTimesASecondAndEndedWithALineFeed) {
+  // A page every millisecond for two seconds.
+  std::string text = runOf(2000, 1ms, 500ms);
+
   EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 8 + 1);
   EXPECT_EQ(text.substr(0, drawn(250, 1000).size()), drawn(250, 1000));
   // The last count, over the whole time the run took, then the end of the line.
