@@ -23,14 +23,15 @@ struct CommandLine {
   };
 
   Action action = Action::OpenWindows;
-  // In the order given; a later one for the same entry wins.
+  // One for each entry an option names, with the option's last value.
   std::vector<Replacement> replacements;
   // Why the command line is refused, for the user.
   std::u16string refusal;
 };
 
 // The arguments after the program's name, as the bytes they came in (UTF-8; other bytes are kept
-// as they are, so any file name can be given). --help and --version win over everything else.
+// as they are, so any file name can be given). An unknown option is refused first; then --help
+// and --version win over the other options.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // Puts the values of the options in place of the entries they name.
