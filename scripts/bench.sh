@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/packages.sh
+bash scripts/packages.sh run
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DFOLIMAR_WINDOWS=OFF -DFOLIMAR_BENCH=ON > /dev/null
 cmake --build build-bench -j"$(nproc)" --target folimar_bench
 

@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need, when they are missing.
+# Installs the Debian packages a task needs, when they are missing:
+#   run      building and running the program
+#   package  that, and making its Debian package
+#   test     that, and building and running every test, sanitizer and fuzz run
+# Usage: scripts/packages.sh run|package|test
 set -euo pipefail
 
-# clang and its sanitizer runtimes build the libFuzzer targets.
-packages=(g++ cmake make pkg-config googletest libgtest-dev qt6-base-dev fonts-ipafont-gothic
-  clang libclang-rt-14-dev)
+run=(g++ cmake make pkg-config qt6-base-dev fonts-ipafont-gothic)
+# dpkg-shlibdeps works out the package's library dependencies.
+package=(dpkg-dev)
+# clang and its sanitizer runtimes build the libFuzzer targets; desktop-file-validate checks the
+# package's menu entry.
+test=(googletest libgtest-dev clang libclang-rt-14-dev desktop-file-utils)
+
+case "${1:-}" in
+  run) packages=("${run[@]}") ;;
+  package) packages=("${run[@]}" "${package[@]}") ;;
+  test) packages=("${run[@]}" "${package[@]}" "${test[@]}") ;;
+  *) echo "usage: $0 run|package|test" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,9 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo="$PWD"
 
-bash scripts/packages.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+bash scripts/packages.sh run
+# Only the program: the tests, benchmark and fuzz targets are the test command's business.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+cmake --build build -j"$(nproc)" --target folimar
 
 sample="${XDG_STATE_HOME:-$HOME/.local/state}/folimar-sample"
 mkdir -p "$sample"

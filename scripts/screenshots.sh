@@ -5,8 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build}"
 
-bash scripts/packages.sh
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash scripts/packages.sh test
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build "$build" -j"$(nproc)" --target folimar_screenshots
 mkdir -p docs
 QT_QPA_PLATFORM=offscreen "$build/tests/windows/folimar_screenshots" examples/kit docs

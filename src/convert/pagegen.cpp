@@ -7,6 +7,7 @@
 #include "convert/extextblock.h"
 #include "convert/inputfiles.h"
 #include "convert/pathguard.h"
+#include "convert/platform.h"
 #include "text/codepage.h"
 #include "text/csvitem.h"
 #include "text/failure.h"
@@ -40,6 +41,7 @@ public:
     if (i == 0) text_.insert(0, 1, u'1');
     else ++text_[i - 1];
   }
+  double value() const { return value_; }
   // numtextUnsigned of the count.
   const std::u16string& text() const { return text_; }
 
@@ -168,7 +170,7 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
 
 void pagegen(const std::u16string& dbfilename, double fieldCount,
              const std::u16string& templatePattern, const std::u16string& outputPattern,
-             const ReplacementList& replacements, TextWriter& log) {
+             const ReplacementList& replacements, TextWriter& log, Platform* platform) {
   // Fewer than one item per record would never reach the end of the database.
   if (!(fieldCount >= 1)) throw Failure("フィールド数は 1 以上にしてください");
 
@@ -223,6 +225,7 @@ void pagegen(const std::u16string& dbfilename, double fieldCount,
       log.bytes("Template file (after exchange) = ").text(templateName).endLine();
       checkExpandedName(templatePattern, templateName);
       writePage(templateName, outputName, replacements, titles, fieldValues, log, run);
+      if (platform) platform->progress(static_cast<std::uint64_t>(recordCounter.value()));
     } catch (const Failure& failure) {
       rethrowWithPlace(failure, "データベース" + quotedName(dbfilename) + " のレコード " +
                                     codepage::toUtf8(fields[0]) + "、ログの DB Line: " +

@@ -1,6 +1,8 @@
-// What the conversion asks of the desktop: message boxes and the end of the program.
+// What the conversion asks of the desktop: message boxes, the end of the program, and news of
+// how far a run has come.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace folimar {
@@ -14,6 +16,9 @@ public:
   virtual void showMessage(const std::u16string& title, const std::u16string& text) = 0;
   // Ends the program at once; a caller returns right after asking for it.
   virtual void endProgram() = 0;
+  // Called after each page a run writes, with the number of pages written so far. A window has
+  // nothing to show during a run, so by default it is ignored.
+  virtual void progress(std::uint64_t /*pagesWritten*/) {}
 };
 
 }  // namespace folimar

@@ -132,7 +132,8 @@ void startconvert(const Entries& entries, Platform& platform) {
   }
   log.line(u"");
 
-  pagegen(entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern, list, log);
+  pagegen(entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern, list, log,
+          &platform);
   log.close();
   platform.showMessage(u"変換終了確認", u"変換出力が終了しました。");
 }

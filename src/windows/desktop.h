@@ -15,6 +15,10 @@ public:
   virtual void showError(const std::u16string& title, const std::u16string& text) = 0;
 };
 
+// What the user is told of the failure being handled: the cause a Failure names, or that an
+// unexpected fault stopped the command. Only for use inside a catch block.
+std::u16string failureText();
+
 // Runs a command of a window. A failure that escapes it is shown in an error box that names it,
 // and then the program ends: no command goes on after a failure.
 void runCommand(Desktop& desktop, const std::function<void()>& command);

@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "convert/startconvert.h"
+#include "convert/storedentries.h"
 #include "settings/inifile.h"
-#include "text/number.h"
 #include "windows/desktop.h"
 #include "windows/formlayout.h"
 #include "windows/frmextext.h"
@@ -84,13 +84,12 @@ void FrmSetting::load() {
   members = loadedMembers();
   Settings stored;
   readini(members.INIFILENAME, stored);
-  txtDbfilename_->setText(toQString(stored.dbfilename));
-  // An absent count shows 0; a negative one keeps its minus sign, so it fails the count check
-  // on the next start instead of passing as its positive value.
-  txtDbfieldnum_->setText(toQString(numtextUnsigned(stored.dbfieldnum.value_or(0))));
-  txtTemplatefilename_->setText(toQString(stored.temfilename_set));
-  txtOutfilename_->setText(toQString(stored.outfilename_set));
-  txtLogfilename_->setText(toQString(stored.logfilename));
+  Entries shown = storedEntries(stored);
+  txtDbfilename_->setText(toQString(shown.dbfilename));
+  txtDbfieldnum_->setText(toQString(shown.fieldCount));
+  txtTemplatefilename_->setText(toQString(shown.templatePattern));
+  txtOutfilename_->setText(toQString(shown.outputPattern));
+  txtLogfilename_->setText(toQString(shown.logfilename));
 }
 
 void FrmSetting::cmdStartClick() {

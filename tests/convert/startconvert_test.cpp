@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -365,6 +366,28 @@ TEST(StartConvert, LogThatCannotBeCreatedFailsBeforeTheChecks) {
   EXPECT_THROW(startconvert({u"", u"", u"", u"", u"no-such-folder/run.log"}, platform), Failure);
   EXPECT_TRUE(platform.events.empty());
   EXPECT_FALSE(fileExists("folimar.ini"));
+}
+
+// Each page is reported once it is written, with the number written so far; a record that fails
+// is not.
+TEST(StartConvert, ReportsEachPageWritten) {
+  class ProgressPlatform : public RecordingPlatform {
+  public:
+    void progress(std::uint64_t pagesWritten) override {
+      reports.push_back(pagesWritten);
+      written.push_back(fileExists("p" + std::to_string(pagesWritten) + ".html"));
+    }
+    std::vector<std::uint64_t> reports;
+    std::vector<bool> written;
+  };
+  TempDir dir;
+  writeFile("list.csv", crlf({"Tpl", "t.html", "t.html", "missing.html", "t.html"}));
+  writeFile("t.html", crlf({"<%0>"}));
+  ProgressPlatform platform;
+  EXPECT_THROW(startconvert({u"list.csv", u"1", u"<%1>", u"p<%0>.html", u""}, platform), Failure);
+
+  EXPECT_EQ(platform.reports, (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_EQ(platform.written, (std::vector<bool>{true, true}));
 }
 
 }  // namespace

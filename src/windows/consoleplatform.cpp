@@ -1,0 +1,32 @@
+#include "windows/consoleplatform.h"
+
+#include "text/codepage.h"
+
+namespace folimar::windows {
+
+ConsolePlatform::ConsolePlatform(std::ostream& out, std::ostream& err, bool showProgress)
+    : out_(out), err_(err) {
+  if (showProgress) progress_.emplace(err);
+}
+
+void ConsolePlatform::showWarning(const std::u16string& title, const std::u16string& text) {
+  finishProgress();
+  err_ << "folimar: " << codepage::toUtf8(title) << ": " << codepage::toUtf8(text) << std::endl;
+}
+
+void ConsolePlatform::showMessage(const std::u16string& /*title*/, const std::u16string& text) {
+  finishProgress();
+  out_ << codepage::toUtf8(text) << std::endl;
+}
+
+void ConsolePlatform::endProgram() { endAsked_ = true; }
+
+void ConsolePlatform::progress(std::uint64_t pagesWritten) {
+  if (progress_) progress_->update(pagesWritten);
+}
+
+void ConsolePlatform::finishProgress() {
+  if (progress_) progress_->finish();
+}
+
+}  // namespace folimar::windows

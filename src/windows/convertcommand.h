@@ -1,0 +1,19 @@
+// The command line's work: a conversion without windows, help, version and refusals, each
+// ending with the program's exit status.
+#pragma once
+
+#include <ostream>
+
+#include "windows/commandline.h"
+
+namespace folimar::windows {
+
+// Converts as 変換開始 would, from the entries stored in the settings file of the working folder
+// with those the command line replaces, and saves them as 変換開始 does.
+int convertCommand(const CommandLine& command, std::ostream& out, std::ostream& err, bool showProgress);
+
+// Carries out a command line that opens no window, on the standard streams; the progress line
+// is drawn only while standard error is a terminal.
+int runCommandLine(const CommandLine& command);
+
+}  // namespace folimar::windows

@@ -1,0 +1,93 @@
+// Reading the command line: which work it asks for, the entries its options replace, and why a
+// command line is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text/codepage.h"
+#include "windows/commandline.h"
+
+namespace folimar {
+namespace {
+
+using windows::CommandLine;
+using windows::parseCommandLine;
+using Action = CommandLine::Action;
+
+const Entries kStored{u"stored.csv", u"3", u"tpl.html", u"p<%0>.html", u""};
+
+std::vector<std::u16string> fieldsOf(const Entries& e) {
+  return {e.dbfilename, e.fieldCount, e.templatePattern, e.outputPattern, e.logfilename};
+}
+
+TEST(CommandLineTest, ActionAndReplacedEntries) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    Entries entries;
+  };
+  const Case cases[] = {
+      {{}, Action::OpenWindows, kStored},
+      {{"--convert"}, Action::Convert, kStored},
+      {{"--convert", "--db", "a.csv"}, Action::Convert, {u"a.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
+      {{"--db=a.csv", "--convert"}, Action::Convert, {u"a.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
+      {{"--convert", "--count", "12", "--template", "t<%2>.html", "--output", "site/<%1>.html", "--log", "x.log"},
+       Action::Convert,
+       {u"stored.csv", u"12", u"t<%2>.html", u"site/<%1>.html", u"x.log"}},
+      // The last of two for the same entry counts.
+      {{"--convert", "--db", "a.csv", "--db", "b.csv"}, Action::Convert, {u"b.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
+      // An empty value empties the entry; the checks of the conversion then see it.
+      {{"--convert", "--template", ""}, Action::Convert, {u"stored.csv", u"3", u"", u"p<%0>.html", u""}},
+      // A value that looks like an option is still the value.
+      {{"--convert", "--log", "--db"}, Action::Convert, {u"stored.csv", u"3", u"tpl.html", u"p<%0>.html", u"--db"}},
+      {{"--convert", "--db", "\xe9\xa3\x9f\xe5\x93\x81.csv"}, Action::Convert,
+       {u"\u98df\u54c1.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
+      // Bytes that are no UTF-8 reach the entry as they came, so the file of that name is found.
+      {{"--convert", "--db", "\x83\x5c.csv"}, Action::Convert,
+       {u"\xdc83\\.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
+      {{"--help"}, Action::ShowHelp, kStored},
+      {{"-h", "--convert", "--db", "a.csv"}, Action::ShowHelp, kStored},
+      {{"--version"}, Action::ShowVersion, kStored},
+      {{"-v"}, Action::ShowVersion, kStored},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    CommandLine command = parseCommandLine(c.arguments);
+    EXPECT_EQ(command.action, c.action);
+    EXPECT_EQ(codepage::toUtf8(command.refusal), "");
+    Entries entries = kStored;
+    windows::replaceEntries(command, entries);
+    EXPECT_EQ(fieldsOf(entries), fieldsOf(c.entries));
+  }
+}
+
+TEST(CommandLineTest, RefusalsNameWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {{"--db", "a.csv"}, "--db は --convert と一緒に使ってください"},
+      {{"--log="}, "--log は --convert と一緒に使ってください"},
+      {{"--convert", "--frobnicate"}, "不明なオプションです: --frobnicate"},
+      {{"-x"}, "不明なオプションです: -x"},
+      // Long options need two dashes.
+      {{"-convert"}, "不明なオプションです: -c"},
+      {{"--convert", "--count"}, "--count の後に値がありません"},
+      {{"--convert=yes"}, "--convert は値を取りません"},
+      {{"--version=2"}, "--version は値を取りません"},
+      {{"--convert", "products.csv"}, "余分な引数があります: products.csv"},
+      {{"--", "--convert"}, "余分な引数があります: --convert"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    CommandLine command = parseCommandLine(c.arguments);
+    EXPECT_EQ(command.action, Action::Refuse);
+    EXPECT_EQ(codepage::toUtf8(command.refusal), c.refusal);
+    EXPECT_TRUE(command.replacements.empty());
+  }
+}
+
+}  // namespace
+}  // namespace folimar

@@ -1,0 +1,149 @@
+// The built program started as a user or a script starts it, without a display: the conversion
+// from the command line, its exit statuses and messages, and the windows when no option is given.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "childprocess.h"
+#include "support/samplekit.h"
+#include "support/tempdir.h"
+
+namespace folimar {
+namespace {
+
+using test::ChildResult;
+using test::readFile;
+using test::runChild;
+
+const std::string kProgram = FOLIMAR_PROGRAM;
+const std::string kDone = "変換出力が終了しました。\n";
+
+ChildResult run(const std::vector<std::string>& arguments) { return runChild(kProgram, arguments); }
+
+TEST(ProgramTest, ConvertsTheSampleKitWithoutADisplay) {
+  test::TempDir dir;
+  test::copySampleKit();
+
+  ChildResult result = run({"--convert"});
+
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kDone);
+  // Standard error is no terminal here, so no progress line either.
+  EXPECT_EQ(result.err, "");
+  test::expectSampleKitConverted();
+}
+
+TEST(ProgramTest, OptionsReplaceEntriesWhichAreThenSaved) {
+  test::TempDir dir;
+  test::copySampleKit();
+  const std::string storedIni = readFile("folimar.ini");
+
+  ChildResult result = run({"--convert", "--output", "item<%0*2>.html", "--log=run.log", "--count", "4.0"});
+
+  ASSERT_EQ(result.status, 0) << result.err;
+  for (const char* number : {"01", "02", "03", "04"}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(readFile(std::string("item") + number + ".html"),
+              readFile(std::string(FOLIMAR_EXAMPLES_DIR "/expected/page0") + number + ".html"));
+  }
+  EXPECT_FALSE(test::fileExists("page001.html"));
+  EXPECT_FALSE(test::fileExists("convert.log"));
+  EXPECT_NE(readFile("run.log").find("Out file      = item<%0*2>.html\r\n"), std::string::npos);
+  // Saved as 変換開始 saves them: in place, the count as a number.
+  std::string savedIni = storedIni;
+  savedIni.replace(savedIni.find("page<%0*3>.html"), 15, "item<%0*2>.html");
+  savedIni.replace(savedIni.find("convert.log\r\nexfilename"), 11, "run.log");
+  EXPECT_EQ(readFile("folimar.ini"), savedIni);
+}
+
+// Each way a command line can end, in a folder holding the sample kit: the exit status, what
+// standard output and standard error say, and whether the settings file was rewritten.
+TEST(ProgramTest, ExitStatusTellsHowItEnded) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+    // Texts standard error must hold; none means it must be empty.
+    std::vector<std::string> err;
+    bool settingsRewritten;
+  };
+  const Case cases[] = {
+      {"Success", {"--convert"}, 0, kDone, {}, true},
+      {"SettingsError", {"--convert", "--count", "0"}, 2, "", {"folimar: 設定エラー: フィールド数の設定が違います\n"}, false},
+      {"EmptyDatabaseName", {"--convert", "--db="}, 2, "",
+       {"folimar: 設定エラー: データベースファイル名が設定されていません\n"}, false},
+      // The settings are saved before the pages are made, so they survive the failure.
+      {"FailedConversion", {"--convert", "--template", "missing.html"}, 1, "",
+       {"folimar: 処理を中止しました。\n", "missing.html", "レコード 1"}, true},
+      {"EntryWithoutConvert", {"--db", "other.csv"}, 2, "",
+       {"folimar: --db は --convert と一緒に使ってください\n", "folimar --help"}, false},
+      {"UnknownOption", {"--convert", "--frobnicate"}, 2, "", {"不明なオプションです: --frobnicate\n", "folimar --help"}, false},
+      {"MissingValue", {"--convert", "--output"}, 2, "", {"--output の後に値がありません\n"}, false},
+      {"ValueOfASwitch", {"--convert=yes"}, 2, "", {"--convert は値を取りません\n"}, false},
+      {"ExtraArgument", {"--convert", "products.csv"}, 2, "", {"余分な引数があります: products.csv\n"}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    test::copySampleKit();
+    // Marked, so that any rewrite shows even when it writes the same values.
+    test::writeFile("folimar.ini", readFile("folimar.ini") + "; mark\r\nunknown = dropped when rewritten\r\n");
+    const std::string ini = readFile("folimar.ini");
+
+    ChildResult result = run(c.arguments);
+
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    if (c.err.empty()) {
+      EXPECT_EQ(result.err, "");
+    }
+    for (const std::string& text : c.err) EXPECT_NE(result.err.find(text), std::string::npos) << result.err;
+    EXPECT_EQ(readFile("folimar.ini") != ini, c.settingsRewritten);
+  }
+}
+
+TEST(ProgramTest, HelpAndVersionWriteNothingInTheWorkingFolder) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> out;
+  };
+  const Case cases[] = {
+      {{"--help"}, {"--convert", "--db FILE", "--count N", "--template PATTERN", "--output PATTERN", "--log FILE", "--version"}},
+      {{"-h"}, {"--convert"}},
+      // --help wins over the options beside it, also over those that need --convert.
+      {{"--db", "x.csv", "--help"}, {"--convert"}},
+      {{"--version"}, {"folimar (FOLIMAR for Linux) " FOLIMAR_VERSION "\n"}},
+      {{"-v"}, {"folimar (FOLIMAR for Linux) " FOLIMAR_VERSION "\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    test::TempDir dir;
+
+    ChildResult result = run(c.arguments);
+
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    for (const std::string& text : c.out) EXPECT_NE(result.out.find(text), std::string::npos) << result.out;
+    EXPECT_FALSE(test::fileExists("folimar.ini"));
+  }
+}
+
+// Without options the program opens its settings window, which creates the settings file as it
+// loads, and then waits for the user.
+TEST(ProgramTest, WithoutOptionsOpensTheSettingsWindow) {
+  test::TempDir dir;
+  test::ChildProcess child(kProgram, {}, {"QT_QPA_PLATFORM=offscreen"});
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!test::fileExists("folimar.ini") && child.running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+  EXPECT_TRUE(test::fileExists("folimar.ini"));
+  EXPECT_TRUE(child.running()) << child.wait().err;
+}
+
+}  // namespace
+}  // namespace folimar
