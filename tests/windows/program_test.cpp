@@ -85,6 +85,9 @@ TEST(ProgramTest, ExitStatusTellsHowItEnded) {
       {"MissingValue", {"--convert", "--output"}, 2, "", {"--output の後に値がありません\n"}, false},
       {"ValueOfASwitch", {"--convert=yes"}, 2, "", {"--convert は値を取りません\n"}, false},
       {"ExtraArgument", {"--convert", "products.csv"}, 2, "", {"余分な引数があります: products.csv\n"}, false},
+      // Saved, the name would come back with "?" for its "é".
+      {"NameTheSettingsCannotHold", {"--convert", "--db", "donn\u00e9es.csv"}, 2, "",
+       {"folimar: 設定エラー: データベースファイル名「données.csv」の「é」は"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,6 +107,18 @@ TEST(ProgramTest, ExitStatusTellsHowItEnded) {
     for (const std::string& text : c.err) EXPECT_NE(result.err.find(text), std::string::npos) << result.err;
     EXPECT_EQ(readFile("folimar.ini") != ini, c.settingsRewritten);
   }
+}
+
+// Past the file-size limit a write fails and is reported, instead of the limit's signal ending
+// the program without a word.
+TEST(ProgramTest, FileSizeLimitIsAReportedFailure) {
+  test::TempDir dir;
+  test::copySampleKit();
+  // Two blocks, of 512 or 1024 bytes as the shell counts them: the pages fit, the log does not.
+  ChildResult result = runChild("/bin/sh", {"-c", "ulimit -f 2 && exec \"$0\" --convert", kProgram});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("「convert.log」 に書き込めません（ファイルの大きさの上限を超えます）"), std::string::npos)
+      << result.err;
 }
 
 TEST(ProgramTest, HelpAndVersionWriteNothingInTheWorkingFolder) {
