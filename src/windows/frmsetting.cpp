@@ -6,8 +6,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <string>
+
 #include "convert/startconvert.h"
 #include "settings/inifile.h"
+#include "text/members.h"
 #include "text/number.h"
 #include "windows/desktop.h"
 #include "windows/formlayout.h"
@@ -18,6 +21,9 @@ namespace folimar::windows {
 namespace {
 
 using namespace Qt::StringLiterals;
+
+// The settings file of the working folder: the boxes are filled from it.
+const std::u16string kSettingsFile(members::INIFILENAME);
 
 // Held while a conversion runs; the window takes no input until it ends.
 class WaitCursor {
@@ -81,9 +87,8 @@ void FrmSetting::keyPressEvent(QKeyEvent* event) {
 }
 
 void FrmSetting::load() {
-  members = loadedMembers();
   Settings stored;
-  readini(members.INIFILENAME, stored);
+  readini(kSettingsFile, stored);
   txtDbfilename_->setText(toQString(stored.dbfilename));
   // An absent count shows 0; a negative one keeps its minus sign, so it fails the count check
   // on the next start instead of passing as its positive value.
