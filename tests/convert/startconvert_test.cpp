@@ -67,21 +67,22 @@ std::set<std::string> filesIn(const std::filesystem::path& dir) {
   return names;
 }
 
-// The worked example's two-field database and template.
-void writeExampleInputs() {
+// A price list of one record with two fields, and a template that shows a field, a column title
+// and a sum.
+void writePriceList() {
   writeFile("list.csv", crlf({"Name,Price", "apple,120"}));
   writeFile("tpl.html", crlf({"<h1><%1></h1>", "<p><&2>: <%2+10></p>"}));
 }
 
-Entries exampleEntries() { return {u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u""}; }
+Entries priceListEntries() { return {u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u""}; }
 
 const std::vector<PlatformEvent> kDone = {messageBox(kDoneTitle, kDoneText)};
 
-TEST(StartConvert, WorkedExample) {
+TEST(StartConvert, FirstRunWritesPageLogAndNewSettingsFile) {
   TempDir dir;
-  writeExampleInputs();
+  writePriceList();
   RecordingPlatform platform;
-  startconvert(exampleEntries(), platform);
+  startconvert(priceListEntries(), platform);
 
   EXPECT_EQ(readFile("out01.html"), crlf({"<h1>apple</h1>", "<p>Price: 130</p>"}));
   EXPECT_EQ(maskTimes(readFile("$$$.log")),
@@ -211,7 +212,7 @@ TEST(StartConvert, ChecksStopBeforeAnythingIsDone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    writeExampleInputs();
+    writePriceList();
     writeFile("m.txt", crlf({"[[m]]", "X"}));
     writeFile("folimar.ini", stored);
     std::set<std::string> expectedFiles = filesIn(dir.path());
@@ -257,7 +258,7 @@ TEST(StartConvert, CountIsReadFromTheFrontOfItsText) {
 // A fractional count is saved and logged as it is; the run reads its whole part of items.
 TEST(StartConvert, FractionalCountIsSavedAsTheNumber) {
   TempDir dir;
-  writeExampleInputs();
+  writePriceList();
   RecordingPlatform platform;
   startconvert({u"list.csv", u"2.5", u"tpl.html", u"out<%0*2>.html", u""}, platform);
 
@@ -268,7 +269,7 @@ TEST(StartConvert, FractionalCountIsSavedAsTheNumber) {
 
 TEST(StartConvert, EntriesAreSavedAsTypedIntoTheExistingFile) {
   TempDir dir;
-  writeExampleInputs();
+  writePriceList();
   writeFile("m.txt", crlf({"[[m]]", "X"}));
   writeFile("folimar.ini", crlf({"; mine", "logfilename = old.log", "DBFILENAME = x", "",
                                  "exfilename(2) =   m.txt  ", "dbfilename = old.csv"}));
@@ -321,11 +322,11 @@ TEST(StartConvert, FailuresBeforeSavingLeaveSettingsUnchanged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    writeExampleInputs();
+    writePriceList();
     writeFile("folimar.ini", stored);
     if (c.exists) writeFile("m.txt", c.bytes);
     RecordingPlatform platform;
-    EXPECT_THROW(startconvert(exampleEntries(), platform), Failure);
+    EXPECT_THROW(startconvert(priceListEntries(), platform), Failure);
     EXPECT_EQ(readFile("folimar.ini"), stored);
     EXPECT_FALSE(fileExists("out01.html"));
     EXPECT_TRUE(platform.events.empty());
@@ -334,24 +335,24 @@ TEST(StartConvert, FailuresBeforeSavingLeaveSettingsUnchanged) {
 
 TEST(StartConvert, MarkerOnlyReplacementFileFailsWhenItsMarkerIsMet) {
   TempDir dir;
-  writeExampleInputs();
+  writePriceList();
   writeFile("tpl.html", crlf({"a", "[[m]]"}));
   writeFile("m.txt", crlf({"[[m]]"}));
   writeFile("folimar.ini", crlf({"exfilename(1) = m.txt"}));
   RecordingPlatform platform;
-  EXPECT_THROW(startconvert(exampleEntries(), platform), Failure);
+  EXPECT_THROW(startconvert(priceListEntries(), platform), Failure);
   EXPECT_EQ(readFile("out01.html"), crlf({"a"}));
   EXPECT_TRUE(platform.events.empty());
 }
 
 TEST(StartConvert, SettingsThatCannotBeRewrittenStopTheRunBeforeAnyPage) {
   TempDir dir;
-  writeExampleInputs();
+  writePriceList();
   const std::string stored = crlf({kHeader, "dbfilename = old.csv"});
   writeFile("folimar.ini", stored);
   std::filesystem::permissions("folimar.ini", std::filesystem::perms::owner_read);
   RecordingPlatform platform;
-  EXPECT_THROW(startconvert(exampleEntries(), platform), Failure);
+  EXPECT_THROW(startconvert(priceListEntries(), platform), Failure);
   EXPECT_EQ(readFile("folimar.ini"), stored);
   EXPECT_FALSE(fileExists("out01.html"));
   EXPECT_FALSE(fileExists("$$$.ini"));
