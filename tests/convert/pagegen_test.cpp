@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <set>
+#include <source_location>
 #include <string>
 
 #include "support/cp932.h"
+#include "support/failuremessage.h"
+#include "support/folders.h"
+#include "support/logclock.h"
 #include "support/tempdir.h"
 #include "text/failure.h"
 #include "text/textfile.h"
@@ -19,29 +22,18 @@ namespace {
 using test::kSo;
 using test::kHyo;
 using test::crlf;
+using test::failureMessage;
 using test::fileExists;
+using test::filesIn;
+using test::maskClockTimes;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
-// Code page 932 bytes, with the text they stand for.
 // ソ表 as a file name on disk, in UTF-8.
 const std::string kSoHyoUtf8 = "\xE3\x82\xBD\xE8\xA1\xA8";
 
-std::filesystem::path dataDir() { return std::filesystem::path(__FILE__).parent_path() / "data" / "pagegen"; }
-
-// The clock lines of the trailer vary; they must have the form hh:mm:ss and are then masked
-// as in the expected logs.
-std::string maskTimes(const std::string& log) {
-  static const std::regex clock("(Start time|End   time) = ([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]\r\n");
-  return std::regex_replace(log, clock, "$1 = hh:mm:ss\r\n");
-}
-
-std::set<std::string> filesHere() {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename().string());
-  return names;
-}
+std::filesystem::path dataDir() { return test::dataDir("convert") / "pagegen"; }
 
 class PagegenTest : public ::testing::Test {
 protected:
@@ -55,17 +47,14 @@ protected:
 
   // The failure's message, or a test failure when there was none.
   std::string failureOf(const std::u16string& db, double n, const std::u16string& templatePattern,
-                        const std::u16string& outputPattern) {
-    try {
-      run(db, n, templatePattern, outputPattern);
-    } catch (const Failure& failure) {
-      return failure.what();
-    }
-    ADD_FAILURE() << "no failure";
-    return {};
+                        const std::u16string& outputPattern,
+                        std::source_location where = std::source_location::current()) {
+    return failureMessage([&] { run(db, n, templatePattern, outputPattern); }, where);
   }
 
-  std::string log() { return maskTimes(readFile("run.log")); }
+  std::string log() { return maskClockTimes(readFile("run.log")); }
+
+  std::set<std::string> filesHere() const { return filesIn(dir_.path()); }
 
   TempDir dir_;
 };

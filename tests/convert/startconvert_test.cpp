@@ -4,11 +4,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/folders.h"
+#include "support/logclock.h"
 #include "support/recording_platform.h"
 #include "support/tempdir.h"
 #include "text/failure.h"
@@ -19,6 +20,8 @@ namespace {
 using test::crlf;
 using test::endProgramRequest;
 using test::fileExists;
+using test::filesIn;
+using test::maskClockTimes;
 using test::messageBox;
 using test::PlatformEvent;
 using test::readFile;
@@ -52,21 +55,6 @@ const std::u16string kDoneText =
 
 const std::string kHeader = "'===== FOLIMAR Initial file =====";
 
-std::filesystem::path dataDir() { return std::filesystem::path(__FILE__).parent_path() / "data"; }
-
-// The clock is not the test's: each time value must have the form hh:mm:ss and is then masked.
-std::string maskTimes(const std::string& log) {
-  static const std::regex time("(Start time = |End   time = )[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\r\n");
-  return std::regex_replace(log, time, "$1hh:mm:ss\r\n");
-}
-
-std::set<std::string> filesIn(const std::filesystem::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
 // A price list of one record with two fields, and a template that shows a field, a column title
 // and a sum.
 void writePriceList() {
@@ -85,7 +73,7 @@ TEST(StartConvert, FirstRunWritesPageLogAndNewSettingsFile) {
   startconvert(priceListEntries(), platform);
 
   EXPECT_EQ(readFile("out01.html"), crlf({"<h1>apple</h1>", "<p>Price: 130</p>"}));
-  EXPECT_EQ(maskTimes(readFile("$$$.log")),
+  EXPECT_EQ(maskClockTimes(readFile("$$$.log")),
             crlf({"extextfile( 1 ) =",
                   "extextfile( 2 ) =",
                   "extextfile( 3 ) =",
@@ -143,8 +131,8 @@ TEST(StartConvert, FirstRunWritesPageLogAndNewSettingsFile) {
 // page 932 fields, blocks with tags: every written file compared with its expected copy.
 TEST(StartConvert, ConversionWithBlocksMatchesExpectedFiles) {
   TempDir dir;
-  const std::filesystem::path in = dataDir() / "blocks" / "in";
-  const std::filesystem::path out = dataDir() / "blocks" / "out";
+  const std::filesystem::path in = test::dataDir("convert") / "blocks" / "in";
+  const std::filesystem::path out = test::dataDir("convert") / "blocks" / "out";
   for (const auto& entry : std::filesystem::directory_iterator(in))
     std::filesystem::copy_file(entry.path(), entry.path().filename());
 
@@ -157,7 +145,7 @@ TEST(StartConvert, ConversionWithBlocksMatchesExpectedFiles) {
     SCOPED_TRACE(name);
     expectedFiles.insert(name);
     std::string written = fileExists(name) ? readFile(name) : "(missing)";
-    if (name == "run.log") written = maskTimes(written);
+    if (name == "run.log") written = maskClockTimes(written);
     EXPECT_EQ(written, readFile(entry.path()));
   }
   EXPECT_EQ(filesIn(dir.path()), expectedFiles);
