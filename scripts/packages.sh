@@ -2,9 +2,10 @@
 # Installs the Debian packages that building, running and testing need, when they are missing.
 set -euo pipefail
 
-# clang and its sanitizer runtimes build the libFuzzer targets.
+# clang and its sanitizer runtimes build the libFuzzer targets; locales gives localedef the
+# sources to build the decimal-comma locale a number test runs in.
 packages=(g++ cmake make pkg-config googletest libgtest-dev qt6-base-dev fonts-ipafont-gothic
-  clang libclang-rt-14-dev)
+  clang libclang-rt-14-dev locales)
 
 missing=()
 for p in "${packages[@]}"; do
