@@ -10,8 +10,9 @@ run=(g++ cmake make pkg-config qt6-base-dev fonts-ipafont-gothic)
 # dpkg-shlibdeps works out the package's library dependencies.
 package=(dpkg-dev)
 # clang and its sanitizer runtimes build the libFuzzer targets; desktop-file-validate checks the
-# package's menu entry.
-test=(googletest libgtest-dev clang libclang-rt-14-dev desktop-file-utils)
+# package's menu entry; locales gives localedef the sources of the decimal-comma locale that a
+# number test runs in.
+test=(googletest libgtest-dev clang libclang-rt-14-dev desktop-file-utils locales)
 
 case "${1:-}" in
   run) packages=("${run[@]}") ;;

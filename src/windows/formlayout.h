@@ -1,5 +1,6 @@
-// Windows laid out in twips, as their tables give them: 15 twips make one device-independent
-// pixel (96 dpi), so Qt's scaling keeps the proportions on high-dpi screens.
+// Fixed-size windows and their controls, placed by position and size in twips, the unit the
+// layout was drawn in: 15 twips make one device-independent pixel (96 dpi), so Qt's scaling
+// keeps the proportions on high-dpi screens.
 #pragma once
 
 #include <QRect>

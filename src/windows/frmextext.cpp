@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <string>
+
 #include "settings/inifile.h"
 #include "text/number.h"
 #include "windows/desktop.h"
@@ -15,6 +17,8 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr int kRowTwips = 480;
+// The settings file of the working folder, which the settings window reads and writes as well.
+const std::u16string kSettingsFile(members::INIFILENAME);
 
 }  // namespace
 
@@ -40,10 +44,9 @@ FrmExtext::FrmExtext(Desktop& desktop) : desktop_(desktop) {
 }
 
 void FrmExtext::load() {
-  members = loadedMembers();
   Settings stored;
-  readini(members.INIFILENAME, stored);
-  for (int k = 1; k <= members.EXTEXTMAX; ++k) txtExtextfile_[k - 1]->setText(toQString(stored.extextfile[k]));
+  readini(kSettingsFile, stored);
+  for (int k = 1; k <= members::EXTEXTMAX; ++k) txtExtextfile_[k - 1]->setText(toQString(stored.extextfile[k]));
 }
 
 void FrmExtext::cmdOkClick() {
@@ -51,19 +54,19 @@ void FrmExtext::cmdOkClick() {
     // As typed, spaces and all; the reader trims them when the file is read again.
     Settings stored;
     decltype(stored.extextfile) list;
-    for (int k = 1; k <= members.EXTEXTMAX; ++k) list[k] = toU16(txtExtextfile_[k - 1]->text());
+    for (int k = 1; k <= members::EXTEXTMAX; ++k) list[k] = toU16(txtExtextfile_[k - 1]->text());
     // Stored as "?", the name would come back as one that does not exist. The window stays
     // open with what was typed, so the name can be mended.
-    for (int k = 1; k <= members.EXTEXTMAX; ++k) {
+    for (int k = 1; k <= members::EXTEXTMAX; ++k) {
       std::u16string unstorable = unstorableValue(u"置換テキストファイル" + numtextUnsigned(k), list[k]);
       if (unstorable.empty()) continue;
       desktop_.showWarning(u"設定エラー", unstorable);
       return;
     }
     // The other values come from the file, not from the settings window's boxes.
-    readini(members.INIFILENAME, stored);
+    readini(kSettingsFile, stored);
     stored.extextfile = list;
-    writeini(members.INIFILENAME, stored);
+    writeini(kSettingsFile, stored);
     close();
   });
 }

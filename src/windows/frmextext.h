@@ -7,7 +7,6 @@
 #include <array>
 
 #include "text/members.h"
-#include "windows/windowmembers.h"
 
 class QLineEdit;
 class QPushButton;
@@ -24,15 +23,13 @@ public:
   // next opening loads afresh.
   explicit FrmExtext(Desktop& desktop);
 
-  WindowMembers members;
-
 private:
   void load();
   void cmdOkClick();
 
   Desktop& desktop_;
   // Box k - 1 shows slot k.
-  std::array<QLineEdit*, folimar::members::EXTEXTMAX> txtExtextfile_;
+  std::array<QLineEdit*, members::EXTEXTMAX> txtExtextfile_;
   QPushButton* cmdOk_;
 };
 

@@ -6,9 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <string>
+
 #include "convert/startconvert.h"
 #include "convert/storedentries.h"
 #include "settings/inifile.h"
+#include "text/members.h"
 #include "windows/desktop.h"
 #include "windows/formlayout.h"
 #include "windows/frmextext.h"
@@ -18,6 +21,9 @@ namespace folimar::windows {
 namespace {
 
 using namespace Qt::StringLiterals;
+
+// The settings file of the working folder: the boxes are filled from it.
+const std::u16string kSettingsFile(members::INIFILENAME);
 
 // Held while a conversion runs; the window takes no input until it ends.
 class WaitCursor {
@@ -81,9 +87,8 @@ void FrmSetting::keyPressEvent(QKeyEvent* event) {
 }
 
 void FrmSetting::load() {
-  members = loadedMembers();
   Settings stored;
-  readini(members.INIFILENAME, stored);
+  readini(kSettingsFile, stored);
   Entries shown = storedEntries(stored);
   txtDbfilename_->setText(toQString(shown.dbfilename));
   txtDbfieldnum_->setText(toQString(shown.fieldCount));

@@ -5,8 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "windows/windowmembers.h"
-
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,8 +21,6 @@ public:
   // Loads at once: reads the settings file (creating it when missing) and fills the boxes.
   explicit FrmSetting(Desktop& desktop);
   ~FrmSetting() override;
-
-  WindowMembers members;
 
 protected:
   // Enter anywhere starts the conversion; Esc is left alone, so it does nothing.

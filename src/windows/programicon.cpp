@@ -7,6 +7,9 @@
 namespace folimar::windows {
 namespace {
 
+// From the build, which also writes the icon theme's files at these sizes.
+constexpr int kIconSizes[] = {FOLIMAR_ICON_SIZES};
+
 const QColor kInk(0x1d, 0x4e, 0x89);
 const QColor kAccent(0xf2, 0x99, 0x1f);
 const QColor kPaper(0xff, 0xff, 0xff);
@@ -89,7 +92,7 @@ QImage drawProgramIcon(int size) {
 QIcon programIcon() {
   // Not cached in a static: pixmaps must not outlive the application object.
   QIcon icon;
-  for (int size : {16, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QPixmap::fromImage(drawProgramIcon(size)));
+  for (int size : kIconSizes) icon.addPixmap(QPixmap::fromImage(drawProgramIcon(size)));
   return icon;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/cp932.h"
+#include "support/folders.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
 #include "text/failure.h"
@@ -17,14 +19,14 @@ namespace {
 
 using test::crlf;
 using test::fileExists;
+using test::filesIn;
+using test::kSo;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
 // [[表]] — 0x5C is the trail byte of «表».
 constexpr char kKanjiMarker[] = "[[\x95\x5C]]";
-// ソ — trail byte 0x5C again.
-constexpr char kSo[] = "\x83\x5C";
 
 struct Slot {
   int k;
@@ -79,13 +81,6 @@ BlockResult runBlock(const std::string& line, const ReplacementList& list) {
   result.page = readFile("page.html");
   result.log = readFile("log.txt");
   return result;
-}
-
-std::set<std::string> filesIn(const std::filesystem::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.insert(entry.path().filename().string());
-  return names;
 }
 
 TEST(ExtextBlock, Blocks) {

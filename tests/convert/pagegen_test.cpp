@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <set>
+#include <source_location>
 #include <string>
+#include <vector>
 
 #include "support/cp932.h"
+#include "support/failuremessage.h"
+#include "support/folders.h"
+#include "support/logclock.h"
 #include "support/tempdir.h"
 #include "text/failure.h"
 #include "text/textfile.h"
@@ -19,29 +24,18 @@ namespace {
 using test::kSo;
 using test::kHyo;
 using test::crlf;
+using test::failureMessage;
 using test::fileExists;
+using test::filesIn;
+using test::maskClockTimes;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
-// Code page 932 bytes, with the text they stand for.
 // ソ表 as a file name on disk, in UTF-8.
 const std::string kSoHyoUtf8 = "\xE3\x82\xBD\xE8\xA1\xA8";
 
-std::filesystem::path dataDir() { return std::filesystem::path(__FILE__).parent_path() / "data" / "pagegen"; }
-
-// The clock lines of the trailer vary; they must have the form hh:mm:ss and are then masked
-// as in the expected logs.
-std::string maskTimes(const std::string& log) {
-  static const std::regex clock("(Start time|End   time) = ([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]\r\n");
-  return std::regex_replace(log, clock, "$1 = hh:mm:ss\r\n");
-}
-
-std::set<std::string> filesHere() {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename().string());
-  return names;
-}
+std::filesystem::path dataDir() { return test::dataDir("convert") / "pagegen"; }
 
 class PagegenTest : public ::testing::Test {
 protected:
@@ -55,17 +49,14 @@ protected:
 
   // The failure's message, or a test failure when there was none.
   std::string failureOf(const std::u16string& db, double n, const std::u16string& templatePattern,
-                        const std::u16string& outputPattern) {
-    try {
-      run(db, n, templatePattern, outputPattern);
-    } catch (const Failure& failure) {
-      return failure.what();
-    }
-    ADD_FAILURE() << "no failure";
-    return {};
+                        const std::u16string& outputPattern,
+                        std::source_location where = std::source_location::current()) {
+    return failureMessage([&] { run(db, n, templatePattern, outputPattern); }, where);
   }
 
-  std::string log() { return maskTimes(readFile("run.log")); }
+  std::string log() { return maskClockTimes(readFile("run.log")); }
+
+  std::set<std::string> filesHere() const { return filesIn(dir_.path()); }
 
   TempDir dir_;
 };
@@ -131,6 +122,48 @@ TEST_F(PagegenTest, DatabaseWithLfLineEnds) {
   run(u"db.csv", 2, u"t.txt", u"p<%0>.txt");
   EXPECT_EQ(readFile("p1.txt"), crlf({"1+2"}));
   EXPECT_EQ(readFile("p2.txt"), crlf({"3+4"}));
+}
+
+// Record numbers and DB Line numbers count past 9, 99 and 999, where each gains a digit. The
+// expected names, pages and log are written out from a plain loop counter.
+TEST_F(PagegenTest, NumbersCountOnPastEachNewDigit) {
+  constexpr int kRecords = 1005;
+  std::string db = "Name\r\n";
+  for (int i = 1; i <= kRecords; ++i) db += "n" + std::to_string(i) + "\r\n";
+  writeFile("db.csv", db);
+  writeFile("t.txt", "<%0*4>|<%1>");
+  run(u"db.csv", 1, u"t.txt", u"p<%0>.html");
+
+  std::vector<std::string> expectedLog = {"========== DB Line: 1  ==========", "", "Title( 0) = db.csv",
+                                          "Title( 1) = Name", ""};
+  for (int i = 1; i <= kRecords; ++i) {
+    const std::string number = std::to_string(i);
+    const std::string padded = std::string(4 - number.size(), '0') + number;
+    const std::string page = "p" + number + ".html";
+    ASSERT_TRUE(fileExists(page)) << page;
+    ASSERT_EQ(readFile(page), crlf({padded + "|n" + number})) << page;
+    expectedLog.insert(expectedLog.end(),
+                       {"========== DB Line: " + std::to_string(i + 1) + "  ==========", "",
+                        "Field( 0) = " + number, "Field( 1) = n" + number, "Out file (after exchange) = " + page,
+                        "Template file (after exchange) = t.txt", "*** Templete line =  1 ",
+                        "  Line$ org = <%0*4>|<%1>", "  Line$ out = " + padded + "|n" + number, ""});
+  }
+  expectedLog.insert(expectedLog.end(), {"====================", "Start time = hh:mm:ss", "End   time = hh:mm:ss"});
+  // db.csv, t.txt and run.log besides the pages.
+  EXPECT_EQ(filesHere().size(), kRecords + 3u);
+
+  // Line by line, so a mismatch shows the first line that differs rather than the whole log.
+  std::vector<std::string> logLines;
+  const std::string written = log();
+  for (std::size_t start = 0, end; start < written.size(); start = end + 2) {
+    end = written.find("\r\n", start);
+    if (end == std::string::npos) end = written.size();
+    logLines.push_back(written.substr(start, end - start));
+  }
+  for (std::size_t n = 0; n < std::min(logLines.size(), expectedLog.size()); ++n)
+    ASSERT_EQ(logLines[n], expectedLog[n]) << "log line " << n + 1;
+  EXPECT_EQ(logLines.size(), expectedLog.size());
+  EXPECT_TRUE(written.ends_with("\r\n"));
 }
 
 TEST_F(PagegenTest, HundredFields) {

@@ -5,11 +5,12 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/folders.h"
+#include "support/logclock.h"
 #include "support/recording_platform.h"
 #include "support/tempdir.h"
 #include "text/failure.h"
@@ -20,6 +21,8 @@ namespace {
 using test::crlf;
 using test::endProgramRequest;
 using test::fileExists;
+using test::filesIn;
+using test::maskClockTimes;
 using test::messageBox;
 using test::PlatformEvent;
 using test::readFile;
@@ -53,39 +56,25 @@ const std::u16string kDoneText =
 
 const std::string kHeader = "'===== FOLIMAR Initial file =====";
 
-std::filesystem::path dataDir() { return std::filesystem::path(__FILE__).parent_path() / "data"; }
-
-// The clock is not the test's: each time value must have the form hh:mm:ss and is then masked.
-std::string maskTimes(const std::string& log) {
-  static const std::regex time("(Start time = |End   time = )[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\r\n");
-  return std::regex_replace(log, time, "$1hh:mm:ss\r\n");
-}
-
-std::set<std::string> filesIn(const std::filesystem::path& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.insert(entry.path().filename().string());
-  return names;
-}
-
-// The worked example's two-field database and template.
-void writeExampleInputs() {
+// A price list of one record with two fields, and a template that shows a field, a column title
+// and a sum.
+void writePriceList() {
   writeFile("list.csv", crlf({"Name,Price", "apple,120"}));
   writeFile("tpl.html", crlf({"<h1><%1></h1>", "<p><&2>: <%2+10></p>"}));
 }
 
-Entries exampleEntries() { return {u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u""}; }
+Entries priceListEntries() { return {u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u""}; }
 
 const std::vector<PlatformEvent> kDone = {messageBox(kDoneTitle, kDoneText)};
 
-TEST(StartConvert, WorkedExample) {
+TEST(StartConvert, FirstRunWritesPageLogAndNewSettingsFile) {
   TempDir dir;
-  writeExampleInputs();
+  writePriceList();
   RecordingPlatform platform;
-  startconvert(exampleEntries(), platform);
+  startconvert(priceListEntries(), platform);
 
   EXPECT_EQ(readFile("out01.html"), crlf({"<h1>apple</h1>", "<p>Price: 130</p>"}));
-  EXPECT_EQ(maskTimes(readFile("$$$.log")),
+  EXPECT_EQ(maskClockTimes(readFile("$$$.log")),
             crlf({"extextfile( 1 ) =",
                   "extextfile( 2 ) =",
                   "extextfile( 3 ) =",
@@ -143,8 +132,8 @@ TEST(StartConvert, WorkedExample) {
 // page 932 fields, blocks with tags: every written file compared with its expected copy.
 TEST(StartConvert, ConversionWithBlocksMatchesExpectedFiles) {
   TempDir dir;
-  const std::filesystem::path in = dataDir() / "blocks" / "in";
-  const std::filesystem::path out = dataDir() / "blocks" / "out";
+  const std::filesystem::path in = test::dataDir("convert") / "blocks" / "in";
+  const std::filesystem::path out = test::dataDir("convert") / "blocks" / "out";
   for (const auto& entry : std::filesystem::directory_iterator(in))
     std::filesystem::copy_file(entry.path(), entry.path().filename());
 
@@ -157,7 +146,7 @@ TEST(StartConvert, ConversionWithBlocksMatchesExpectedFiles) {
     SCOPED_TRACE(name);
     expectedFiles.insert(name);
     std::string written = fileExists(name) ? readFile(name) : "(missing)";
-    if (name == "run.log") written = maskTimes(written);
+    if (name == "run.log") written = maskClockTimes(written);
     EXPECT_EQ(written, readFile(entry.path()));
   }
   EXPECT_EQ(filesIn(dir.path()), expectedFiles);
@@ -212,7 +201,7 @@ TEST(StartConvert, ChecksStopBeforeAnythingIsDone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    writeExampleInputs();
+    writePriceList();
     writeFile("m.txt", crlf({"[[m]]", "X"}));
     writeFile("folimar.ini", stored);
     std::set<std::string> expectedFiles = filesIn(dir.path());
@@ -258,7 +247,7 @@ TEST(StartConvert, CountIsReadFromTheFrontOfItsText) {
 // A fractional count is saved and logged as it is; the run reads its whole part of items.
 TEST(StartConvert, FractionalCountIsSavedAsTheNumber) {
   TempDir dir;
-  writeExampleInputs();
+  writePriceList();
   RecordingPlatform platform;
   startconvert({u"list.csv", u"2.5", u"tpl.html", u"out<%0*2>.html", u""}, platform);
 
@@ -269,7 +258,7 @@ TEST(StartConvert, FractionalCountIsSavedAsTheNumber) {
 
 TEST(StartConvert, EntriesAreSavedAsTypedIntoTheExistingFile) {
   TempDir dir;
-  writeExampleInputs();
+  writePriceList();
   writeFile("m.txt", crlf({"[[m]]", "X"}));
   writeFile("folimar.ini", crlf({"; mine", "logfilename = old.log", "DBFILENAME = x", "",
                                  "exfilename(2) =   m.txt  ", "dbfilename = old.csv"}));
@@ -322,11 +311,11 @@ TEST(StartConvert, FailuresBeforeSavingLeaveSettingsUnchanged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    writeExampleInputs();
+    writePriceList();
     writeFile("folimar.ini", stored);
     if (c.exists) writeFile("m.txt", c.bytes);
     RecordingPlatform platform;
-    EXPECT_THROW(startconvert(exampleEntries(), platform), Failure);
+    EXPECT_THROW(startconvert(priceListEntries(), platform), Failure);
     EXPECT_EQ(readFile("folimar.ini"), stored);
     EXPECT_FALSE(fileExists("out01.html"));
     EXPECT_TRUE(platform.events.empty());
@@ -335,24 +324,24 @@ TEST(StartConvert, FailuresBeforeSavingLeaveSettingsUnchanged) {
 
 TEST(StartConvert, MarkerOnlyReplacementFileFailsWhenItsMarkerIsMet) {
   TempDir dir;
-  writeExampleInputs();
+  writePriceList();
   writeFile("tpl.html", crlf({"a", "[[m]]"}));
   writeFile("m.txt", crlf({"[[m]]"}));
   writeFile("folimar.ini", crlf({"exfilename(1) = m.txt"}));
   RecordingPlatform platform;
-  EXPECT_THROW(startconvert(exampleEntries(), platform), Failure);
+  EXPECT_THROW(startconvert(priceListEntries(), platform), Failure);
   EXPECT_EQ(readFile("out01.html"), crlf({"a"}));
   EXPECT_TRUE(platform.events.empty());
 }
 
 TEST(StartConvert, SettingsThatCannotBeRewrittenStopTheRunBeforeAnyPage) {
   TempDir dir;
-  writeExampleInputs();
+  writePriceList();
   const std::string stored = crlf({kHeader, "dbfilename = old.csv"});
   writeFile("folimar.ini", stored);
   std::filesystem::permissions("folimar.ini", std::filesystem::perms::owner_read);
   RecordingPlatform platform;
-  EXPECT_THROW(startconvert(exampleEntries(), platform), Failure);
+  EXPECT_THROW(startconvert(priceListEntries(), platform), Failure);
   EXPECT_EQ(readFile("folimar.ini"), stored);
   EXPECT_FALSE(fileExists("out01.html"));
   EXPECT_FALSE(fileExists("$$$.ini"));

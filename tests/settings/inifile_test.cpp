@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/folders.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
 #include "text/failure.h"
@@ -23,6 +24,7 @@ namespace folimar {
 namespace {
 
 using test::crlf;
+using test::dataDir;
 using test::fileExists;
 using test::readFile;
 using test::TempDir;
@@ -36,8 +38,6 @@ constexpr char kDataPath[] = "C:\\\x83\x66\x81\x5B\x83\x5E\\\x95\x5C.csv";
 constexpr char kSourceName[] = "\x83\x5C\x81\x5B\x83\x58.txt";
 
 const std::string kHeader = "'===== FOLIMAR Initial file =====";
-
-std::filesystem::path dataDir() { return std::filesystem::path(__FILE__).parent_path() / "data"; }
 
 // One line per value, so a failed comparison shows which value differs.
 std::string describe(const Settings& s) {
@@ -203,7 +203,7 @@ TEST(ReadIniDeathTest, FileThatCannotBeReadIsNeverOverwritten) {
 
 TEST(WriteIni, KeepsCommentsAndOrderDropsUnknownKeysAppendsMissing) {
   TempDir dir;
-  std::filesystem::copy_file(dataDir() / "rewrite.ini", "folimar.ini");
+  std::filesystem::copy_file(dataDir("settings") / "rewrite.ini", "folimar.ini");
   Settings s;
   s.dbfilename = codepage::decode(kDataPath);
   s.dbfieldnum = 12;
@@ -213,7 +213,7 @@ TEST(WriteIni, KeepsCommentsAndOrderDropsUnknownKeysAppendsMissing) {
   s.extextfile = {u"", u"a.txt", codepage::decode(kSourceName), u"", u"", u"e.txt"};
   writeini(kIni, s);
 
-  EXPECT_EQ(readFile("folimar.ini"), readFile(dataDir() / "rewrite.ref"));
+  EXPECT_EQ(readFile("folimar.ini"), readFile(dataDir("settings") / "rewrite.ref"));
   EXPECT_FALSE(fileExists("$$$.ini"));
 }
 

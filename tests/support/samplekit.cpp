@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 
+#include "support/folders.h"
+#include "support/logclock.h"
 #include "support/tempdir.h"
 
 namespace folimar::test {
@@ -16,29 +17,6 @@ namespace fs = std::filesystem;
 
 const fs::path kKit = fs::path(FOLIMAR_EXAMPLES_DIR) / "kit";
 const fs::path kExpected = fs::path(FOLIMAR_EXAMPLES_DIR) / "expected";
-
-std::set<std::string> filesIn(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
-
-// The clock lines of a log, with their times checked for form and then set to 00:00:00.
-std::string withoutTimes(const std::string& log) {
-  static const std::regex clockLine("(Start time = |End   time = )[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\r\n");
-  std::string out;
-  std::size_t start = 0;
-  while (start < log.size()) {
-    std::size_t end = log.find("\r\n", start);
-    end = end == std::string::npos ? log.size() : end + 2;
-    std::string line = log.substr(start, end - start);
-    std::smatch m;
-    if (std::regex_match(line, m, clockLine)) line = m[1].str() + "00:00:00\r\n";
-    out += line;
-    start = end;
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -54,7 +32,8 @@ void expectSampleKitConverted() {
     SCOPED_TRACE(name);
     std::string expected = readFile(kExpected / name);
     std::string written = fileExists(name) ? readFile(name) : "(missing)";
-    if (fs::path(name).extension() == ".log") written = withoutTimes(written);
+    // The kit's expected log shows its clock lines at 00:00:00.
+    if (fs::path(name).extension() == ".log") written = maskClockTimes(written, "00:00:00");
     EXPECT_EQ(written, expected);
   }
 }

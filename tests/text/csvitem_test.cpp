@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/cp932.h"
+#include "support/failuremessage.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
 #include "text/failure.h"
@@ -14,13 +15,12 @@
 namespace folimar {
 namespace {
 
+using test::failureMessage;
 using test::kSo;
 using test::kHyo;
 using test::kMi;
 using test::TempDir;
 using test::writeFile;
-
-// Code page 932 bytes, with the text they stand for.
 
 // Every item of a database file, read until the end-of-file test is true.
 std::vector<std::u16string> allItems(const std::string& bytes) {
@@ -111,12 +111,8 @@ TEST(CsvitemTest, ReadingPastTheEndFails) {
   writeFile("db.csv", "a\r\n");
   TextReader file(u"db.csv");
   EXPECT_EQ(csvitem(file), u"a");
-  try {
-    csvitem(file);
-    FAIL() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_NE(std::string(failure.what()).find("「db.csv」"), std::string::npos) << failure.what();
-  }
+  std::string message = failureMessage([&] { csvitem(file); });
+  EXPECT_NE(message.find("「db.csv」"), std::string::npos) << message;
 
   writeFile("empty.csv", "");
   TextReader empty(u"empty.csv");

@@ -102,7 +102,12 @@ private:
 
 TEST(ValnumTest, ThePointIsTheSeparatorWhateverTheLocale) {
   CommaLocale locale;
-  if (!locale.active()) GTEST_SKIP() << "no locale with a decimal comma could be set";
+  if (!locale.active()) {
+    // The test command installs the locale sources (scripts/packages.sh), so in CI a missing
+    // locale is a broken set-up, not a reason to pass.
+    if (std::getenv("CI") != nullptr) FAIL() << "no locale with a decimal comma could be set or built";
+    GTEST_SKIP() << "no locale with a decimal comma could be set or built";
+  }
   EXPECT_EQ(valnum(u"2.5"), 2.5);
   EXPECT_EQ(valnum(u"1,5"), 1);
   EXPECT_EQ(valnum(u"-.25E1"), -2.5);

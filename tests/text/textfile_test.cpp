@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/cp932.h"
+#include "support/failuremessage.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
 #include "text/failure.h"
@@ -16,6 +17,7 @@
 namespace folimar {
 namespace {
 
+using test::failureMessage;
 using test::kSo;
 using test::kHyo;
 using test::readFile;
@@ -86,12 +88,8 @@ TEST(TextReaderTest, ReadingPastTheEndFails) {
   TextReader reader(u"one.txt");
   EXPECT_EQ(reader.readLine(), u"only");
   EXPECT_TRUE(reader.eof());
-  try {
-    reader.readLine();
-    FAIL() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_NE(std::string(failure.what()).find("「one.txt」"), std::string::npos) << failure.what();
-  }
+  std::string message = failureMessage([&] { reader.readLine(); });
+  EXPECT_NE(message.find("「one.txt」"), std::string::npos) << message;
 
   writeFile("empty.txt", "");
   TextReader empty(u"empty.txt");
@@ -109,12 +107,8 @@ TEST(TextReaderTest, RefusesWhatIsNoReadableFile) {
   };
   for (const auto& [name, quoted] : cases) {
     SCOPED_TRACE(quoted);
-    try {
-      TextReader reader(name);
-      FAIL() << "no failure";
-    } catch (const Failure& failure) {
-      EXPECT_NE(std::string(failure.what()).find(quoted), std::string::npos) << failure.what();
-    }
+    std::string message = failureMessage([&] { TextReader reader(name); });
+    EXPECT_NE(message.find(quoted), std::string::npos) << message;
   }
   EXPECT_THROW(TextReader(u""), Failure);
 }
@@ -214,12 +208,8 @@ TEST(TextWriterTest, ReportsAFullDisk) {
   {
     TextWriter writer(u"/dev/full");
     writer.line(u"nowhere to go");
-    try {
-      writer.close();
-      FAIL() << "no failure";
-    } catch (const Failure& failure) {
-      EXPECT_NE(std::string(failure.what()).find("「/dev/full」"), std::string::npos) << failure.what();
-    }
+    std::string message = failureMessage([&] { writer.close(); });
+    EXPECT_NE(message.find("「/dev/full」"), std::string::npos) << message;
   }
   {
     TextWriter writer(u"/dev/full");

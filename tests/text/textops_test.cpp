@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
+#include "support/logclock.h"
 #include "text/codepage.h"
 
 namespace folimar {
@@ -74,7 +74,7 @@ TEST(RightTest, TakesTheLastCharacters) {
 
 TEST(CurrentTimeTest, IsHoursMinutesSeconds) {
   std::string time = codepage::toUtf8(currentTime());
-  EXPECT_TRUE(std::regex_match(time, std::regex("([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]"))) << time;
+  EXPECT_TRUE(test::isClockTime(time)) << time;
 }
 
 }  // namespace

@@ -52,17 +52,18 @@ inline bool showActive(QWidget& window) {
   return QTest::qWaitForWindowActive(&window);
 }
 
-// A rectangle of a layout table, given in twips, in device-independent pixels.
+// A rectangle given in twips, in device-independent pixels; converted here rather than by the
+// windows' own code, so a wrong scale there shows.
 inline QRect fromTwips(int left, int top, int width, int height) {
   return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
-// One row of a window's layout table.
+// Where one control must sit, and what it must be and show.
 struct Placement {
   enum class Kind { Label, TextBox, Button };
   QString name;
   Kind kind;
-  // None for text boxes, and for a caption the table leaves free.
+  // None for text boxes, and for a label whose text may change, such as the version line.
   std::optional<QString> caption;
   int left, top, width, height;  // twips
 };

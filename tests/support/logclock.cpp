@@ -1,0 +1,42 @@
+#include "support/logclock.h"
+
+namespace folimar::test {
+namespace {
+
+// Two digits from 00 to max.
+bool isTwoDigits(std::string_view text, int max) {
+  if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9') return false;
+  return (text[0] - '0') * 10 + (text[1] - '0') <= max;
+}
+
+}  // namespace
+
+bool isClockTime(std::string_view text) {
+  return text.size() == 8 && text[2] == ':' && text[5] == ':' && isTwoDigits(text.substr(0, 2), 23) &&
+         isTwoDigits(text.substr(3, 2), 59) && isTwoDigits(text.substr(6, 2), 59);
+}
+
+std::string maskClockTimes(const std::string& log, const std::string& mask) {
+  static constexpr std::string_view kLabels[] = {"Start time = ", "End   time = "};
+  std::string out;
+  out.reserve(log.size());
+  std::size_t start = 0;
+  while (start < log.size()) {
+    std::size_t end = log.find("\r\n", start);
+    end = end == std::string::npos ? log.size() : end + 2;
+    std::string_view line(log.data() + start, end - start);
+    bool masked = false;
+    for (std::string_view label : kLabels) {
+      if (line.size() == label.size() + 10 && line.starts_with(label) && line.ends_with("\r\n") &&
+          isClockTime(line.substr(label.size(), 8))) {
+        out.append(label).append(mask).append("\r\n");
+        masked = true;
+      }
+    }
+    if (!masked) out.append(line);
+    start = end;
+  }
+  return out;
+}
+
+}  // namespace folimar::test
