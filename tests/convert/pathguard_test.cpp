@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "support/failuremessage.h"
 #include "text/codepage.h"
-#include "text/failure.h"
 
 namespace folimar {
 namespace {
@@ -66,15 +66,10 @@ TEST(PathGuardTest, RefusesValuesThatLeaveIt) {
     std::string pattern = codepage::toUtf8(c.pattern);
     std::string name = codepage::toUtf8(c.name);
     SCOPED_TRACE(pattern + " -> " + name);
-    try {
-      checkExpandedName(c.pattern, c.name);
-      ADD_FAILURE() << "not refused";
-    } catch (const Failure& failure) {
-      std::string message = failure.what();
-      EXPECT_NE(message.find("「" + pattern + "」"), std::string::npos) << message;
-      EXPECT_NE(message.find("「" + name + "」"), std::string::npos) << message;
-      EXPECT_NE(message.find("外"), std::string::npos) << message;
-    }
+    std::string message = test::failureMessage([&] { checkExpandedName(c.pattern, c.name); });
+    EXPECT_NE(message.find("「" + pattern + "」"), std::string::npos) << message;
+    EXPECT_NE(message.find("「" + name + "」"), std::string::npos) << message;
+    EXPECT_NE(message.find("外"), std::string::npos) << message;
   }
 }
 
@@ -84,15 +79,10 @@ TEST(PathGuardTest, RefusesNulCharacters) {
       {std::u16string(u"fixed\0.html", 11), std::u16string(u"fixed\0.html", 11)},  // even without tags
   };
   for (const auto& c : cases) {
-    try {
-      checkExpandedName(c.pattern, c.name);
-      ADD_FAILURE() << "not refused";
-    } catch (const Failure& failure) {
-      std::string message = failure.what();
-      EXPECT_NE(message.find("NUL"), std::string::npos) << message;
-      // The NUL is shown, so the message does not end where it stands.
-      EXPECT_NE(message.find(".html」"), std::string::npos) << message;
-    }
+    std::string message = test::failureMessage([&] { checkExpandedName(c.pattern, c.name); });
+    EXPECT_NE(message.find("NUL"), std::string::npos) << message;
+    // The NUL is shown, so the message does not end where it stands.
+    EXPECT_NE(message.find(".html」"), std::string::npos) << message;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/failuremessage.h"
 #include "support/folders.h"
 #include "support/logclock.h"
 #include "support/recording_platform.h"
@@ -162,14 +163,9 @@ TEST(StartConvert, PageOverReplacementFileIsRefused) {
   writeFile("s.html", crlf({"[[m]]", "OLD"}));
   writeFile("folimar.ini", crlf({"exfilename(1) = s.html"}));
   RecordingPlatform platform;
-  try {
-    startconvert({u"list.csv", u"2", u"<%2>", u"<%1>", u""}, platform);
-    ADD_FAILURE() << "not refused";
-  } catch (const Failure& failure) {
-    std::string message = failure.what();
-    EXPECT_NE(message.find("出力ファイル「s.html」"), std::string::npos) << message;
-    EXPECT_NE(message.find("置換テキストファイル「s.html」"), std::string::npos) << message;
-  }
+  std::string message = test::failureMessage([&] { startconvert({u"list.csv", u"2", u"<%2>", u"<%1>", u""}, platform); });
+  EXPECT_NE(message.find("出力ファイル「s.html」"), std::string::npos) << message;
+  EXPECT_NE(message.find("置換テキストファイル「s.html」"), std::string::npos) << message;
   EXPECT_EQ(readFile("p1.html"), crlf({"aOLDb"}));
   EXPECT_EQ(readFile("s.html"), crlf({"[[m]]", "OLD"}));
   EXPECT_FALSE(fileExists("p3.html"));
