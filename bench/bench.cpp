@@ -73,7 +73,7 @@ int childMain(int argc, char** argv) {
     if (kind == "convert" && argc == 4) result = convertHere(argv[3]);
     else if (kind == "baseline" && argc == 5) result = writeBaselineHere(argv[3], argv[4]);
     else throw std::invalid_argument("bad child arguments");
-    std::printf("%.9f %ld\n", result.seconds, result.peakKiB);
+    std::printf("%.9f %.9f %.9f %ld\n", result.seconds, result.user, result.system, result.peakKiB);
     return 0;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "%s\n", failure.what());
@@ -111,7 +111,7 @@ RunResult runChild(const std::vector<std::string>& arguments) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error(arguments[1] + " run failed in " + arguments[2]);
   RunResult result;
-  std::istringstream(output) >> result.seconds >> result.peakKiB;
+  std::istringstream(output) >> result.seconds >> result.user >> result.system >> result.peakKiB;
   return result;
 }
 
@@ -143,11 +143,27 @@ std::string processorName() {
   return "unknown processor";
 }
 
+// Medians of the runs of one kind.
+struct Medians {
+  double seconds, user, system;
+  long peakKiB;  // the largest, not the median
+};
+
 struct Row {
   std::size_t records;
-  double conversion, baseline;
-  long conversionPeak, baselinePeak;
+  Medians conversion, baseline;
 };
+
+Medians medians(const std::vector<RunResult>& runs) {
+  auto of = [&](double RunResult::*field) {
+    std::vector<double> values;
+    for (const RunResult& run : runs) values.push_back(run.*field);
+    return median(values);
+  };
+  long peak = 0;
+  for (const RunResult& run : runs) peak = std::max(peak, run.peakKiB);
+  return {of(&RunResult::seconds), of(&RunResult::user), of(&RunResult::system), peak};
+}
 
 std::string megabytes(long kib) {
   char text[32];
@@ -165,8 +181,7 @@ Row measure(std::size_t records, const Options& options, bool& allSame) {
   prepareRunFolder(reference);
   runChild({"--child", "convert", reference.string()});
 
-  std::vector<double> conversion, baseline;
-  long conversionPeak = 0, baselinePeak = 0;
+  std::vector<RunResult> conversion, baseline;
   for (int run = 0; run < options.runs; ++run) {
     // Which of the two goes first alternates, so a drift of the machine falls on both alike.
     for (int turn = 0; turn < 2; ++turn) {
@@ -178,19 +193,17 @@ Row measure(std::size_t records, const Options& options, bool& allSame) {
                              ? runChild({"--child", "convert", folder.string()})
                              : runChild({"--child", "baseline", folder.string(), reference.string()});
       std::string difference = compareWithReference(folder, reference);
-      std::printf("  %7zu records, run %d, %-10s %8.3f s  peak %s%s%s\n", records, run + 1,
-                  isConversion ? "conversion" : "baseline", result.seconds, megabytes(result.peakKiB).c_str(),
-                  difference.empty() ? "" : "  DIFFERENT: ", difference.c_str());
+      std::printf("  %7zu records, run %d, %-10s %8.3f s  user %.3f s  system %.3f s  peak %s%s%s\n", records,
+                  run + 1, isConversion ? "conversion" : "baseline", result.seconds, result.user, result.system,
+                  megabytes(result.peakKiB).c_str(), difference.empty() ? "" : "  DIFFERENT: ", difference.c_str());
       std::fflush(stdout);
       if (!difference.empty()) allSame = false;
-      (isConversion ? conversion : baseline).push_back(result.seconds);
-      long& peak = isConversion ? conversionPeak : baselinePeak;
-      peak = std::max(peak, result.peakKiB);
+      (isConversion ? conversion : baseline).push_back(result);
       fs::remove_all(folder);
     }
   }
   if (!options.keep) fs::remove_all(root);
-  return {records, median(conversion), median(baseline), conversionPeak, baselinePeak};
+  return {records, medians(conversion), medians(baseline)};
 }
 
 }  // namespace
@@ -211,12 +224,24 @@ int main(int argc, char** argv) {
     std::printf("| Records | Conversion | Baseline | Ratio | Records per second | Peak memory, conversion | Peak memory, baseline |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const Row& row : rows) {
-      std::printf("| %zu | %.3f s | %.3f s | %.2f | %.0f | %s | %s |\n", row.records, row.conversion,
-                  row.baseline, row.conversion / row.baseline, row.records / row.conversion,
-                  megabytes(row.conversionPeak).c_str(), megabytes(row.baselinePeak).c_str());
+      std::printf("| %zu | %.3f s | %.3f s | %.2f | %.0f | %s | %s |\n", row.records, row.conversion.seconds,
+                  row.baseline.seconds, row.conversion.seconds / row.baseline.seconds,
+                  row.records / row.conversion.seconds, megabytes(row.conversion.peakKiB).c_str(),
+                  megabytes(row.baseline.peakKiB).c_str());
+    }
+    // Processor time per record tells the program's own work apart from the system's, which the
+    // baseline pays as well.
+    std::printf("\n| Records | User, conversion | User, baseline | System, conversion | System, baseline |\n");
+    std::printf("|---:|---:|---:|---:|---:|\n");
+    auto perRecord = [](double seconds, std::size_t records) { return 1e6 * seconds / records; };
+    for (const Row& row : rows) {
+      std::printf("| %zu | %.2f µs | %.2f µs | %.2f µs | %.2f µs |\n", row.records,
+                  perRecord(row.conversion.user, row.records), perRecord(row.baseline.user, row.records),
+                  perRecord(row.conversion.system, row.records), perRecord(row.baseline.system, row.records));
     }
     if (rows.size() >= 2) {
-      double growth = 100.0 * (rows.back().conversionPeak - rows.front().conversionPeak) / rows.front().conversionPeak;
+      double growth = 100.0 * (rows.back().conversion.peakKiB - rows.front().conversion.peakKiB) /
+                      rows.front().conversion.peakKiB;
       std::printf("\nPeak memory of the conversion from %zu to %zu records: %+.1f %%\n", rows.front().records,
                   rows.back().records, growth);
     }

@@ -1,5 +1,7 @@
 #include "runs.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -46,7 +48,30 @@ void wakeProcessor() {
   while (std::chrono::steady_clock::now() < until) spin = spin + 1;
 }
 
-long peakMemoryKiB() {
+// Measures the wall and processor time of the piece of work between start() and finish().
+class Timing {
+public:
+  void start() {
+    ::getrusage(RUSAGE_SELF, &usage_);
+    start_ = std::chrono::steady_clock::now();
+  }
+  RunResult finish() const {
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+    rusage now {};
+    ::getrusage(RUSAGE_SELF, &now);
+    return {elapsed.count(), seconds(now.ru_utime) - seconds(usage_.ru_utime),
+            seconds(now.ru_stime) - seconds(usage_.ru_stime), peakMemoryKiB()};
+  }
+
+private:
+  static double seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; }
+  static long peakMemoryKiB();
+
+  rusage usage_ {};
+  std::chrono::steady_clock::time_point start_;
+};
+
+long Timing::peakMemoryKiB() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line))
@@ -132,13 +157,14 @@ RunResult convertHere(const fs::path& folder) {
   HeadlessPlatform platform;
 
   wakeProcessor();
-  auto start = std::chrono::steady_clock::now();
+  Timing timing;
+  timing.start();
   startconvert(entries, platform);
-  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  RunResult result = timing.finish();
 
   if (!platform.problem.empty()) throw std::runtime_error(platform.problem);
   if (!platform.finished) throw std::runtime_error("the conversion did not report its end");
-  return {elapsed.count(), peakMemoryKiB()};
+  return result;
 }
 
 RunResult writeBaselineHere(const fs::path& folder, const fs::path& reference) {
@@ -162,7 +188,8 @@ RunResult writeBaselineHere(const fs::path& folder, const fs::path& reference) {
 
   fs::current_path(folder);
   wakeProcessor();
-  auto start = std::chrono::steady_clock::now();
+  Timing timing;
+  timing.start();
   std::FILE* logFile = openForWriting(kLog);
   writeLines(logFile, pieces[0]);
   for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -174,8 +201,7 @@ RunResult writeBaselineHere(const fs::path& folder, const fs::path& reference) {
   }
   for (std::size_t i = pages.size() + 1; i < pieces.size(); ++i) writeLines(logFile, pieces[i]);
   closeWritten(logFile, kLog);
-  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  return {elapsed.count(), peakMemoryKiB()};
+  return timing.finish();
 }
 
 std::string compareWithReference(const fs::path& folder, const fs::path& reference) {

@@ -13,6 +13,8 @@ inline constexpr char kPages[] = "out";
 
 struct RunResult {
   double seconds = 0;  // wall time of the writing alone, measured inside the process
+  double user = 0;     // processor time of the writing alone, in the program and in the system
+  double system = 0;
   long peakKiB = 0;    // VmHWM of the process at its end
 };
 
