@@ -134,9 +134,7 @@ std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
       out += value.text();
       continue;
     }
-    std::size_t after = rest.view().size();
-    while (!regions.empty() && regions.back().after >= after) regions.pop_back();
-    regions.push_back({after, depth});
+    regions.push_back({rest.view().size(), depth});
     again.assign(value.zeros(), u'0');
     again += value.text();
     rest.putInFront(again);

@@ -32,11 +32,10 @@ const EncodedTable::Value& EncodedTable::operator[](std::size_t index) {
 // The pieces are the literal texts and tags that exchangetag meets when no value brings in the
 // opener's first character: then it searches on after each value, in the text as it was.
 // Encoding piece by piece gives the bytes of the whole, except where a surrogate pair would be
-// split between pieces. An opener of one character, or one that padding zeros could begin, is left
-// to exchangetag whole.
+// split between pieces. An opener that padding zeros could begin is left to exchangetag whole.
 TagPlan::TagPlan(std::u16string_view text, std::u16string_view opener, std::u16string_view closer)
     : text_(text), opener_(opener), closer_(closer) {
-  planned_ = opener.size() >= 2 && opener.front() != u'0';
+  planned_ = !opener.empty() && opener.front() != u'0';
   opensWithTagIn_ = planned_ && opener.front() == members::TAGIN.front();
   if (!planned_) return;
   std::size_t from = 0;

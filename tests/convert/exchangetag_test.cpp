@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "convert/tagoutcome.h"
 #include "text/codepage.h"
 #include "text/failure.h"
 
@@ -59,11 +60,13 @@ TEST(ExchangetagTest, PlainValues) {
       {u"<%1.9>", u"abc"},
       {u"<%-0.5>", u"6.5"},  // index 0 once the fraction is dropped; the "-" also subtracts
       {u"<%100>", u"last"},
+      {u"<%100.9>", u"last"},
       {u"<%50>", u""},
       {u"[<%50>]", u"[]"},
       {u"<%1><", u"abc<"},
       {u"<<%1>", u"<abc"},
       {u"<%1<%2>", u"abc"},  // the first closer ends the tag
+      {u"%<%1>%", u"%abc%"},
       {u"<&1>", u"<&1>"},    // a title tag is left to the title pass
       {u"a<%2>b<&2>c", u"a12b<&2>c"},
       {u"\u30BD<%4>\u8868", u"\u30BD\u30BD\u8868\u30DF\u8868"},
@@ -80,6 +83,7 @@ TEST(ExchangetagTest, Padding) {
       {u"<%50*3>", u"000"},
       {u"<%1*2.5>", u"bc"},   // halves go to the even neighbour
       {u"<%1*3.5>", u"0abc"},
+      {u"<%1*2*5>", u"bc"},  // the first of each modifier counts
       {u"<%1*-0.4>", u""},
       // Widths count characters, not code page 932 bytes.
       {u"<%4*5>", u"00\u30BD\u8868\u30DF"},
@@ -109,11 +113,18 @@ TEST(ExchangetagTest, Arithmetic) {
       {u"<%2+0.5>", u"12.5"},
       {u"<%2-12.5>", u"-.5"},
       {u"<%2+1E1>", u"22"},
+      {u"<%2+1e1>", u"22"},
+      {u"<%2+1D1>", u"22"},
+      {u"<%2+1d1>", u"22"},
+      {u"<%2+1 0>", u"22"},  // spaces inside a number are dropped
+      {u"<%2+1+5>", u"13"},
+      {u"<%2-1-5>", u"11"},
       {u"<%7+0>", u"1E+39"},
       {u"<%7*3>", u"+39"},
       {u"<%2+>", u"12"},
       {u"<%2+1E15>", u"1.00000000000001E+15"},  // 15 significant digits
       {u"<%50+1E15>", u"1E+15"},
+      {u"<%50+1234567890123456>", u"1.23456789012346E+15"},
       {u"<%0+1*4>", u"0008"},
   });
 }
@@ -137,6 +148,33 @@ TEST(ExchangetagTest, InsertedValuesAreExpandedAgain) {
       {u"<%12>", u"[abc|abc]"},
       {u"<%10*5>", u"0abc"},  // padded first, then the tag it brought in
   });
+}
+
+// The opener and closer are the caller's, and the rules hold for any of them; a plan of the text
+// must agree.
+TEST(ExchangetagTest, OtherOpenersAndClosers) {
+  Table fields = sampleFields();
+  fields[10] = u"x2;";
+  struct Case {
+    std::u16string text, opener, closer;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {u"<%1%", u"<%", u"%", "abc"},      // the closer is looked for after the opener only
+      {u"<%1%>x", u"<%", u"%>", "abcx"},  // a closer of two characters goes with its tag
+      // One character left from where the last tag began: the search stops before it...
+      {u"<50><", u"<", u">", "<"},
+      // ...but not with more of them.
+      {u"<1><", u"<", u">", "failure: 制御タグ「<」 に閉じる「>」がありません"},
+      {u"0x10*4;", u"0x", u";", "12"},  // padding zeros can begin a tag too
+      {u"a<%1>", u"", u">", "a<%1>"},   // no opener, no tags
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(codepage::toUtf8(c.text + u" " + c.opener + u" " + c.closer));
+    EXPECT_EQ(test::expandedOutcome(c.text, fields, c.opener, c.closer), c.outcome);
+    EXPECT_EQ(test::plannedOutcome(c.text, fields, false, c.opener, c.closer), c.outcome);
+    EXPECT_EQ(test::plannedOutcome(c.text, fields, true, c.opener, c.closer), c.outcome);
+  }
 }
 
 TEST(ExpandLineTest, TitlesFirstThenFields) {
@@ -170,6 +208,8 @@ TEST(ExchangetagTest, FailuresNameTheTag) {
       {u"text <%1", "<%1"},
       {u"<%", "<%"},
       {u"<%1><%2", "<%2"},
+      // A long rest is cut short in the message.
+      {u"<%1" + std::u16string(100, u'x'), "<%1" + std::string(39, 'x') + "…」"},
   };
   const Table fields = sampleFields();
   for (const auto& c : cases) {

@@ -97,6 +97,40 @@ TEST(TagLimitsTest, ValuesThatNeverStopExpandingFail) {
   }
 }
 
+// Values may bring in tags as long as the expansion comes to an end: a hundred levels deep, ten
+// thousand replacements for each tag of the text, and any number of values one after another.
+TEST(TagLimitsTest, ValuesThatComeToAnEndExpandUpToTheBounds) {
+  Table chain;  // each field brings in the next, down to field 100
+  for (std::size_t k = 0; k < 100; ++k) chain[k] = fieldTag(k + 1);
+  chain[100] = u"end";
+  Table many;
+  many[1] = repeated(u"<%2>", 9999);
+  many[2] = u"z";
+  Table tooMany = many;
+  tooMany[1] += u"<%2>";
+  Table oneAfterAnother;  // each value ends in a "<" just before the next tag of the text
+  oneAfterAnother[3] = u"a<";
+  const std::string kEndless = "展開が終わりません";
+  const struct {
+    const char* what;
+    std::u16string text;
+    const Table& table;
+    std::string outcome;  // the bytes, or a part of the failure's message
+  } cases[] = {
+      {"a hundred levels deep", u"<%1>", chain, "end"},
+      {"one level more", u"<%0>", chain, kEndless},
+      {"ten thousand replacements for the text's one tag", u"<%1>", many, std::string(9999, 'z')},
+      {"one replacement more", u"<%1>", tooMany, kEndless},
+      {"values one after another", repeated(u"<%3>", 150), oneAfterAnother, repeatedBytes("a<", 150)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string result = outcome(c.text, c.table);
+    if (c.outcome == kEndless) EXPECT_NE(result.find(kEndless), std::string::npos) << result;
+    else EXPECT_EQ(result, c.outcome);
+  }
+}
+
 TEST(TagLimitsTest, ExpansionBeyondTheBoundsFails) {
   const std::string kMendValues = "制御タグを含むデータベースの値を直してください";
   const std::string kTooWide = "の桁数が大きすぎます";

@@ -1,5 +1,6 @@
-// What a text comes to for field tags, by exchangetag and by a plan of it: the code page 932
-// bytes, or "failure: " and the message, so that one comparison covers bytes and failures alike.
+// What a text comes to, by exchangetag and by a plan of it: the code page 932 bytes, or
+// "failure: " and the message, so that one comparison covers bytes and failures alike. Field tags
+// unless another opener and closer are given.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,19 +15,23 @@
 
 namespace folimar::test {
 
-inline std::string expandedOutcome(std::u16string_view text, const Table& table) {
+inline std::string expandedOutcome(std::u16string_view text, const Table& table,
+                                   std::u16string_view opener = members::FIELDOPENER,
+                                   std::u16string_view closer = members::TAGOUT) {
   try {
-    return codepage::encode(exchangetag(text, members::FIELDOPENER, members::TAGOUT, table));
+    return codepage::encode(exchangetag(text, opener, closer, table));
   } catch (const Failure& failure) {
     return std::string("failure: ") + failure.what();
   }
 }
 
 // By the table as it is, or by its values encoded once, as pages take them.
-inline std::string plannedOutcome(std::u16string_view text, const Table& table, bool encodedTable) {
+inline std::string plannedOutcome(std::u16string_view text, const Table& table, bool encodedTable,
+                                  std::u16string_view opener = members::FIELDOPENER,
+                                  std::u16string_view closer = members::TAGOUT) {
   std::string out = "kept";
   try {
-    TagPlan plan(text, members::FIELDOPENER, members::TAGOUT);
+    TagPlan plan(text, opener, closer);
     if (encodedTable) {
       EncodedTable values(table);
       plan.appendEncoded(values, out);
