@@ -133,7 +133,7 @@ std::size_t findUnit(std::u16string_view text, std::size_t from, char16_t c) {
 
 // Looks for the last character of what: the "%" or "&" of an opener is rarer in a page than its "<".
 std::size_t findText(std::u16string_view text, std::size_t from, std::u16string_view what) {
-  if (what.empty() || from > text.size()) return text.find(what, from);
+  if (what.empty()) return text.find(what, from);
   std::size_t before = what.size() - 1;
   for (std::size_t at = findUnit(text, from + before, what.back()); at != std::u16string_view::npos;
        at = findUnit(text, at + 1, what.back())) {

@@ -156,6 +156,7 @@ TEST(ExchangetagTest, InsertedValuesAreExpandedAgain) {
 TEST(ExchangetagTest, OtherOpenersAndClosers) {
   Table fields = sampleFields();
   fields[10] = u"x2;";
+  fields[11] = u"[%2]";
   struct Case {
     std::u16string text, opener, closer;
     std::string outcome;
@@ -165,8 +166,11 @@ TEST(ExchangetagTest, OtherOpenersAndClosers) {
       {u"<%1%>x", u"<%", u"%>", "abcx"},  // a closer of two characters goes with its tag
       // One character left from where the last tag began: the search stops before it...
       {u"<50><", u"<", u">", "<"},
-      // ...but not with more of them.
-      {u"<1><", u"<", u">", "failure: 制御タグ「<」 に閉じる「>」がありません"},
+      // ...but it goes on with two.
+      {u"<50><x", u"<", u">", "failure: 制御タグ「<x」 に閉じる「>」がありません"},
+      // The closer's character does not begin a tag after it, though the opener begins with it.
+      {u"%<1%<2%", u"%<", u"%", "abc<2%"},
+      {u"[%11]", u"[%", u"]", "12"},      // a value that brings in a tag without "<"
       {u"0x10*4;", u"0x", u";", "12"},  // padding zeros can begin a tag too
       {u"a<%1>", u"", u">", "a<%1>"},   // no opener, no tags
   };
@@ -190,27 +194,32 @@ TEST(ExpandLineTest, TitlesFirstThenFields) {
   EXPECT_EQ(expandLine(u"<%2>", titles, fields), u"<&1>");
 }
 
-// A failure must name the tag, so the user can find it.
+// A failure must name the tag, so the user can find it, and say what is wrong with it.
 struct FailureCase {
   std::u16string text;
   std::string named;
+  std::string reason;
 };
 
 TEST(ExchangetagTest, FailuresNameTheTag) {
+  const std::string kIndex = "の番号が範囲外です";
+  const std::string kNegative = "の桁数が負です";
+  const std::string kWide = "の桁数が大きすぎます";
+  const std::string kOpen = "に閉じる「>」がありません";
   const FailureCase cases[] = {
-      {u"x<%-1>y", "<%-1>"},
-      {u"<%101>", "<%101>"},
-      {u"<%100.5*-1>", "<%100.5*-1>"},
-      {u"<%1e9>", "<%1e9>"},
-      {u"<%&H65>", "<%&H65>"},
-      {u"<%1*-2>", "<%1*-2>"},
-      {u"<%1*-0.6>", "<%1*-0.6>"},
-      {u"<%1*1E300>", "<%1*1E300>"},
-      {u"text <%1", "<%1"},
-      {u"<%", "<%"},
-      {u"<%1><%2", "<%2"},
+      {u"x<%-1>y", "<%-1>", kIndex},
+      {u"<%101>", "<%101>", kIndex},
+      {u"<%100.5*-1>", "<%100.5*-1>", kNegative},
+      {u"<%1e9>", "<%1e9>", kIndex},
+      {u"<%&H65>", "<%&H65>", kIndex},
+      {u"<%1*-2>", "<%1*-2>", kNegative},
+      {u"<%1*-0.6>", "<%1*-0.6>", kNegative},  // rounds to -1
+      {u"<%1*1E300>", "<%1*1E300>", kWide},
+      {u"text <%1", "<%1", kOpen},
+      {u"<%", "<%", kOpen},
+      {u"<%1><%2", "<%2", kOpen},
       // A long rest is cut short in the message.
-      {u"<%1" + std::u16string(100, u'x'), "<%1" + std::string(39, 'x') + "…」"},
+      {u"<%1" + std::u16string(100, u'x'), "<%1" + std::string(39, 'x') + "…", kOpen},
   };
   const Table fields = sampleFields();
   for (const auto& c : cases) {
@@ -219,7 +228,9 @@ TEST(ExchangetagTest, FailuresNameTheTag) {
       expandFields(c.text, fields);
       ADD_FAILURE() << "no failure";
     } catch (const Failure& failure) {
-      EXPECT_NE(std::string(failure.what()).find(c.named), std::string::npos) << failure.what();
+      std::string message = failure.what();
+      EXPECT_NE(message.find("制御タグ「" + c.named + "」"), std::string::npos) << message;
+      EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     }
   }
 }

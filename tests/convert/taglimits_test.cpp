@@ -121,6 +121,7 @@ TEST(TagLimitsTest, ValuesThatComeToAnEndExpandUpToTheBounds) {
       {"one level more", u"<%0>", chain, kEndless},
       {"ten thousand replacements for the text's one tag", u"<%1>", many, std::string(9999, 'z')},
       {"one replacement more", u"<%1>", tooMany, kEndless},
+      {"as many again for a second tag of the text", u"<%1><%1>", many, std::string(2 * 9999, 'z')},
       {"values one after another", repeated(u"<%3>", 150), oneAfterAnother, repeatedBytes("a<", 150)},
   };
   for (const auto& c : cases) {
@@ -144,6 +145,8 @@ TEST(TagLimitsTest, ExpansionBeyondTheBoundsFails) {
        "<%2*1000000>", kMendValues},
       {"a value that brings in one character more than the bound", u"<%1>", u"<%2>",
        std::u16string(kBound + 1, u'x'), "<%2>", kMendValues},
+      {"a tag that the last character of a value begins", u"<%1>%2>", u"<", std::u16string(kBound + 1, u'x'),
+       "<%2>", kMendValues},
       {"padding that a value brings in counts as brought in", u"<%1>", u"<%2*16777216><%2*1>", u"",
        "<%2*1>", kMendValues},
       {"the text's own tags padding one zero more than the bound", u"<%1*16777216><%2*2>", u"7", u"",
