@@ -46,7 +46,8 @@ private:
 
 // A text expanded for one kind of tag again and again with other values, as a template line is
 // for every record: its tags are found and read once, and it is expanded straight into code
-// page 932.
+// page 932. exchangetag is the reference: where a value could bring in a tag, or a line would grow
+// large, the plan hands the whole text to it.
 class TagPlan {
 public:
   TagPlan(std::u16string_view text, std::u16string_view opener, std::u16string_view closer);
