@@ -21,6 +21,9 @@ using namespace folimar;
 // Beyond this many replacements a value may have brought in tags nested deeper than the
 // expander allows, so the plain algorithm is no longer the reference.
 constexpr int kMaxCompared = 100;
+// Nor beyond this many characters: there the zeros of padding may pass exchangetag's bound, and
+// the plain algorithm would go on to gigabytes.
+constexpr std::size_t kMaxComparedSize = std::size_t{1} << 24;
 
 struct Expansion {
   bool failed = false;
@@ -36,7 +39,7 @@ Expansion expanded(std::u16string_view text, std::u16string_view opener, const T
 }
 
 // The plain algorithm; the value of each single tag comes from exchangetag itself. Empty when
-// it needs more replacements than are compared.
+// it needs more replacements or characters than are compared.
 std::optional<Expansion> plainExpansion(std::u16string text, std::u16string_view opener, const Table& table) {
   std::u16string_view closer = members::TAGOUT;
   std::size_t p = 0;
@@ -49,6 +52,7 @@ std::optional<Expansion> plainExpansion(std::u16string text, std::u16string_view
     Expansion value = expanded(std::u16string_view(text).substr(pos, q + closer.size() - pos), opener, table);
     if (value.failed) return value;
     text.replace(pos, q + closer.size() - pos, value.text);
+    if (text.size() > kMaxComparedSize) return std::nullopt;
     p = pos;
   }
   return Expansion{false, text};

@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "convert/tables.h"
+#include "convert/tagscanner.h"
 
 namespace folimar {
 
-// Replaces every tag that starts with opener. A value that brings in a tag is expanded too,
-// up to a nesting depth that stops values which expand to themselves. Failures: an index
-// outside 0 to 100, a negative width, an opener without closer, a tag that keeps expanding.
+// Replaces every tag that starts with opener, and searches again from where each tag began, so
+// a tag that a value brings in is expanded too. This is the reference expansion: TagPlan must
+// give the bytes of exchangetag and fail where it fails. The text's own tags put in their values
+// whatever their length; what the tags inside values bring in is bounded, and so are the zeros of
+// padding. Failures: an index outside 0 to 100, a negative or too large width, an opener without
+// closer, values whose tags keep expanding or grow beyond the bound.
 std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
                            std::u16string_view closer, const Table& table);
 
@@ -42,7 +46,8 @@ private:
 
 // A text expanded for one kind of tag again and again with other values, as a template line is
 // for every record: its tags are found and read once, and it is expanded straight into code
-// page 932.
+// page 932. exchangetag is the reference: where a value could bring in a tag, or a line would grow
+// large, the plan hands the whole text to it.
 class TagPlan {
 public:
   TagPlan(std::u16string_view text, std::u16string_view opener, std::u16string_view closer);
@@ -51,20 +56,12 @@ public:
   void appendEncoded(const Table& table, std::string& out) const;
   void appendEncoded(EncodedTable& values, std::string& out) const;
 
-  // What a tag's inner text asks for.
-  struct Tag {
-    std::size_t index = 0;
-    bool hasPlus = false, hasMinus = false, hasWidth = false;
-    double plus = 0, minus = 0;
-    std::size_t width = 0;
-  };
-
 private:
   void append(const Table& table, EncodedTable* values, std::string& out) const;
 
   struct Piece {
     std::string before;  // the text in front of the tag, in code page 932
-    Tag tag;
+    TagRequest tag;
   };
 
   std::u16string text_, opener_, closer_;

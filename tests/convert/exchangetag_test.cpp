@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "convert/tagoutcome.h"
 #include "text/codepage.h"
 #include "text/failure.h"
-#include "text/textops.h"
 
 namespace folimar {
 namespace {
@@ -60,11 +60,13 @@ TEST(ExchangetagTest, PlainValues) {
       {u"<%1.9>", u"abc"},
       {u"<%-0.5>", u"6.5"},  // index 0 once the fraction is dropped; the "-" also subtracts
       {u"<%100>", u"last"},
+      {u"<%100.9>", u"last"},
       {u"<%50>", u""},
       {u"[<%50>]", u"[]"},
       {u"<%1><", u"abc<"},
       {u"<<%1>", u"<abc"},
       {u"<%1<%2>", u"abc"},  // the first closer ends the tag
+      {u"%<%1>%", u"%abc%"},
       {u"<&1>", u"<&1>"},    // a title tag is left to the title pass
       {u"a<%2>b<&2>c", u"a12b<&2>c"},
       {u"\u30BD<%4>\u8868", u"\u30BD\u30BD\u8868\u30DF\u8868"},
@@ -81,6 +83,7 @@ TEST(ExchangetagTest, Padding) {
       {u"<%50*3>", u"000"},
       {u"<%1*2.5>", u"bc"},   // halves go to the even neighbour
       {u"<%1*3.5>", u"0abc"},
+      {u"<%1*2*5>", u"bc"},  // the first of each modifier counts
       {u"<%1*-0.4>", u""},
       // Widths count characters, not code page 932 bytes.
       {u"<%4*5>", u"00\u30BD\u8868\u30DF"},
@@ -110,11 +113,19 @@ TEST(ExchangetagTest, Arithmetic) {
       {u"<%2+0.5>", u"12.5"},
       {u"<%2-12.5>", u"-.5"},
       {u"<%2+1E1>", u"22"},
+      {u"<%2+1e1>", u"22"},
+      {u"<%2+1D1>", u"22"},
+      {u"<%2+1d1>", u"22"},
+      {u"<%2+1 0>", u"22"},  // spaces inside a number are dropped
+      {u"<%2+1+5>", u"13"},
+      {u"<%2-1-5>", u"11"},
       {u"<%7+0>", u"1E+39"},
       {u"<%7*3>", u"+39"},
       {u"<%2+>", u"12"},
       {u"<%2+1E15>", u"1.00000000000001E+15"},  // 15 significant digits
       {u"<%50+1E15>", u"1E+15"},
+      {u"<%50+1234567890123456>", u"1.23456789012346E+15"},
+      {u"<%50+12345678901234567>", u"1.23456789012346E+16"},
       {u"<%0+1*4>", u"0008"},
   });
 }
@@ -140,6 +151,37 @@ TEST(ExchangetagTest, InsertedValuesAreExpandedAgain) {
   });
 }
 
+// The opener and closer are the caller's, and the rules hold for any of them; a plan of the text
+// must agree.
+TEST(ExchangetagTest, OtherOpenersAndClosers) {
+  Table fields = sampleFields();
+  fields[10] = u"x2;";
+  fields[11] = u"[%2]";
+  struct Case {
+    std::u16string text, opener, closer;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {u"<%1%", u"<%", u"%", "abc"},      // the closer is looked for after the opener only
+      {u"<%1%>x", u"<%", u"%>", "abcx"},  // a closer of two characters goes with its tag
+      // One character left from where the last tag began: the search stops before it...
+      {u"<50><", u"<", u">", "<"},
+      // ...but it goes on with two.
+      {u"<50><x", u"<", u">", "failure: 制御タグ「<x」 に閉じる「>」がありません"},
+      // The closer's character does not begin a tag after it, though the opener begins with it.
+      {u"%<1%<2%", u"%<", u"%", "abc<2%"},
+      {u"[%11]", u"[%", u"]", "12"},      // a value that brings in a tag without "<"
+      {u"0x10*4;", u"0x", u";", "12"},  // padding zeros can begin a tag too
+      {u"a<%1>", u"", u">", "a<%1>"},   // no opener, no tags
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(codepage::toUtf8(c.text + u" " + c.opener + u" " + c.closer));
+    EXPECT_EQ(test::expandedOutcome(c.text, fields, c.opener, c.closer), c.outcome);
+    EXPECT_EQ(test::plannedOutcome(c.text, fields, false, c.opener, c.closer), c.outcome);
+    EXPECT_EQ(test::plannedOutcome(c.text, fields, true, c.opener, c.closer), c.outcome);
+  }
+}
+
 TEST(ExpandLineTest, TitlesFirstThenFields) {
   Table titles;
   Table fields;
@@ -152,25 +194,32 @@ TEST(ExpandLineTest, TitlesFirstThenFields) {
   EXPECT_EQ(expandLine(u"<%2>", titles, fields), u"<&1>");
 }
 
-// A failure must name the tag, so the user can find it.
+// A failure must name the tag, so the user can find it, and say what is wrong with it.
 struct FailureCase {
   std::u16string text;
   std::string named;
+  std::string reason;
 };
 
 TEST(ExchangetagTest, FailuresNameTheTag) {
+  const std::string kIndex = "の番号が範囲外です";
+  const std::string kNegative = "の桁数が負です";
+  const std::string kWide = "の桁数が大きすぎます";
+  const std::string kOpen = "に閉じる「>」がありません";
   const FailureCase cases[] = {
-      {u"x<%-1>y", "<%-1>"},
-      {u"<%101>", "<%101>"},
-      {u"<%100.5*-1>", "<%100.5*-1>"},
-      {u"<%1e9>", "<%1e9>"},
-      {u"<%&H65>", "<%&H65>"},
-      {u"<%1*-2>", "<%1*-2>"},
-      {u"<%1*-0.6>", "<%1*-0.6>"},
-      {u"<%1*1E300>", "<%1*1E300>"},
-      {u"text <%1", "<%1"},
-      {u"<%", "<%"},
-      {u"<%1><%2", "<%2"},
+      {u"x<%-1>y", "<%-1>", kIndex},
+      {u"<%101>", "<%101>", kIndex},
+      {u"<%100.5*-1>", "<%100.5*-1>", kNegative},
+      {u"<%1e9>", "<%1e9>", kIndex},
+      {u"<%&H65>", "<%&H65>", kIndex},
+      {u"<%1*-2>", "<%1*-2>", kNegative},
+      {u"<%1*-0.6>", "<%1*-0.6>", kNegative},  // rounds to -1
+      {u"<%1*1E300>", "<%1*1E300>", kWide},
+      {u"text <%1", "<%1", kOpen},
+      {u"<%", "<%", kOpen},
+      {u"<%1><%2", "<%2", kOpen},
+      // A long rest is cut short in the message.
+      {u"<%1" + std::u16string(100, u'x'), "<%1" + std::string(39, 'x') + "…", kOpen},
   };
   const Table fields = sampleFields();
   for (const auto& c : cases) {
@@ -179,51 +228,23 @@ TEST(ExchangetagTest, FailuresNameTheTag) {
       expandFields(c.text, fields);
       ADD_FAILURE() << "no failure";
     } catch (const Failure& failure) {
-      EXPECT_NE(std::string(failure.what()).find(c.named), std::string::npos) << failure.what();
-    }
-  }
-}
-
-TEST(ExchangetagTest, ValuesThatNeverStopExpandingFail) {
-  Table self;
-  self[1] = u"<%1>";
-  Table mutual;
-  mutual[1] = u"<%2>";
-  mutual[2] = u"<%1>";
-  Table growing;
-  growing[1] = u"x<%1>y";
-  // Each value doubles the one below: finite, but far too large ever to finish.
-  Table doubling;
-  for (int k = 1; k < 60; ++k) {
-    std::u16string next = u"<%" + ascii(std::to_string(k + 1)) + u">";
-    doubling[k] = next + next;
-  }
-  doubling[60] = u"x";
-
-  const std::pair<const char*, const Table*> cases[] = {
-      {"self", &self}, {"mutual", &mutual}, {"growing", &growing}, {"doubling", &doubling},
-  };
-  for (const auto& [what, table] : cases) {
-    SCOPED_TRACE(what);
-    try {
-      expandFields(u"a<%1>b", *table);
-      ADD_FAILURE() << "no failure";
-    } catch (const Failure& failure) {
       std::string message = failure.what();
-      EXPECT_NE(message.find("<%"), std::string::npos) << message;
-      EXPECT_NE(message.find("展開が終わりません"), std::string::npos) << message;
+      EXPECT_NE(message.find("制御タグ「" + c.named + "」"), std::string::npos) << message;
+      EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     }
   }
 }
 
 TEST(ExchangetagTest, ManyTagsInOneLine) {
   // A template with LF line ends is one line, so a line may hold a great many tags.
+  // Values with a "<" in them are searched again for tags, with the rest of the line behind them.
   Table fields = sampleFields();
+  fields[20] = u"<b>";
   std::u16string text;
   std::u16string expected;
   for (int i = 0; i < 100000; ++i) {
-    text += u"<%8>-<%2+1>|";
-    expected += u"a-13|";
+    text += u"<%8>-<%2+1>|<%20>";
+    expected += u"a-13|<b>";
   }
   EXPECT_EQ(expandFields(text, fields), expected);
 }

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "convert/tagoutcome.h"
 #include "text/codepage.h"
-#include "text/failure.h"
 #include "text/members.h"
 
 namespace folimar {
@@ -39,32 +39,6 @@ Table sampleFields() {
   fields[12] = {kEscaped80, u'z'};
   fields[13] = u"\u8868";  // 表
   return fields;
-}
-
-// The bytes, or the failure's message.
-std::string expected(std::u16string_view text, const Table& table) {
-  try {
-    return codepage::encode(exchangetag(text, FIELDOPENER, TAGOUT, table));
-  } catch (const Failure& failure) {
-    return std::string("failure: ") + failure.what();
-  }
-}
-
-std::string planned(std::u16string_view text, const Table& table, bool encodedTable) {
-  std::string out = "kept";
-  try {
-    TagPlan plan(text, FIELDOPENER, TAGOUT);
-    if (encodedTable) {
-      EncodedTable values(table);
-      plan.appendEncoded(values, out);
-    } else {
-      plan.appendEncoded(table, out);
-    }
-  } catch (const Failure& failure) {
-    return std::string("failure: ") + failure.what();
-  }
-  EXPECT_EQ(out.substr(0, 4), "kept") << "what was in front was changed";
-  return out.substr(4);
 }
 
 TEST(TagPlan, GivesTheBytesAndFailuresOfExchangetag) {
@@ -105,9 +79,9 @@ TEST(TagPlan, GivesTheBytesAndFailuresOfExchangetag) {
   Table fields = sampleFields();
   for (const std::u16string& text : cases) {
     SCOPED_TRACE(codepage::toUtf8(text));
-    std::string want = expected(text, fields);
-    EXPECT_EQ(planned(text, fields, false), want);
-    EXPECT_EQ(planned(text, fields, true), want);
+    std::string want = test::expandedOutcome(text, fields);
+    EXPECT_EQ(test::plannedOutcome(text, fields, false), want);
+    EXPECT_EQ(test::plannedOutcome(text, fields, true), want);
   }
 }
 

@@ -1,0 +1,106 @@
+#include "convert/exchangetag.h"
+
+#include "text/codepage.h"
+#include "text/failure.h"
+#include "text/members.h"
+
+namespace folimar {
+namespace {
+
+// A planned line whose values add more than this is left to exchangetag, with every bound it has.
+constexpr std::size_t kPlannedGrowth = 1 << 16;
+
+bool endsInHighSurrogate(std::u16string_view text) {
+  return !text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF;
+}
+
+}  // namespace
+
+const EncodedTable::Value& EncodedTable::operator[](std::size_t index) {
+  Value& value = values_[index];
+  if (value.generation != generation_) {
+    const std::u16string& text = table_[index];
+    value.bytes.clear();
+    codepage::encodeAppend(text, value.bytes);
+    value.plain = findUnit(text, 0, members::TAGIN.front()) == std::u16string_view::npos &&
+                  !endsInHighSurrogate(text);
+    value.generation = generation_;
+  }
+  return value;
+}
+
+// The pieces are the literal texts and tags that exchangetag meets when no value brings in the
+// opener's first character: then it searches on after each value, in the text as it was.
+// Encoding piece by piece gives the bytes of the whole, except where a surrogate pair would be
+// split between pieces. An opener that padding zeros could begin is left to exchangetag whole.
+TagPlan::TagPlan(std::u16string_view text, std::u16string_view opener, std::u16string_view closer)
+    : text_(text), opener_(opener), closer_(closer) {
+  planned_ = !opener.empty() && opener.front() != u'0';
+  opensWithTagIn_ = planned_ && opener.front() == members::TAGIN.front();
+  if (!planned_) return;
+  std::size_t from = 0;
+  try {
+    for (std::optional<TagSpot> spot = findTag(text, 0, opener, closer); spot;
+         spot = findTag(text, spot->end, opener, closer)) {
+      std::u16string_view before = text.substr(from, spot->start - from);
+      if (endsInHighSurrogate(before)) planned_ = false;
+      Piece& piece = pieces_.emplace_back();
+      codepage::encodeAppend(before, piece.before);
+      piece.tag = readTag(text.substr(spot->inner, spot->close - spot->inner), opener, closer);
+      from = spot->end;
+    }
+  } catch (const Failure&) {
+    planned_ = false;
+  }
+  codepage::encodeAppend(text.substr(from), tail_);
+}
+
+void TagPlan::appendEncoded(const Table& table, std::string& out) const { append(table, nullptr, out); }
+
+void TagPlan::appendEncoded(EncodedTable& values, std::string& out) const {
+  append(values.table(), &values, out);
+}
+
+void TagPlan::append(const Table& table, EncodedTable* values, std::string& out) const {
+  if (planned_) {
+    std::size_t start = out.size();
+    std::size_t grown = 0;
+    bool plain = true;
+    for (const Piece& piece : pieces_) {
+      out += piece.before;
+      const TagRequest& tag = piece.tag;
+      const std::u16string& entry = table[tag.index];
+      // The value as it stands, or padded: its bytes are already at hand.
+      if (values != nullptr && opensWithTagIn_ && !tag.hasPlus && !tag.hasMinus &&
+          (!tag.hasWidth || entry.size() <= tag.width)) {
+        const EncodedTable::Value& value = (*values)[tag.index];
+        std::size_t zeros = tag.hasWidth ? tag.width - entry.size() : 0;
+        grown += zeros + entry.size();
+        if (!value.plain || grown > kPlannedGrowth) {
+          plain = false;
+          break;
+        }
+        if (zeros > 0) out.append(zeros, '0');
+        out += value.bytes;
+        continue;
+      }
+      TagValue value(tag, table);
+      grown += value.size();
+      if (grown > kPlannedGrowth || findUnit(value.text(), 0, opener_.front()) != std::u16string_view::npos ||
+          endsInHighSurrogate(value.text())) {
+        plain = false;
+        break;
+      }
+      out.append(value.zeros(), '0');
+      codepage::encodeAppend(value.text(), out);
+    }
+    if (plain) {
+      out += tail_;
+      return;
+    }
+    out.resize(start);
+  }
+  codepage::encodeAppend(exchangetag(text_, opener_, closer_, table), out);
+}
+
+}  // namespace folimar

@@ -1,0 +1,74 @@
+// Finding control tags in a text and reading what they ask for: the one scanner behind both
+// exchangetag and TagPlan, so that the two cannot read a tag differently.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "convert/tables.h"
+
+namespace folimar {
+
+// A width above this fails: no page needs it, and a few such tags would make a line of gigabytes.
+inline constexpr std::size_t kMaxTagWidth = std::size_t{1} << 24;
+
+// Where a tag sits in a text: the opener at start, the inner text from inner up to close, where
+// the closer begins; end is just past the closer.
+struct TagSpot {
+  std::size_t start = 0;
+  std::size_t inner = 0;
+  std::size_t close = 0;
+  std::size_t end = 0;
+};
+
+// The first tag whose opener begins at or after from; none when no opener does. The closer is
+// the first one after the opener, so "<%1<%2>" is one tag. Failure: an opener without closer.
+std::optional<TagSpot> findTag(std::u16string_view text, std::size_t from, std::u16string_view opener,
+                               std::u16string_view closer);
+
+// What a tag's inner text asks for: the index, and each modifier by the first of its character.
+struct TagRequest {
+  std::size_t index = 0;
+  bool hasPlus = false, hasMinus = false, hasWidth = false;
+  double plus = 0, minus = 0;
+  std::size_t width = 0;
+};
+
+// The index is read as a number with its fraction dropped, so "<%>" is 0 and "<%1.9>" is 1; the
+// width is rounded halves to even. Failures: an index outside 0 to 100, a negative width, a width
+// above kMaxTagWidth. opener and closer only name the tag in the message.
+TagRequest readTag(std::u16string_view inner, std::u16string_view opener, std::u16string_view closer);
+
+// The text a tag stands for with a table: zeros() characters "0" of padding, then text(). A
+// subtraction wins over an addition; a number keeps its minus sign and double precision; a width
+// pads on the left or cuts from the left.
+class TagValue {
+public:
+  TagValue(const TagRequest& tag, const Table& table);
+  TagValue(const TagValue&) = delete;
+  TagValue& operator=(const TagValue&) = delete;
+
+  std::size_t zeros() const { return zeros_; }
+  std::u16string_view text() const { return text_; }
+  std::size_t size() const { return zeros_ + text_.size(); }
+
+private:
+  // The digits of a whole sum below 1E+15, its sign among them, so the common case allocates nothing.
+  char16_t digits_[17];
+  std::u16string other_;
+  std::u16string_view text_;
+  std::size_t zeros_ = 0;
+};
+
+// 制御タグ「<%1*5>」 for a message, the inner text shortened when it is long.
+std::string namedTag(std::u16string_view opener, std::u16string_view inner, std::u16string_view closer);
+
+// The first unit c at or after from, or npos.
+std::size_t findUnit(std::u16string_view text, std::size_t from, char16_t c);
+
+// text.find(what, from), faster on the long lines of a page.
+std::size_t findText(std::u16string_view text, std::size_t from, std::u16string_view what);
+
+}  // namespace folimar

@@ -1,0 +1,48 @@
+// What a text comes to, by exchangetag and by a plan of it: the code page 932 bytes, or
+// "failure: " and the message, so that one comparison covers bytes and failures alike. Field tags
+// unless another opener and closer are given.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "convert/exchangetag.h"
+#include "text/codepage.h"
+#include "text/failure.h"
+#include "text/members.h"
+
+namespace folimar::test {
+
+inline std::string expandedOutcome(std::u16string_view text, const Table& table,
+                                   std::u16string_view opener = members::FIELDOPENER,
+                                   std::u16string_view closer = members::TAGOUT) {
+  try {
+    return codepage::encode(exchangetag(text, opener, closer, table));
+  } catch (const Failure& failure) {
+    return std::string("failure: ") + failure.what();
+  }
+}
+
+// By the table as it is, or by its values encoded once, as pages take them.
+inline std::string plannedOutcome(std::u16string_view text, const Table& table, bool encodedTable,
+                                  std::u16string_view opener = members::FIELDOPENER,
+                                  std::u16string_view closer = members::TAGOUT) {
+  std::string out = "kept";
+  try {
+    TagPlan plan(text, opener, closer);
+    if (encodedTable) {
+      EncodedTable values(table);
+      plan.appendEncoded(values, out);
+    } else {
+      plan.appendEncoded(table, out);
+    }
+  } catch (const Failure& failure) {
+    return std::string("failure: ") + failure.what();
+  }
+  EXPECT_EQ(out.substr(0, 4), "kept") << "what was in front was changed";
+  return out.substr(4);
+}
+
+}  // namespace folimar::test
