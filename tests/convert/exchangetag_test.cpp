@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convert/tagoutcome.h"
+#include "support/failuremessage.h"
 #include "text/codepage.h"
 #include "text/failure.h"
 
@@ -224,14 +225,9 @@ TEST(ExchangetagTest, FailuresNameTheTag) {
   const Table fields = sampleFields();
   for (const auto& c : cases) {
     SCOPED_TRACE(codepage::toUtf8(c.text));
-    try {
-      expandFields(c.text, fields);
-      ADD_FAILURE() << "no failure";
-    } catch (const Failure& failure) {
-      std::string message = failure.what();
-      EXPECT_NE(message.find("制御タグ「" + c.named + "」"), std::string::npos) << message;
-      EXPECT_NE(message.find(c.reason), std::string::npos) << message;
-    }
+    std::string message = test::failureMessage([&] { expandFields(c.text, fields); });
+    EXPECT_NE(message.find("制御タグ「" + c.named + "」"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
   }
 }
 
