@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -95,32 +94,49 @@ std::u16string numtext(double value) {
   double magnitude = std::fabs(value);
   if (magnitude == 0) return out + u'0';
 
-  // 15 significant digits, then trailing zeros dropped.
-  char buffer[40];
-  char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14).ptr;
-  std::string text(buffer, end);
-  std::size_t ePos = text.find('e');
-  int exponent = std::atoi(text.c_str() + ePos + 1);
-  std::string digits = text.substr(0, 1) + text.substr(2, ePos - 2);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  // 15 significant digits, then trailing zeros dropped: "d.dddddddddddddde+XX" gives the digits
+  // and the exponent.
+  char scientific[32];
+  char* end = std::to_chars(scientific, scientific + sizeof scientific, magnitude, std::chars_format::scientific, 14).ptr;
+  const char* e = std::find(scientific, end, 'e');
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
+  char digits[16];
+  std::size_t count = 0;
+  digits[count++] = scientific[0];
+  for (const char* d = scientific + 2; d < e; ++d) digits[count++] = *d;
+  while (count > 1 && digits[count - 1] == '0') --count;
 
-  std::string result;
+  auto put = [&](char c, std::size_t times = 1) { out.append(times, static_cast<char16_t>(c)); };
+  auto putDigits = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) put(digits[i]);
+  };
   if (exponent >= 15 || exponent < -4) {
-    result = digits.substr(0, 1);
-    if (digits.size() > 1) result += "." + digits.substr(1);
-    char tail[16];
-    std::snprintf(tail, sizeof tail, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-    result += tail;
+    put(digits[0]);
+    if (count > 1) {
+      put('.');
+      putDigits(1, count);
+    }
+    int shown = std::abs(exponent);
+    put('E');
+    put(exponent < 0 ? '-' : '+');
+    if (shown >= 100) put(static_cast<char>('0' + shown / 100));
+    put(static_cast<char>('0' + shown / 10 % 10));
+    put(static_cast<char>('0' + shown % 10));
   } else if (exponent >= 0) {
-    if (digits.size() <= static_cast<std::size_t>(exponent) + 1) {
-      result = digits + std::string(exponent + 1 - digits.size(), '0');
+    auto whole = static_cast<std::size_t>(exponent) + 1;
+    putDigits(0, std::min(count, whole));
+    if (count <= whole) {
+      put('0', whole - count);
     } else {
-      result = digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
+      put('.');
+      putDigits(whole, count);
     }
   } else {
-    result = "." + std::string(-exponent - 1, '0') + digits;
+    put('.');
+    put('0', static_cast<std::size_t>(-exponent - 1));
+    putDigits(0, count);
   }
-  for (char c : result) out += static_cast<char16_t>(c);
   return out;
 }
 
