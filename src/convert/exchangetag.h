@@ -35,10 +35,15 @@ public:
 
   explicit EncodedTable(const Table& table) : table_(table) {}
   const Value& operator[](std::size_t index);
+  // Takes the bytes of a value just put in the table, such as an item as the database holds it:
+  // they decode to its text and encode back to themselves, so they need no encoding again.
+  void store(std::size_t index, std::string_view bytes);
   void forget() { ++generation_; }
   const Table& table() const { return table_; }
 
 private:
+  void noteStored(std::size_t index);
+
   const Table& table_;
   unsigned generation_ = 1;
   std::array<Value, 101> values_;

@@ -64,12 +64,16 @@ std::vector<std::string> itemLabels(std::u16string_view label, double fieldCount
   return labels;
 }
 
-// The items go into the table, and their bytes, encoded once, into the log.
+// The items go into the table, and their bytes, as the database holds them, into the log and
+// the encoded values; each entry keeps its storage from record to record.
 void readItems(TextReader& db, double fieldCount, Table& table, EncodedTable& values,
-               const std::vector<std::string>& labels, TextWriter& log) {
+               const std::vector<std::string>& labels, TextWriter& log, std::string& bytes) {
   for (int i = 1; i <= fieldCount; ++i) {
-    table[i] = csvitem(db);
-    log.bytes(labels[i]).bytes(values[i].bytes).endLine();
+    csvitem(db, bytes);
+    table[i].clear();
+    codepage::decodeAppend(bytes, table[i]);
+    values.store(static_cast<std::size_t>(i), bytes);
+    log.bytes(labels[i]).bytes(bytes).endLine();
   }
 }
 
@@ -96,6 +100,7 @@ struct RunState {
   InputFiles inputs;
   FileStamp logFile;
   std::vector<std::string> lineStatements;
+  std::string itemBytes;
   std::string out;
 
   // "*** Templete line = " and the count as a number item, in code page 932.
@@ -200,7 +205,7 @@ void pagegen(const std::u16string& dbfilename, double fieldCount,
       throw Failure("フィールド数 " + codepage::toUtf8(numtextUnsigned(fieldCount)) +
                     " が 100 を超えています（項目は 1～100 まで）");
     }
-    readItems(db, fieldCount, titles, titleValues, itemLabels(u"Title", fieldCount), log);
+    readItems(db, fieldCount, titles, titleValues, itemLabels(u"Title", fieldCount), log, run.itemBytes);
   } catch (const Failure& failure) {
     rethrowWithPlace(failure, "データベース" + quotedName(dbfilename) + " の見出しレコード");
   }
@@ -217,7 +222,7 @@ void pagegen(const std::u16string& dbfilename, double fieldCount,
     fields[0] = recordCounter.text();
     log.bytes("Field( 0) = ").text(fields[0]).endLine();
     try {
-      readItems(db, fieldCount, fields, fieldValues, fieldLabels, log);
+      readItems(db, fieldCount, fields, fieldValues, fieldLabels, log, run.itemBytes);
       std::u16string outputName = expandLine(outputPattern, fields, fields);
       log.bytes("Out file (after exchange) = ").text(outputName).endLine();
       checkExpandedName(outputPattern, outputName);

@@ -19,14 +19,23 @@ bool endsInHighSurrogate(std::u16string_view text) {
 const EncodedTable::Value& EncodedTable::operator[](std::size_t index) {
   Value& value = values_[index];
   if (value.generation != generation_) {
-    const std::u16string& text = table_[index];
     value.bytes.clear();
-    codepage::encodeAppend(text, value.bytes);
-    value.plain = findUnit(text, 0, members::TAGIN.front()) == std::u16string_view::npos &&
-                  !endsInHighSurrogate(text);
-    value.generation = generation_;
+    codepage::encodeAppend(table_[index], value.bytes);
+    noteStored(index);
   }
   return value;
+}
+
+void EncodedTable::store(std::size_t index, std::string_view bytes) {
+  values_[index].bytes.assign(bytes);
+  noteStored(index);
+}
+
+void EncodedTable::noteStored(std::size_t index) {
+  const std::u16string& text = table_[index];
+  Value& value = values_[index];
+  value.plain = findUnit(text, 0, members::TAGIN.front()) == std::u16string_view::npos && !endsInHighSurrogate(text);
+  value.generation = generation_;
 }
 
 // The pieces are the literal texts and tags that exchangetag meets when no value brings in the
