@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "convert/exchangetag.h"
+#include "convert/tagsyntax.h"
 #include "text/codepage.h"
 #include "text/failure.h"
-#include "text/members.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ struct Expansion {
 
 Expansion expanded(std::u16string_view text, std::u16string_view opener, const Table& table) {
   try {
-    return {false, exchangetag(text, opener, members::TAGOUT, table)};
+    return {false, exchangetag(text, opener, tags::TAGOUT, table)};
   } catch (const Failure&) {
     return {true, {}};
   }
@@ -41,7 +41,7 @@ Expansion expanded(std::u16string_view text, std::u16string_view opener, const T
 // The plain algorithm; the value of each single tag comes from exchangetag itself. Empty when
 // it needs more replacements or characters than are compared.
 std::optional<Expansion> plainExpansion(std::u16string text, std::u16string_view opener, const Table& table) {
-  std::u16string_view closer = members::TAGOUT;
+  std::u16string_view closer = tags::TAGOUT;
   std::size_t p = 0;
   for (int replaced = 0; p + 1 < text.size(); ++replaced) {
     std::size_t pos = text.find(opener, p);
@@ -90,7 +90,7 @@ std::vector<std::u16string> parts(const std::string& bytes, bool utf16) {
 // of code page 932, as a name typed into a window can hold any, surrogates among them.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  std::u16string_view opener = (data[0] & 1) != 0 ? members::TITLEOPENER : members::FIELDOPENER;
+  std::u16string_view opener = (data[0] & 1) != 0 ? tags::kTitleOpener : tags::kFieldOpener;
   std::vector<std::u16string> input =
       parts(std::string(reinterpret_cast<const char*>(data) + 1, size - 1), (data[0] & 2) != 0);
 
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plain && (plain->failed != result.failed || plain->text != result.text)) std::abort();
   }
 
-  TagPlan plan(text, opener, members::TAGOUT);
+  TagPlan plan(text, opener, tags::TAGOUT);
   std::string planned;
   bool planFailed = false;
   try {

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "convert/tagsyntax.h"
 #include "text/failure.h"
 
 namespace folimar {
@@ -144,8 +145,8 @@ std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
 }
 
 std::u16string expandLine(std::u16string_view text, const Table& titles, const Table& fields) {
-  return exchangetag(exchangetag(text, members::TITLEOPENER, members::TAGOUT, titles),
-                     members::FIELDOPENER, members::TAGOUT, fields);
+  return exchangetag(exchangetag(text, tags::kTitleOpener, tags::TAGOUT, titles),
+                     tags::kFieldOpener, tags::TAGOUT, fields);
 }
 
 }  // namespace folimar

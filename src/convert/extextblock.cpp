@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "convert/exchangetag.h"
+#include "convert/tagsyntax.h"
+#include "settings/keys.h"
 #include "text/codepage.h"
 #include "text/failure.h"
 #include "text/textfile.h"
@@ -71,8 +73,8 @@ void writeBlock(const std::u16string& fileName, std::u16string_view line, std::u
     }
     std::string bytes = codepage::encode(b);
     logExtext(bytes, log);
-    TagPlan plan(exchangetag(b, members::TITLEOPENER, members::TAGOUT, titles), members::FIELDOPENER,
-                 members::TAGOUT);
+    TagPlan plan(exchangetag(b, tags::kTitleOpener, tags::TAGOUT, titles), tags::kFieldOpener,
+                 tags::TAGOUT);
     writeExpanded(plan, fields, out, page, log);
     kept.block.push_back({std::move(bytes), std::move(plan)});
   }
@@ -93,7 +95,7 @@ bool extextblock(std::u16string_view line, const ReplacementList& replacements,
                  const Table& titles, const Table& fields, TextWriter& page, TextWriter& log,
                  KeptBlocks& kept) {
   bool written = false;
-  for (int k = 1; k <= members::EXTEXTMAX; ++k) {
+  for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
     const std::u16string& marker = replacements.extextsrc[k];
     if (marker.empty()) continue;
     std::size_t pos = instr(1, line, marker);

@@ -9,6 +9,7 @@
 
 #include "convert/exchangetag.h"
 #include "convert/tables.h"
+#include "settings/keys.h"
 #include "text/filewatch.h"
 #include "text/keptlines.h"
 #include "text/textfile.h"
@@ -42,7 +43,7 @@ public:
 
 private:
   FileWatch& watch_;
-  std::array<std::optional<KeptBlock>, members::EXTEXTMAX + 1> slots_;
+  std::array<std::optional<KeptBlock>, keys::EXTEXTMAX + 1> slots_;
 };
 
 // Writes one block for each slot whose marker the line holds, in slot order, each built from

@@ -8,11 +8,13 @@
 #include "convert/inputfiles.h"
 #include "convert/pathguard.h"
 #include "convert/platform.h"
+#include "convert/tagsyntax.h"
+#include "settings/keys.h"
 #include "text/codepage.h"
 #include "text/csvitem.h"
 #include "text/failure.h"
-#include "text/number.h"
 #include "text/keptlines.h"
+#include "text/number.h"
 #include "text/textfile.h"
 #include "text/textops.h"
 
@@ -116,7 +118,7 @@ struct RunState {
 void prepare(PreparedLine& prepared, const std::u16string& line, const ReplacementList& replacements) {
   prepared.bytes = codepage::encode(line);
   prepared.hasMarker = false;
-  for (int k = 1; k <= members::EXTEXTMAX; ++k) {
+  for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
     const std::u16string& marker = replacements.extextsrc[k];
     if (!marker.empty() && instr(1, line, marker) != 0) prepared.hasMarker = true;
   }
@@ -155,8 +157,8 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
       if (prepared.hasMarker && extextblock(line, replacements, titles, fields, page, log, run.blocks))
         continue;
       if (!prepared.fields) {
-        prepared.fields.emplace(exchangetag(line, members::TITLEOPENER, members::TAGOUT, titles),
-                                members::FIELDOPENER, members::TAGOUT);
+        prepared.fields.emplace(exchangetag(line, tags::kTitleOpener, tags::TAGOUT, titles),
+                                tags::kFieldOpener, tags::TAGOUT);
       }
       // Encoded once for the page and the log.
       run.out.clear();
@@ -191,8 +193,8 @@ void pagegen(const std::u16string& dbfilename, double fieldCount,
   run.logFile = log.stamp();
   run.inputs.add("データベース", dbfilename, db.stamp());
   run.inputs.add("変換ログ", log.name(), run.logFile);
-  run.inputs.addName("設定ファイル", members::INIFILENAME);
-  for (int k = 1; k <= members::EXTEXTMAX; ++k)
+  run.inputs.addName("設定ファイル", keys::INIFILENAME);
+  for (int k = 1; k <= keys::EXTEXTMAX; ++k)
     run.inputs.addName("置換テキストファイル", replacements.extextfile[k]);
 
   logDbLine(log, lineCounter);

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "convert/tagsyntax.h"
 #include "text/codepage.h"
 #include "text/failure.h"
-#include "text/members.h"
 
 namespace folimar {
 namespace {
 
-using namespace members;
+using namespace tags;
 
 constexpr char16_t kSeparator = u'/';
 
@@ -22,7 +22,7 @@ std::string shown(std::u16string_view name) {
 }
 
 std::size_t firstTag(std::u16string_view pattern, std::size_t from = 0) {
-  return std::min(pattern.find(TITLEOPENER, from), pattern.find(FIELDOPENER, from));
+  return std::min(pattern.find(kTitleOpener, from), pattern.find(kFieldOpener, from));
 }
 
 // Whether the parts of a relative name, taken in order, ever go above where it starts.

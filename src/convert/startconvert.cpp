@@ -6,7 +6,9 @@
 #include "convert/pagegen.h"
 #include "convert/platform.h"
 #include "convert/tables.h"
+#include "convert/tagsyntax.h"
 #include "settings/inifile.h"
+#include "settings/keys.h"
 #include "text/failure.h"
 #include "text/number.h"
 #include "text/textfile.h"
@@ -14,7 +16,8 @@
 namespace folimar {
 namespace {
 
-using namespace members;
+using namespace keys;
+using namespace tags;
 
 constexpr std::u16string_view kDefaultLog = u"$$$.log";
 constexpr std::u16string_view kCheckTitle = u"設定エラー";
@@ -45,8 +48,8 @@ std::u16string unstorableEntry(const Entries& entries, const std::u16string& log
 }
 
 bool hasTags(std::u16string_view pattern) {
-  return pattern.find(TITLEOPENER) != std::u16string_view::npos ||
-         pattern.find(FIELDOPENER) != std::u16string_view::npos;
+  return pattern.find(kTitleOpener) != std::u16string_view::npos ||
+         pattern.find(kFieldOpener) != std::u16string_view::npos;
 }
 
 // Opening the log empties it, so it must not be a file the run reads. A template named by a

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "text/members.h"
+#include "settings/keys.h"
 
 namespace folimar {
 
@@ -13,8 +13,8 @@ using Table = std::array<std::u16string, 101>;
 
 // Slots 1 to EXTEXTMAX; index 0 is never used.
 struct ReplacementList {
-  std::array<std::u16string, members::EXTEXTMAX + 1> extextfile;
-  std::array<std::u16string, members::EXTEXTMAX + 1> extextsrc;
+  std::array<std::u16string, keys::EXTEXTMAX + 1> extextfile;
+  std::array<std::u16string, keys::EXTEXTMAX + 1> extextsrc;
 };
 
 }  // namespace folimar

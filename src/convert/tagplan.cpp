@@ -2,7 +2,7 @@
 
 #include "text/codepage.h"
 #include "text/failure.h"
-#include "text/members.h"
+#include "convert/tagsyntax.h"
 
 namespace folimar {
 namespace {
@@ -34,7 +34,7 @@ void EncodedTable::store(std::size_t index, std::string_view bytes) {
 void EncodedTable::noteStored(std::size_t index) {
   const std::u16string& text = table_[index];
   Value& value = values_[index];
-  value.plain = findUnit(text, 0, members::TAGIN.front()) == std::u16string_view::npos && !endsInHighSurrogate(text);
+  value.plain = findUnit(text, 0, tags::TAGIN.front()) == std::u16string_view::npos && !endsInHighSurrogate(text);
   value.generation = generation_;
 }
 
@@ -45,7 +45,7 @@ void EncodedTable::noteStored(std::size_t index) {
 TagPlan::TagPlan(std::u16string_view text, std::u16string_view opener, std::u16string_view closer)
     : text_(text), opener_(opener), closer_(closer) {
   planned_ = !opener.empty() && opener.front() != u'0';
-  opensWithTagIn_ = planned_ && opener.front() == members::TAGIN.front();
+  opensWithTagIn_ = planned_ && opener.front() == tags::TAGIN.front();
   if (!planned_) return;
   std::size_t from = 0;
   try {

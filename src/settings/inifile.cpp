@@ -18,7 +18,7 @@
 namespace folimar {
 namespace {
 
-using namespace members;
+using namespace keys;
 
 constexpr int kPlainKeys = 5;
 constexpr std::u16string_view kTempName = u"$$$.ini";

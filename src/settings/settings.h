@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "text/members.h"
+#include "settings/keys.h"
 
 namespace folimar {
 
@@ -17,7 +17,7 @@ struct Settings {
   std::u16string outfilename_set;
   std::u16string logfilename;
   // Slots 1 to EXTEXTMAX; index 0 is never used.
-  std::array<std::u16string, members::EXTEXTMAX + 1> extextfile;
+  std::array<std::u16string, keys::EXTEXTMAX + 1> extextfile;
 };
 
 }  // namespace folimar

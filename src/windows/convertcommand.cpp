@@ -6,8 +6,8 @@
 
 #include "convert/storedentries.h"
 #include "settings/inifile.h"
+#include "settings/keys.h"
 #include "text/codepage.h"
-#include "text/members.h"
 #include "windows/consoleplatform.h"
 #include "windows/desktop.h"
 
@@ -15,7 +15,7 @@ namespace folimar::windows {
 
 int convertCommand(const CommandLine& command, std::ostream& out, std::ostream& err, bool showProgress) {
   Settings stored;
-  readini(std::u16string(members::INIFILENAME), stored);
+  readini(std::u16string(keys::INIFILENAME), stored);
   Entries entries = storedEntries(stored);
   replaceEntries(command, entries);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "settings/inifile.h"
+#include "settings/keys.h"
 #include "text/number.h"
 #include "windows/desktop.h"
 #include "windows/formlayout.h"
@@ -18,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 constexpr int kRowTwips = 480;
 // The settings file of the working folder, which the settings window reads and writes as well.
-const std::u16string kSettingsFile(members::INIFILENAME);
+const std::u16string kSettingsFile(keys::INIFILENAME);
 
 }  // namespace
 
@@ -46,7 +47,7 @@ FrmExtext::FrmExtext(Desktop& desktop) : desktop_(desktop) {
 void FrmExtext::load() {
   Settings stored;
   readini(kSettingsFile, stored);
-  for (int k = 1; k <= members::EXTEXTMAX; ++k) txtExtextfile_[k - 1]->setText(toQString(stored.extextfile[k]));
+  for (int k = 1; k <= keys::EXTEXTMAX; ++k) txtExtextfile_[k - 1]->setText(toQString(stored.extextfile[k]));
 }
 
 void FrmExtext::cmdOkClick() {
@@ -54,10 +55,10 @@ void FrmExtext::cmdOkClick() {
     // As typed, spaces and all; the reader trims them when the file is read again.
     Settings stored;
     decltype(stored.extextfile) list;
-    for (int k = 1; k <= members::EXTEXTMAX; ++k) list[k] = toU16(txtExtextfile_[k - 1]->text());
+    for (int k = 1; k <= keys::EXTEXTMAX; ++k) list[k] = toU16(txtExtextfile_[k - 1]->text());
     // Stored as "?", the name would come back as one that does not exist. The window stays
     // open with what was typed, so the name can be mended.
-    for (int k = 1; k <= members::EXTEXTMAX; ++k) {
+    for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
       std::u16string unstorable = unstorableValue(u"置換テキストファイル" + numtextUnsigned(k), list[k]);
       if (unstorable.empty()) continue;
       desktop_.showWarning(u"設定エラー", unstorable);

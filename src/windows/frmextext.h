@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "text/members.h"
+#include "settings/keys.h"
 
 class QLineEdit;
 class QPushButton;
@@ -29,7 +29,7 @@ private:
 
   Desktop& desktop_;
   // Box k - 1 shows slot k.
-  std::array<QLineEdit*, members::EXTEXTMAX> txtExtextfile_;
+  std::array<QLineEdit*, keys::EXTEXTMAX> txtExtextfile_;
   QPushButton* cmdOk_;
 };
 

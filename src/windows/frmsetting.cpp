@@ -11,7 +11,7 @@
 #include "convert/startconvert.h"
 #include "convert/storedentries.h"
 #include "settings/inifile.h"
-#include "text/members.h"
+#include "settings/keys.h"
 #include "windows/desktop.h"
 #include "windows/formlayout.h"
 #include "windows/frmextext.h"
@@ -23,7 +23,7 @@ namespace {
 using namespace Qt::StringLiterals;
 
 // The settings file of the working folder: the boxes are filled from it.
-const std::u16string kSettingsFile(members::INIFILENAME);
+const std::u16string kSettingsFile(keys::INIFILENAME);
 
 // Held while a conversion runs; the window takes no input until it ends.
 class WaitCursor {

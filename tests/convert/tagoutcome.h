@@ -9,15 +9,15 @@
 #include <string_view>
 
 #include "convert/exchangetag.h"
+#include "convert/tagsyntax.h"
 #include "text/codepage.h"
 #include "text/failure.h"
-#include "text/members.h"
 
 namespace folimar::test {
 
 inline std::string expandedOutcome(std::u16string_view text, const Table& table,
-                                   std::u16string_view opener = members::FIELDOPENER,
-                                   std::u16string_view closer = members::TAGOUT) {
+                                   std::u16string_view opener = tags::kFieldOpener,
+                                   std::u16string_view closer = tags::TAGOUT) {
   try {
     return codepage::encode(exchangetag(text, opener, closer, table));
   } catch (const Failure& failure) {
@@ -27,8 +27,8 @@ inline std::string expandedOutcome(std::u16string_view text, const Table& table,
 
 // By the table as it is, or by its values encoded once, as pages take them.
 inline std::string plannedOutcome(std::u16string_view text, const Table& table, bool encodedTable,
-                                  std::u16string_view opener = members::FIELDOPENER,
-                                  std::u16string_view closer = members::TAGOUT) {
+                                  std::u16string_view opener = tags::kFieldOpener,
+                                  std::u16string_view closer = tags::TAGOUT) {
   std::string out = "kept";
   try {
     TagPlan plan(text, opener, closer);

@@ -8,13 +8,13 @@
 
 #include "convert/tagoutcome.h"
 #include "text/codepage.h"
-#include "text/members.h"
+#include "convert/tagsyntax.h"
 
 namespace folimar {
 namespace {
 
-using members::FIELDOPENER;
-using members::TAGOUT;
+using tags::kFieldOpener;
+using tags::TAGOUT;
 
 // 😀 as a surrogate pair, and its first half alone.
 constexpr char16_t kPairHigh = 0xD83D;
@@ -88,7 +88,7 @@ TEST(TagPlan, GivesTheBytesAndFailuresOfExchangetag) {
 TEST(TagPlan, TakesTheValuesOfTheTableAsItIsNow) {
   Table fields;
   EncodedTable values(fields);
-  TagPlan plan(u"<%1>-<%2*3>-<%2+1>", FIELDOPENER, TAGOUT);
+  TagPlan plan(u"<%1>-<%2*3>-<%2+1>", kFieldOpener, TAGOUT);
   const struct {
     std::u16string first, second;
     std::string bytes;

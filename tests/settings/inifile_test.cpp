@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/keys.h"
 #include "support/folders.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
@@ -46,7 +47,7 @@ std::string describe(const Settings& s) {
   out += "temfilename=" + codepage::toUtf8(s.temfilename_set) + "\n";
   out += "outfilename=" + codepage::toUtf8(s.outfilename_set) + "\n";
   out += "logfilename=" + codepage::toUtf8(s.logfilename) + "\n";
-  for (int k = 1; k <= members::EXTEXTMAX; ++k)
+  for (int k = 1; k <= keys::EXTEXTMAX; ++k)
     out += "exfilename(" + std::to_string(k) + ")=" + codepage::toUtf8(s.extextfile[k]) + "\n";
   return out;
 }
