@@ -156,7 +156,7 @@ TextWriter::TextWriter(std::u16string_view name, Open how) : name_(name) {
     int error = errno;
     throw Failure(quotedName(name) + " を作成できません（" + systemReason(error) + "）");
   }
-  buffer_.reserve(kFlushSize + 1024);
+  buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
 
 TextWriter::~TextWriter() {
@@ -170,8 +170,23 @@ TextWriter::~TextWriter() {
 }
 
 TextWriter& TextWriter::text(std::u16string_view item) {
-  codepage::encodeAppend(item, buffer_);
-  if (buffer_.size() >= kFlushSize) flush();
+  encoded_.clear();
+  codepage::encodeAppend(item, encoded_);
+  return bytes(encoded_);
+}
+
+TextWriter& TextWriter::bytesPastBuffer(std::string_view item) {
+  std::size_t room = kBufferSize - used_;
+  std::memcpy(buffer_.get() + used_, item.data(), room);
+  used_ = kBufferSize;
+  flush();
+  item.remove_prefix(room);
+  // Whole buffers' worth go out as they are, the rest waits in the buffer.
+  std::size_t whole = item.size() - item.size() % kBufferSize;
+  writeOut(item.data(), whole);
+  item.remove_prefix(whole);
+  std::memcpy(buffer_.get(), item.data(), item.size());
+  used_ = item.size();
   return *this;
 }
 
@@ -183,13 +198,9 @@ TextWriter& TextWriter::number(std::optional<double> item) {
 void TextWriter::flush() {
   if (fd_ < 0) throw Failure(quotedName(name_) + " は既に閉じられています");
   // What failed to go out is dropped, so the destructor does not write it a second time.
-  try {
-    writeOut(buffer_.data(), buffer_.size());
-  } catch (const Failure&) {
-    buffer_.clear();
-    throw;
-  }
-  buffer_.clear();
+  std::size_t used = used_;
+  used_ = 0;
+  writeOut(buffer_.get(), used);
 }
 
 void TextWriter::writeOut(const char* data, std::size_t size) {

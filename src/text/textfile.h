@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,8 +87,9 @@ public:
   // Text already in code page 932, such as a line encoded once for both a page and the log, or
   // an ASCII literal.
   TextWriter& bytes(std::string_view item) {
-    buffer_.append(item);
-    if (buffer_.size() >= kFlushSize) flush();
+    if (item.size() > kBufferSize - used_) return bytesPastBuffer(item);
+    std::memcpy(buffer_.get() + used_, item.data(), item.size());
+    used_ += item.size();
     return *this;
   }
   // A number item: its number text and one space. An absent value writes nothing.
@@ -106,14 +108,17 @@ public:
   FileStamp stamp() const;
 
 private:
-  // Written out in pieces of about this size: a system call per line would cost more than the line.
-  static constexpr std::size_t kFlushSize = 1 << 16;
+  // Written out in pieces of this size: a system call per line would cost more than the line.
+  static constexpr std::size_t kBufferSize = 1 << 16;
 
+  TextWriter& bytesPastBuffer(std::string_view item);
   void writeOut(const char* data, std::size_t size);
 
   std::u16string name_;
   int fd_ = -1;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  std::string encoded_;  // a text item in code page 932, on its way into the buffer
 };
 
 }  // namespace folimar
