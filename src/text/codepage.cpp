@@ -263,10 +263,16 @@ std::string encode(std::u16string_view text) {
 }
 
 std::string toUtf8(std::u16string_view text) {
+  // File names are mostly ASCII: those units are copied before anything else is looked at.
+  std::size_t ascii = 0;
+  while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
+  std::string out(ascii, '\0');
+  for (std::size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(text[i]);
+  if (ascii == text.size()) return out;
+
   const Tables& t = tables();
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  out.reserve(text.size() * 3);
+  for (std::size_t i = ascii; i < text.size(); ++i) {
     char16_t unit = text[i];
     if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
       appendUtf8(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00), out);
