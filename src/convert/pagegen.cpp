@@ -128,12 +128,13 @@ void prepare(PreparedLine& prepared, const std::u16string& line, const Replaceme
 // The template as it is now: its lines, and what was prepared from them while they stay the same.
 const std::vector<std::u16string>& templateLines(const std::u16string& templateName, const TextWriter& log,
                                                  RunState& run) {
-  if (run.templateLines.read(templateName)) return run.templateLines.lines();
-  // The log grows while it is written: read as a template, it would never end.
-  if (run.templateLines.stamp().sameFile(run.logFile)) {
+  // The log grows while it is written: read as a template, it would be read as it grows.
+  auto notTheLog = [&](const FileStamp& stamp) {
+    if (!stamp.sameFile(run.logFile)) return;
     throw Failure("テンプレート" + quotedName(templateName) + " は変換ログ" + quotedName(log.name()) +
                   " と同じファイルです（テンプレートとして読めません）");
-  }
+  };
+  if (run.templateLines.read(templateName, notTheLog)) return run.templateLines.lines();
   run.inputs.add("テンプレート", templateName, run.templateLines.stamp());
   run.prepared.assign(run.templateLines.lines().size(), {});
   return run.templateLines.lines();

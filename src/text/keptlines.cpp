@@ -17,7 +17,7 @@ bool isLink(const std::string& path) {
 
 }  // namespace
 
-bool KeptLines::read(std::u16string_view name) {
+bool KeptLines::read(std::u16string_view name, const std::function<void(const FileStamp&)>& check) {
   bool again = name == name_;
   if (again && kept_ && !watch_.changed(watching_)) return true;
 
@@ -29,6 +29,7 @@ bool KeptLines::read(std::u16string_view name) {
   TextReader file(name);
   stamp_ = file.stamp();
   lines_.clear();
+  if (check) check(stamp_);
   while (!file.eof()) file.readLine(lines_.emplace_back());
   kept_ = watching_.wd >= 0 && stamp_.regular && stamp_.size <= kMaxKeptSize;
   return false;

@@ -2,6 +2,7 @@
 // a replacement-text file for every block: kept in memory while the file stays as it was.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,8 @@ public:
   // last call, unchanged on disk since, so that what a caller built from them still holds; false
   // when the file was read afresh. A file is watched and kept from the second reading in a row
   // under one name, so that a run whose template changes with every record watches nothing.
-  bool read(std::u16string_view name);
+  // check sees the file as opened, before a line of it is read, and may refuse it by throwing.
+  bool read(std::u16string_view name, const std::function<void(const FileStamp&)>& check = {});
 
   const std::vector<std::u16string>& lines() const { return lines_; }
   // The file as it was opened for the last reading.
