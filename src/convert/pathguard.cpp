@@ -14,10 +14,13 @@ using namespace tags;
 
 constexpr char16_t kSeparator = u'/';
 
-// A NUL would end the message text where it stands, so it is shown as the symbol for it.
+// A NUL would end the message text where it stands, so it is shown as the symbol for it. Values
+// can make a name of millions of characters; its start is enough to find it by.
 std::string shown(std::u16string_view name) {
-  std::u16string visible(name);
+  constexpr std::size_t kShown = 200;
+  std::u16string visible(name.substr(0, kShown));
   std::replace(visible.begin(), visible.end(), u'\0', u'\u2400');
+  if (name.size() > kShown) visible += u'…';
   return quotedName(visible);
 }
 

@@ -86,5 +86,13 @@ TEST(PathGuardTest, RefusesNulCharacters) {
   }
 }
 
+// A value can make a name of millions of characters: the message shows its start.
+TEST(PathGuardTest, LongNameIsShortenedInTheMessage) {
+  std::u16string name = u"../" + std::u16string(1 << 20, u'x');
+  std::string message = test::failureMessage([&] { checkExpandedName(u"<%1>", name); });
+  EXPECT_NE(message.find("「../" + std::string(197, 'x') + "…」"), std::string::npos) << message.substr(0, 300);
+  EXPECT_LT(message.size(), 1000u);
+}
+
 }  // namespace
 }  // namespace folimar
