@@ -28,6 +28,13 @@ using test::writeFile;
 
 using Lines = std::vector<std::u16string>;
 
+// Reads the file twice, so that it is kept from then on.
+void keep(KeptLines& kept, FileWatch& watch, const std::u16string& name) {
+  kept.read(name);
+  kept.read(name);
+  watch.refresh();
+}
+
 // A file is kept from its second reading in a row; until then every reading is afresh.
 TEST(KeptLines, KeptFromTheSecondReadingInARow) {
   TempDir dir;
@@ -85,9 +92,7 @@ TEST(KeptLines, ChangesOnDiskAreReadAfresh) {
     writeFile("f.txt", crlf({"line"}));
     FileWatch watch;
     KeptLines kept(watch);
-    kept.read(u"f.txt");
-    kept.read(u"f.txt");
-    watch.refresh();
+    keep(kept, watch, u"f.txt");
     ASSERT_TRUE(kept.read(u"f.txt"));
     c.change();
     watch.refresh();
@@ -119,8 +124,7 @@ TEST(KeptLines, DeletedFileFailsAsAMissingOne) {
   writeFile("f.txt", crlf({"line"}));
   FileWatch watch;
   KeptLines kept(watch);
-  kept.read(u"f.txt");
-  kept.read(u"f.txt");
+  keep(kept, watch, u"f.txt");
   std::filesystem::remove("f.txt");
   watch.refresh();
   EXPECT_THROW(kept.read(u"f.txt"), Failure);
