@@ -24,10 +24,6 @@ std::string shown(std::u16string_view name) {
   return quotedName(visible);
 }
 
-std::size_t firstTag(std::u16string_view pattern, std::size_t from = 0) {
-  return std::min(pattern.find(kTitleOpener, from), pattern.find(kFieldOpener, from));
-}
-
 // Whether the parts of a relative name, taken in order, ever go above where it starts.
 bool climbsAbove(std::u16string_view rest) {
   int depth = 0;

@@ -47,11 +47,6 @@ std::u16string unstorableEntry(const Entries& entries, const std::u16string& log
   return {};
 }
 
-bool hasTags(std::u16string_view pattern) {
-  return pattern.find(kTitleOpener) != std::u16string_view::npos ||
-         pattern.find(kFieldOpener) != std::u16string_view::npos;
-}
-
 // Opening the log empties it, so it must not be a file the run reads. A template named by a
 // pattern with tags is known only per record; the page generation checks those.
 void refuseLogOverInput(const Entries& entries, const std::u16string& logName) {
@@ -64,7 +59,7 @@ void refuseLogOverInput(const Entries& entries, const std::u16string& logName) {
     inputs.addName("設定ファイル", INIFILENAME);
     for (int k = 1; k <= EXTEXTMAX; ++k) inputs.addName("置換テキストファイル", stored.extextfile[k]);
   }
-  if (!hasTags(entries.templatePattern)) inputs.addName("テンプレート", entries.templatePattern);
+  if (firstTag(entries.templatePattern) == std::u16string_view::npos) inputs.addName("テンプレート", entries.templatePattern);
   inputs.refuseName("変換ログ", logName);
 }
 

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 
 #include "text/codepage.h"
@@ -18,18 +17,11 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
 
-
-std::int64_t nanoseconds(const timespec& time) {
-  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-}
-
 FileStamp stampFrom(const struct stat& info) {
   FileStamp stamp;
   stamp.device = info.st_dev;
   stamp.inode = info.st_ino;
   stamp.size = info.st_size;
-  stamp.modified = nanoseconds(info.st_mtim);
-  stamp.changed = nanoseconds(info.st_ctim);
   stamp.regular = S_ISREG(info.st_mode);
   return stamp;
 }

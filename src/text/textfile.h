@@ -15,17 +15,13 @@ namespace folimar {
 // Opens a file name given as text, in the file system's encoding.
 std::string fileSystemName(std::u16string_view name);
 
-// What stat tells of a file: which file it is, its size, and when its contents and its
-// status last changed (nanoseconds since the epoch).
+// What stat tells of a file: which file it is, its size, and whether it is a regular file.
 struct FileStamp {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::int64_t size = -1;
-  std::int64_t modified = 0;
-  std::int64_t changed = 0;
   bool regular = false;
 
-  bool operator==(const FileStamp&) const = default;
   bool sameFile(const FileStamp& other) const { return device == other.device && inode == other.inode; }
 };
 
