@@ -3,10 +3,12 @@
 #include <optional>
 #include <vector>
 
+#include "convert/counter.h"
 #include "convert/exchangetag.h"
 #include "convert/extextblock.h"
 #include "convert/inputfiles.h"
 #include "convert/pathguard.h"
+#include "convert/place.h"
 #include "convert/platform.h"
 #include "convert/tagsyntax.h"
 #include "settings/keys.h"
@@ -20,37 +22,6 @@
 
 namespace folimar {
 namespace {
-
-// Says where a failure happened, so the user can find the line to mend.
-[[noreturn]] void rethrowWithPlace(const Failure& failure, const std::string& place) {
-  throw Failure(std::string(failure.what()) + "\n（" + place + "）");
-}
-
-// A count together with its number text, which is counted up in place: the log writes every
-// value the record and line counts take.
-class Counter {
-public:
-  explicit Counter(double start) : value_(start), text_(numtextUnsigned(start)) {}
-  void next() {
-    value_ += 1;
-    // Exponent form starts at 1E+15; below it the text is the plain digits.
-    if (value_ >= 1e15) {
-      text_ = numtextUnsigned(value_);
-      return;
-    }
-    std::size_t i = text_.size();
-    while (i > 0 && text_[i - 1] == u'9') text_[--i] = u'0';
-    if (i == 0) text_.insert(0, 1, u'1');
-    else ++text_[i - 1];
-  }
-  double value() const { return value_; }
-  // numtextUnsigned of the count.
-  const std::u16string& text() const { return text_; }
-
-private:
-  double value_;
-  std::u16string text_;
-};
 
 void logDbLine(TextWriter& log, const Counter& lineCounter) {
   // The count as a number item: sign position, digits, one space.
@@ -176,13 +147,14 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
 
 }  // namespace
 
-void pagegen(const std::u16string& dbfilename, double fieldCount,
-             const std::u16string& templatePattern, const std::u16string& outputPattern,
-             const ReplacementList& replacements, TextWriter& log, Platform* platform) {
+PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
+                   const std::u16string& templatePattern, const std::u16string& outputPattern,
+                   const ReplacementList& replacements, TextWriter& log, Platform* platform,
+                   const std::string* database) {
   // Fewer than one item per record would never reach the end of the database.
   if (!(fieldCount >= 1)) throw Failure("フィールド数は 1 以上にしてください");
 
-  TextReader db(dbfilename);
+  TextReader db = database ? TextReader(dbfilename, *database) : TextReader(dbfilename);
   std::u16string startTime = currentTime();
   Counter lineCounter(1);
   Counter recordCounter(0);
@@ -210,12 +182,18 @@ void pagegen(const std::u16string& dbfilename, double fieldCount,
     }
     readItems(db, fieldCount, titles, titleValues, itemLabels(u"Title", fieldCount), log, run.itemBytes);
   } catch (const Failure& failure) {
-    rethrowWithPlace(failure, "データベース" + quotedName(dbfilename) + " の見出しレコード");
+    rethrowWithPlace(failure, titlePlace(dbfilename));
   }
 
   std::vector<std::string> fieldLabels = itemLabels(u"Field", fieldCount);
+  PagegenEnd end;
   for (;;) {
     log.line(u"");
+    // Between pages, so that a stopped run leaves whole pages and a log that ends with the last.
+    if (platform && platform->stopRequested()) {
+      end.stopped = true;
+      return end;
+    }
     if (db.eof()) break;
     lineCounter.next();
     recordCounter.next();
@@ -233,17 +211,17 @@ void pagegen(const std::u16string& dbfilename, double fieldCount,
       log.bytes("Template file (after exchange) = ").text(templateName).endLine();
       checkExpandedName(templatePattern, templateName);
       writePage(templateName, outputName, replacements, titles, fieldValues, log, run);
-      if (platform) platform->progress(static_cast<std::uint64_t>(recordCounter.value()));
+      end.pagesWritten = static_cast<std::uint64_t>(recordCounter.value());
+      if (platform) platform->progress(end.pagesWritten);
     } catch (const Failure& failure) {
-      rethrowWithPlace(failure, "データベース" + quotedName(dbfilename) + " のレコード " +
-                                    codepage::toUtf8(fields[0]) + "、ログの DB Line: " +
-                                    codepage::toUtf8(lineCounter.text()));
+      rethrowWithPlace(failure, recordPlace(dbfilename, fields[0], lineCounter.text()));
     }
   }
 
   log.line(u"====================");
   log.text(u"Start time = ").text(startTime).endLine();
   log.text(u"End   time = ").text(currentTime()).endLine();
+  return end;
 }
 
 }  // namespace folimar

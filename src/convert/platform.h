@@ -1,5 +1,5 @@
-// What the conversion asks of the desktop: message boxes, the end of the program, and news of
-// how far a run has come.
+// What the conversion asks of the desktop: message boxes, the end of the program, news of how
+// far a run has come, and whether the user wants it stopped.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,8 @@ public:
   // Called after each page a run writes, with the number of pages written so far. A window has
   // nothing to show during a run, so by default it is ignored.
   virtual void progress(std::uint64_t /*pagesWritten*/) {}
+  // Asked for between records: true stops the run after the page being written.
+  virtual bool stopRequested() { return false; }
 };
 
 }  // namespace folimar

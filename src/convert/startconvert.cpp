@@ -1,14 +1,19 @@
 #include "convert/startconvert.h"
 
+#include <unistd.h>
+
 #include <utility>
 
+#include "convert/databasepass.h"
 #include "convert/inputfiles.h"
 #include "convert/pagegen.h"
 #include "convert/platform.h"
+#include "convert/runlock.h"
 #include "convert/tables.h"
 #include "convert/tagsyntax.h"
 #include "settings/inifile.h"
 #include "settings/keys.h"
+#include "text/codepage.h"
 #include "text/failure.h"
 #include "text/number.h"
 #include "text/textfile.h"
@@ -21,6 +26,7 @@ using namespace tags;
 
 constexpr std::u16string_view kDefaultLog = u"$$$.log";
 constexpr std::u16string_view kCheckTitle = u"設定エラー";
+constexpr std::u16string_view kBusyTitle = u"変換中";
 
 // The message of the first check the entries fail, or empty when they pass.
 std::u16string failedCheck(const Entries& entries, double fieldCount) {
@@ -63,12 +69,13 @@ void refuseLogOverInput(const Entries& entries, const std::u16string& logName) {
   inputs.refuseName("変換ログ", logName);
 }
 
-void loadMarkers(ReplacementList& list, TextWriter& log) {
+// The slot names as the settings file holds them, and each named file's first line as its marker.
+ReplacementList readMarkers() {
+  ReplacementList list;
   Settings stored;
   readini(std::u16string(INIFILENAME), stored);
   for (int k = 1; k <= EXTEXTMAX; ++k) {
     list.extextfile[k] = stored.extextfile[k];
-    log.text(u"extextfile(").number(k).text(u") =").text(list.extextfile[k]).endLine();
     if (list.extextfile[k].empty()) continue;
     TextReader file(list.extextfile[k]);
     if (file.eof())
@@ -79,61 +86,95 @@ void loadMarkers(ReplacementList& list, TextWriter& log) {
     if (list.extextsrc[k].find(u'\n') != std::u16string::npos)
       throw Failure("置換テキストファイル" + quotedName(list.extextfile[k]) +
                     " の目印に LF があるため、目印が見つかりません（改行を CR LF にして保存してください）");
-    log.text(u"extextsrc(").number(k).text(u") =").text(list.extextsrc[k]).endLine();
+  }
+  return list;
+}
+
+void logMarkers(const ReplacementList& list, TextWriter& log) {
+  for (int k = 1; k <= EXTEXTMAX; ++k) {
+    log.text(u"extextfile(").number(k).text(u") =").text(list.extextfile[k]).endLine();
+    if (!list.extextfile[k].empty())
+      log.text(u"extextsrc(").number(k).text(u") =").text(list.extextsrc[k]).endLine();
   }
 }
 
-}  // namespace
+// A run refused before it wrote takes away the log it made, so the folder is as it was.
+void discardIfMade(const TextWriter& log) {
+  if (log.created()) ::unlink(fileSystemName(log.name()).c_str());
+}
 
-void startconvert(const Entries& entries, Platform& platform) {
-  double fieldCount = valnum(entries.fieldCount);
-  std::u16string logName = entries.logfilename.empty() ? std::u16string(kDefaultLog) : entries.logfilename;
-
-  // Refused before anything is written: saved, such a name would come back as another name.
-  std::u16string unstorable = unstorableEntry(entries, logName);
-  if (!unstorable.empty()) {
-    platform.showWarning(std::u16string(kCheckTitle), unstorable);
-    platform.endProgram();
-    return;
-  }
-
+Outcome convert(const Entries& entries, double fieldCount, const std::u16string& logName, Platform& platform) {
+  FolderLock lock;
+  RunFiles run{entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern, readMarkers()};
   refuseLogOverInput(entries, logName);
-  TextWriter log(logName);
-
-  std::u16string check = failedCheck(entries, fieldCount);
-  if (!check.empty()) {
-    log.close();
-    platform.showWarning(std::u16string(kCheckTitle), check);
-    platform.endProgram();
-    return;
+  // Opened without emptying it: a run refused from here on leaves the last run's log as it was.
+  TextWriter log(logName, TextWriter::Open::Locked);
+  DatabasePass pass;
+  try {
+    pass = passOverDatabase(run, log, &platform);
+  } catch (const Failure&) {
+    discardIfMade(log);
+    throw;
   }
-
-  ReplacementList list;
-  loadMarkers(list, log);
-
+  if (pass.stopped) {
+    discardIfMade(log);
+    return {Outcome::Kind::Stopped};
+  }
   Settings saved;
   saved.dbfilename = entries.dbfilename;
   saved.dbfieldnum = fieldCount;
   saved.temfilename_set = entries.templatePattern;
   saved.outfilename_set = entries.outputPattern;
   saved.logfilename = logName;
-  saved.extextfile = list.extextfile;
+  saved.extextfile = run.replacements.extextfile;
+  // Under the lock no other rewrite is under way: a "$$$.ini" is what a killed one left.
+  removeStaleRewrite(std::u16string(INIFILENAME));
   writeini(std::u16string(INIFILENAME), saved);
+  // Emptied only now: a settings file that cannot be rewritten leaves the last run's log.
+  log.empty();
+  logMarkers(run.replacements, log);
 
   log.text(u"DB file       = ").text(entries.dbfilename).endLine();
   log.text(u"Field number  = ").number(fieldCount).endLine();
   log.text(u"Template file = ").text(entries.templatePattern).endLine();
   log.text(u"Out file      = ").text(entries.outputPattern).endLine();
   for (int k = 1; k <= EXTEXTMAX; ++k) {
-    log.text(u"EXtext file(").text(numtextUnsigned(k)).text(u")= ").text(list.extextfile[k]).endLine();
-    log.text(u"EXtext src (").text(numtextUnsigned(k)).text(u")= ").text(list.extextsrc[k]).endLine();
+    log.text(u"EXtext file(").text(numtextUnsigned(k)).text(u")= ").text(run.replacements.extextfile[k]).endLine();
+    log.text(u"EXtext src (").text(numtextUnsigned(k)).text(u")= ").text(run.replacements.extextsrc[k]).endLine();
   }
   log.line(u"");
 
-  pagegen(entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern, list, log,
-          &platform);
+  PagegenEnd end = pagegen(entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern,
+                           run.replacements, log, &platform, pass.contents ? &*pass.contents : nullptr);
   log.close();
+  if (end.stopped) return {Outcome::Kind::Stopped, end.pagesWritten};
   platform.showMessage(u"変換終了確認", u"変換出力が終了しました。");
+  return {Outcome::Kind::Done, end.pagesWritten};
+}
+
+}  // namespace
+
+Outcome startconvert(const Entries& entries, Platform& platform) {
+  double fieldCount = valnum(entries.fieldCount);
+  std::u16string logName = entries.logfilename.empty() ? std::u16string(kDefaultLog) : entries.logfilename;
+
+  // Every check of the entries comes before a file is touched, so a refused run leaves the log
+  // and pages of the last good one as they were. A name the settings file could not hold would
+  // come back as another name.
+  std::u16string refusal = unstorableEntry(entries, logName);
+  if (refusal.empty()) refusal = failedCheck(entries, fieldCount);
+  if (!refusal.empty()) {
+    platform.showWarning(std::u16string(kCheckTitle), refusal);
+    platform.endProgram();
+    return {Outcome::Kind::SettingsError};
+  }
+
+  try {
+    return convert(entries, fieldCount, logName, platform);
+  } catch (const Busy& busy) {
+    platform.showWarning(std::u16string(kBusyTitle), codepage::fromUtf8(busy.what()));
+    return {Outcome::Kind::Busy};
+  }
 }
 
 }  // namespace folimar

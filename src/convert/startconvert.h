@@ -1,7 +1,8 @@
-// The start of a conversion: the log, the checks of the user's entries, the replacement
-// markers, saving the entries, the page generation and the report of its end.
+// The start of a conversion: the checks of the user's entries, the locks, the replacement
+// markers, the log, saving the entries, the page generation and the report of its end.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace folimar {
@@ -16,8 +17,21 @@ struct Entries {
   std::u16string logfilename;
 };
 
-// A failed check shows its warning and asks the platform to end the program; any other
-// failure is thrown as a Failure.
-void startconvert(const Entries& entries, Platform& platform);
+struct Outcome {
+  enum class Kind {
+    Done,
+    SettingsError,  // an entry failed its check; nothing was touched
+    Busy,           // another conversion holds the working folder or the log; nothing was touched
+    Stopped         // the platform asked for a stop; the pages written so far are whole
+  };
+  Kind kind = Kind::Done;
+  std::uint64_t pagesWritten = 0;
+};
+
+// A failed check shows its warning and asks the platform to end the program; a run refused
+// because another one is under way shows its warning and leaves the program running; any other
+// failure is thrown as a Failure. Nothing is written before the entries pass their checks, the
+// locks are held and a pass over the database found every name and template in order.
+Outcome startconvert(const Entries& entries, Platform& platform);
 
 }  // namespace folimar

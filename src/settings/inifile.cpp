@@ -212,4 +212,11 @@ void writeini(const std::u16string& fileName, const Settings& settings) {
   syncFolderOf(path);
 }
 
+void removeStaleRewrite(const std::u16string& fileName) {
+  std::string tempPath = fileSystemName(tempNameBeside(fileName));
+  struct stat info {};
+  // Only a file: a folder or a link of that name is not what a rewrite leaves.
+  if (::lstat(tempPath.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(tempPath.c_str());
+}
+
 }  // namespace folimar

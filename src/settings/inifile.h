@@ -22,4 +22,8 @@ std::u16string unstorableValue(std::u16string_view entry, std::u16string_view va
 // never missing or half-written; a Failure leaves it as it was.
 void writeini(const std::u16string& fileName, const Settings& settings);
 
+// Removes the "$$$.ini" that a rewrite killed half way left beside the file. Only for a caller
+// that holds the working folder's lock, under which no other rewrite can be running.
+void removeStaleRewrite(const std::u16string& fileName);
+
 }  // namespace folimar

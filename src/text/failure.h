@@ -14,6 +14,13 @@ public:
   explicit Failure(const std::string& message) : std::runtime_error(message) {}
 };
 
+// Another conversion holds a lock this one needs. Nothing was changed: the user only has to try
+// again once the other run is over.
+class Busy : public Failure {
+public:
+  using Failure::Failure;
+};
+
 // A name or text set in 「」 for a message, in UTF-8.
 std::string quotedName(std::u16string_view name);
 

@@ -1,6 +1,7 @@
 #include "text/textfile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ FileStamp stampFrom(const struct stat& info) {
   stamp.inode = info.st_ino;
   stamp.size = info.st_size;
   stamp.regular = S_ISREG(info.st_mode);
+  stamp.directory = S_ISDIR(info.st_mode);
   return stamp;
 }
 
@@ -52,7 +54,7 @@ std::optional<FileStamp> stampOfName(std::u16string_view name) {
 
 // Not cleared: only bytes that read() put there are ever looked at.
 TextReader::TextReader(std::u16string_view name)
-    : name_(name), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
+    : name_(name), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)), data_(buffer_.get()) {
   if (name.empty()) throw Failure("ファイル名が空のため、ファイルを開けません");
   fd_ = ::open(fileSystemName(name).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) {
@@ -67,11 +69,15 @@ TextReader::TextReader(std::u16string_view name)
   }
 }
 
+TextReader::TextReader(std::u16string_view name, std::string_view contents)
+    : name_(name), data_(contents.data()), end_(contents.size()) {}
+
 TextReader::~TextReader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
 bool TextReader::fill() {
+  if (fd_ < 0) return false;
   pos_ = 0;
   end_ = 0;
   for (;;) {
@@ -99,7 +105,7 @@ void TextReader::readLine(std::u16string& line) {
   lineBytes_.clear();
   for (;;) {
     if (pos_ == end_ && !fill()) break;
-    const char* start = buffer_.get() + pos_;
+    const char* start = data_ + pos_;
     const void* cr = std::memchr(start, '\r', end_ - pos_);
     if (cr == nullptr) {
       lineBytes_.append(start, end_ - pos_);
@@ -116,12 +122,19 @@ void TextReader::readLine(std::u16string& line) {
   codepage::decodeAppend(lineBytes_, line);
 }
 
+void TextReader::readRest(std::string& out) {
+  while (pos_ < end_ || fill()) {
+    out.append(data_ + pos_, end_ - pos_);
+    pos_ = end_;
+  }
+}
+
 void TextReader::takeUntil(const bool (&stopBytes)[256], std::string& out) {
   for (;;) {
     if (pos_ == end_ && !fill()) return;
     std::size_t i = pos_;
-    while (i < end_ && !stopBytes[static_cast<unsigned char>(buffer_[i])]) ++i;
-    out.append(buffer_.get() + pos_, i - pos_);
+    while (i < end_ && !stopBytes[static_cast<unsigned char>(data_[i])]) ++i;
+    out.append(data_ + pos_, i - pos_);
     pos_ = i;
     if (i < end_) return;
   }
@@ -129,8 +142,35 @@ void TextReader::takeUntil(const bool (&stopBytes)[256], std::string& out) {
 
 FileStamp TextReader::stamp() const { return stampOfDescriptor(fd_); }
 
+namespace {
+
+// Opens without emptying and takes the lock; the file is emptied by TextWriter::empty once the
+// run knows it may write it. created tells whether the file was made here.
+int openLocked(const std::string& path, std::u16string_view name, bool& created) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  created = fd >= 0;
+  if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    int error = errno;
+    throw Failure(quotedName(name) + " を作成できません（" + systemReason(error) + "）");
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  int error = errno;
+  ::close(fd);
+  if (error == EWOULDBLOCK)
+    throw Busy(quotedName(name) + " には別の変換が書き込み中です（その変換が終わってから、もう一度実行してください）");
+  throw Failure(quotedName(name) + " をロックできません（" + systemReason(error) + "）");
+}
+
+}  // namespace
+
 TextWriter::TextWriter(std::u16string_view name, Open how) : name_(name) {
   if (name.empty()) throw Failure("ファイル名が空のため、ファイルを作成できません");
+  if (how == Open::Locked) {
+    fd_ = openLocked(fileSystemName(name), name, created_);
+    buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    return;
+  }
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (how == Open::New ? O_EXCL : O_TRUNC);
   std::string path = fileSystemName(name);
   fd_ = ::open(path.c_str(), flags, 0666);
@@ -209,6 +249,16 @@ void TextWriter::writeOut(const char* data, std::size_t size) {
 }
 
 FileStamp TextWriter::stamp() const { return stampOfDescriptor(fd_); }
+
+void TextWriter::empty() {
+  flush();
+  // A device or a pipe has nothing to empty, and refuses ftruncate.
+  if (!stamp().regular) return;
+  if (::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+    int error = errno;
+    throw Failure(quotedName(name_) + " を空にできません（" + systemReason(error) + "）");
+  }
+}
 
 void TextWriter::close(bool durable) {
   flush();

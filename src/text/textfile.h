@@ -21,6 +21,7 @@ struct FileStamp {
   std::uint64_t inode = 0;
   std::int64_t size = -1;
   bool regular = false;
+  bool directory = false;
 
   bool sameFile(const FileStamp& other) const { return device == other.device && inode == other.inode; }
 };
@@ -32,6 +33,8 @@ class TextReader {
 public:
   // The file must exist and be a file; otherwise a Failure names it.
   explicit TextReader(std::u16string_view name);
+  // Reads bytes already in memory, such as a pipe's that had to be read before; name names them.
+  TextReader(std::u16string_view name, std::string_view contents);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -45,9 +48,11 @@ public:
   // Byte access for the database item reader. peek gives -1 at the end of the file.
   int peek() {
     if (pos_ == end_ && !fill()) return -1;
-    return static_cast<unsigned char>(buffer_[pos_]);
+    return static_cast<unsigned char>(data_[pos_]);
   }
   void skip() { ++pos_; }
+  // Appends every byte not read yet.
+  void readRest(std::string& out);
   // Appends the bytes before the first byte that stopBytes marks, and leaves that byte unread.
   void takeUntil(const bool (&stopBytes)[256], std::string& out);
 
@@ -60,6 +65,8 @@ private:
   std::u16string name_;
   int fd_ = -1;
   std::unique_ptr<char[]> buffer_;
+  // The bytes read from: buffer_, or the contents given in memory.
+  const char* data_ = nullptr;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::string lineBytes_;
@@ -70,7 +77,9 @@ public:
   enum class Open {
     Replace,              // creates the file, or empties it when it exists
     New,                  // fails on an existing file
-    ReplaceMakingFolders  // as Replace, making the folders of the name that are missing
+    ReplaceMakingFolders, // as Replace, making the folders of the name that are missing
+    Locked                // kept as it is under an exclusive lock until emptied; Busy when
+                          // another process holds the lock
   };
   explicit TextWriter(std::u16string_view name, Open how = Open::Replace);
   // Flushes what is buffered and closes, without reporting errors: close() reports them.
@@ -100,6 +109,12 @@ public:
   // Flushes, makes sure the bytes reached the disk when durable, and closes.
   void close(bool durable = false);
 
+  // For a file opened Locked: empties it, once the lock shows no other run is writing it.
+  void empty();
+  // For a file opened Locked: whether this opening made it, so that a run refused before writing
+  // can take it away again.
+  bool created() const { return created_; }
+
   const std::u16string& name() const { return name_; }
   FileStamp stamp() const;
 
@@ -114,6 +129,7 @@ private:
   int fd_ = -1;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  bool created_ = false;
   std::string encoded_;  // a text item in code page 932, on its way into the buffer
 };
 

@@ -1,6 +1,7 @@
 #include "windows/consoleplatform.h"
 
 #include "text/codepage.h"
+#include "windows/stopsignals.h"
 
 namespace folimar::windows {
 
@@ -24,6 +25,8 @@ void ConsolePlatform::endProgram() { endAsked_ = true; }
 void ConsolePlatform::progress(std::uint64_t pagesWritten) {
   if (progress_) progress_->update(pagesWritten);
 }
+
+bool ConsolePlatform::stopRequested() { return stopSignal() != 0; }
 
 void ConsolePlatform::finishProgress() {
   if (progress_) progress_->finish();

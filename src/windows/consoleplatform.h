@@ -20,6 +20,8 @@ public:
   void showMessage(const std::u16string& title, const std::u16string& text) override;
   void endProgram() override;
   void progress(std::uint64_t pagesWritten) override;
+  // True once a stop signal came.
+  bool stopRequested() override;
 
   // Ends the progress line, so that what follows starts on a line of its own.
   void finishProgress();

@@ -10,6 +10,7 @@
 #include "text/codepage.h"
 #include "windows/consoleplatform.h"
 #include "windows/desktop.h"
+#include "windows/stopsignals.h"
 
 namespace folimar::windows {
 
@@ -20,20 +21,30 @@ int convertCommand(const CommandLine& command, std::ostream& out, std::ostream& 
   replaceEntries(command, entries);
 
   ConsolePlatform console(out, err, showProgress);
+  Outcome outcome;
   try {
-    startconvert(entries, console);
+    outcome = startconvert(entries, console);
   } catch (...) {
     console.finishProgress();
     err << "folimar: " << codepage::toUtf8(failureText()) << std::endl;
     return kExitFailure;
   }
-  // The settings checks end the program after their warning.
-  return console.endAsked() ? kExitUsage : kExitSuccess;
+  switch (outcome.kind) {
+    case Outcome::Kind::Done: return kExitSuccess;
+    case Outcome::Kind::SettingsError: return kExitUsage;
+    case Outcome::Kind::Busy: return kExitFailure;
+    case Outcome::Kind::Stopped: break;
+  }
+  console.finishProgress();
+  err << "folimar: 変換を中止しました（書き出したページ: " << outcome.pagesWritten << "）" << std::endl;
+  // As a shell reports a program the signal ended.
+  return 128 + stopSignal();
 }
 
 int runCommandLine(const CommandLine& command) {
   switch (command.action) {
     case CommandLine::Action::Convert:
+      catchStopSignals();
       return convertCommand(command, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     case CommandLine::Action::ShowHelp:
       std::cout << helpText() << std::flush;

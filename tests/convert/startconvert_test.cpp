@@ -1,20 +1,28 @@
 #include "convert/startconvert.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <any>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "convert/runlock.h"
 #include "support/failuremessage.h"
 #include "support/folders.h"
 #include "support/logclock.h"
 #include "support/recording_platform.h"
 #include "support/tempdir.h"
+#include "text/codepage.h"
 #include "text/failure.h"
+#include "text/textfile.h"
 
 namespace folimar {
 namespace {
@@ -154,7 +162,7 @@ TEST(StartConvert, ConversionWithBlocksMatchesExpectedFiles) {
   EXPECT_EQ(platform.events, kDone);
 }
 
-// A page that would empty a replacement-text file stops the run; the pages before it stay.
+// A page that would empty a replacement-text file stops the run before its first page.
 TEST(StartConvert, PageOverReplacementFileIsRefused) {
   TempDir dir;
   writeFile("list.csv", crlf({"Out,Tpl", "p1.html,t1.html", "s.html,t2.html", "p3.html,t1.html"}));
@@ -166,7 +174,7 @@ TEST(StartConvert, PageOverReplacementFileIsRefused) {
   std::string message = test::failureMessage([&] { startconvert({u"list.csv", u"2", u"<%2>", u"<%1>", u""}, platform); });
   EXPECT_NE(message.find("出力ファイル「s.html」"), std::string::npos) << message;
   EXPECT_NE(message.find("置換テキストファイル「s.html」"), std::string::npos) << message;
-  EXPECT_EQ(readFile("p1.html"), crlf({"aOLDb"}));
+  EXPECT_FALSE(fileExists("p1.html"));
   EXPECT_EQ(readFile("s.html"), crlf({"[[m]]", "OLD"}));
   EXPECT_FALSE(fileExists("p3.html"));
   EXPECT_TRUE(platform.events.empty());
@@ -200,15 +208,15 @@ TEST(StartConvert, ChecksStopBeforeAnythingIsDone) {
     writePriceList();
     writeFile("m.txt", crlf({"[[m]]", "X"}));
     writeFile("folimar.ini", stored);
+    writeFile(c.log, "last run\r\n");
     std::set<std::string> expectedFiles = filesIn(dir.path());
-    expectedFiles.insert(c.log);
 
     RecordingPlatform platform;
-    startconvert(c.entries, platform);
+    EXPECT_EQ(startconvert(c.entries, platform).kind, Outcome::Kind::SettingsError);
 
     EXPECT_EQ(platform.events,
               (std::vector<PlatformEvent>{warningBox(kCheckTitle, c.message), endProgramRequest()}));
-    EXPECT_EQ(readFile(c.log), "");
+    EXPECT_EQ(readFile(c.log), "last run\r\n");
     EXPECT_EQ(readFile("folimar.ini"), stored);
     EXPECT_EQ(filesIn(dir.path()), expectedFiles);
   }
@@ -276,20 +284,20 @@ TEST(StartConvert, EntriesAreSavedAsTypedIntoTheExistingFile) {
 TEST(StartConvert, SettingsSurviveAFailingPageGeneration) {
   TempDir dir;
   writeFile("list.csv", crlf({"Name,Price", "apple,120"}));
+  writeFile("bad.html", crlf({"<p><%101></p>"}));
   writeFile("folimar.ini", crlf({kHeader, "dbfilename = old.csv"}));
   RecordingPlatform platform;
-  EXPECT_THROW(startconvert({u"list.csv", u"2", u"missing.html", u"out.html", u"run.log"}, platform),
-               Failure);
+  std::string message =
+      test::failureMessage([&] { startconvert({u"list.csv", u"2", u"bad.html", u"out.html", u"run.log"}, platform); });
+  EXPECT_NE(message.find("<%101>"), std::string::npos) << message;
 
   EXPECT_EQ(readFile("folimar.ini"),
-            crlf({kHeader, "dbfilename = list.csv", "dbfieldnum =  2 ", "temfilename = missing.html",
+            crlf({kHeader, "dbfilename = list.csv", "dbfieldnum =  2 ", "temfilename = bad.html",
                   "outfilename = out.html", "logfilename = run.log", "exfilename(1) = ",
                   "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
   EXPECT_TRUE(platform.events.empty());
-  EXPECT_FALSE(fileExists("out.html"));
   // What was logged up to the failure stays.
-  EXPECT_NE(readFile("run.log").find("Template file (after exchange) = missing.html\r\n"),
-            std::string::npos);
+  EXPECT_NE(readFile("run.log").find("  Line$ org = <p><%101></p>\r\n"), std::string::npos);
 }
 
 TEST(StartConvert, FailuresBeforeSavingLeaveSettingsUnchanged) {
@@ -344,13 +352,19 @@ TEST(StartConvert, SettingsThatCannotBeRewrittenStopTheRunBeforeAnyPage) {
   EXPECT_TRUE(platform.events.empty());
 }
 
-// The log is opened before the entries are checked.
-TEST(StartConvert, LogThatCannotBeCreatedFailsBeforeTheChecks) {
+// The entries are checked first; a log that cannot be made fails before anything is written.
+TEST(StartConvert, LogThatCannotBeCreatedFailsBeforeAnythingIsWritten) {
   TempDir dir;
+  writePriceList();
+  const std::string stored = crlf({kHeader, "dbfilename = old.csv"});
+  writeFile("folimar.ini", stored);
   RecordingPlatform platform;
-  EXPECT_THROW(startconvert({u"", u"", u"", u"", u"no-such-folder/run.log"}, platform), Failure);
+  std::string message = test::failureMessage(
+      [&] { startconvert({u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"no-such-folder/run.log"}, platform); });
+  EXPECT_NE(message.find("「no-such-folder/run.log」 を作成できません"), std::string::npos) << message;
   EXPECT_TRUE(platform.events.empty());
-  EXPECT_FALSE(fileExists("folimar.ini"));
+  EXPECT_EQ(readFile("folimar.ini"), stored);
+  EXPECT_FALSE(fileExists("out01.html"));
 }
 
 // Each page is reported once it is written, with the number written so far; a record that fails
@@ -366,13 +380,96 @@ TEST(StartConvert, ReportsEachPageWritten) {
     std::vector<bool> written;
   };
   TempDir dir;
-  writeFile("list.csv", crlf({"Tpl", "t.html", "t.html", "missing.html", "t.html"}));
+  writeFile("list.csv", crlf({"Tpl", "t.html", "t.html", "bad.html", "t.html"}));
   writeFile("t.html", crlf({"<%0>"}));
+  writeFile("bad.html", crlf({"<%101>"}));
   ProgressPlatform platform;
   EXPECT_THROW(startconvert({u"list.csv", u"1", u"<%1>", u"p<%0>.html", u""}, platform), Failure);
 
   EXPECT_EQ(platform.reports, (std::vector<std::uint64_t>{1, 2}));
   EXPECT_EQ(platform.written, (std::vector<bool>{true, true}));
+}
+
+
+// A stop asked for during the run ends it after a whole page: the log holds every page written
+// and ends at a line end, and no completion box is shown.
+TEST(StartConvert, StopEndsTheRunAfterAWholePage) {
+  class StoppingPlatform : public RecordingPlatform {
+  public:
+    void progress(std::uint64_t pagesWritten) override { pages = pagesWritten; }
+    bool stopRequested() override { return pages >= 2; }
+    std::uint64_t pages = 0;
+  };
+  TempDir dir;
+  writeFile("list.csv", crlf({"Name", "a", "b", "c", "d"}));
+  writeFile("tpl.html", crlf({"<p><%1></p>", "<p><%0></p>"}));
+  StoppingPlatform platform;
+  Outcome outcome = startconvert({u"list.csv", u"1", u"tpl.html", u"p<%0>.html", u"run.log"}, platform);
+
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Stopped);
+  EXPECT_EQ(outcome.pagesWritten, 2u);
+  EXPECT_EQ(readFile("p1.html"), crlf({"<p>a</p>", "<p>1</p>"}));
+  EXPECT_EQ(readFile("p2.html"), crlf({"<p>b</p>", "<p>2</p>"}));
+  EXPECT_FALSE(fileExists("p3.html"));
+  std::string log = readFile("run.log");
+  EXPECT_TRUE(log.ends_with("  Line$ out = <p>2</p>\r\n\r\n")) << log;
+  EXPECT_EQ(log.find("DB Line: 4"), std::string::npos) << log;
+  EXPECT_TRUE(platform.events.empty());
+}
+
+// A database that cannot be read twice, such as a pipe, is read once before the run and
+// converted from memory.
+TEST(StartConvert, DatabaseFromAPipeIsReadOnce) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo("list.fifo", 0600), 0);
+  writeFile("tpl.html", crlf({"<p><%1>:<%2></p>"}));
+  std::thread writer([] { writeFile("list.fifo", crlf({"Name,Price", "apple,120", "pear,80"})); });
+  RecordingPlatform platform;
+  Outcome outcome = startconvert({u"list.fifo", u"2", u"tpl.html", u"out<%0*2>.html", u""}, platform);
+  writer.join();
+
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
+  EXPECT_EQ(outcome.pagesWritten, 2u);
+  EXPECT_EQ(readFile("out01.html"), crlf({"<p>apple:120</p>"}));
+  EXPECT_EQ(readFile("out02.html"), crlf({"<p>pear:80</p>"}));
+  EXPECT_EQ(platform.events, kDone);
+}
+
+
+// While another conversion holds the working folder or the log, a run is refused at once with a
+// warning, touches nothing, and leaves the program running.
+TEST(StartConvert, RunIsRefusedWhileAnotherHoldsItsLocks) {
+  struct Case {
+    const char* name;
+    std::function<std::any()> holdLock;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"WorkingFolder", [] { return std::any(std::make_shared<FolderLock>()); }, "この作業フォルダーでは別の変換が実行中です"},
+      // Another run, from another folder, writing the same log.
+      {"Log", [] { return std::any(std::make_shared<TextWriter>(u"run.log", TextWriter::Open::Locked)); },
+       "「run.log」 には別の変換が書き込み中です"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writePriceList();
+    writeFile("run.log", "last run\r\n");
+    const std::string stored = crlf({kHeader, "dbfilename = old.csv"});
+    writeFile("folimar.ini", stored);
+    std::any held = c.holdLock();
+    RecordingPlatform platform;
+    Outcome outcome = startconvert({u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"run.log"}, platform);
+
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Busy);
+    ASSERT_EQ(platform.events.size(), 1u);
+    EXPECT_EQ(platform.events[0].kind, PlatformEvent::Kind::Warning);
+    EXPECT_NE(codepage::toUtf8(platform.events[0].text).find(c.message), std::string::npos)
+        << codepage::toUtf8(platform.events[0].text);
+    EXPECT_EQ(readFile("run.log"), "last run\r\n");
+    EXPECT_EQ(readFile("folimar.ini"), stored);
+    EXPECT_FALSE(fileExists("out01.html"));
+  }
 }
 
 }  // namespace

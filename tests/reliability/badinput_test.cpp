@@ -1,6 +1,7 @@
 // Bad inputs and faults through a whole conversion: each must end in a Failure that names what
-// failed, without a crash or a hang, keeping the pages finished before it and the settings file,
-// and never followed by the completion message.
+// failed, without a crash or a hang, never followed by the completion message. What a look at the
+// database finds refuses the run before anything is written; what only a page finds keeps the
+// pages finished before it and the settings file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -84,29 +85,30 @@ std::string titleRecordOf(int items) {
 }
 
 const std::string kLongRun(10 * 1024 * 1024, 'x');
+const std::string kEarlierLog = crlf({"DB file       = old.csv", "End   time = 10:15:00"});
 
 const BadInput kCases[] = {
     {"MissingDatabase", entries(u"nothere.csv"), "", nullptr, Ending::Failed,
-     {"「nothere.csv」", "ありません"}, " 2 ", {}, {"out01.html"}},
+     {"「nothere.csv」", "ありません"}, "", {}, {"out01.html"}},
     {"DatabaseIsFolder", entries(u"dbdir"), "", [] { makeFolder("dbdir"); }, Ending::Failed,
-     {"「dbdir」", "フォルダーです"}, " 2 ", {}, {"out01.html"}},
+     {"「dbdir」", "フォルダーです"}, "", {}, {"out01.html"}},
     // Tests run as root, whom permission bits do not stop: a file used as a folder fails at
     // open, and /proc/self/mem opens but fails at the first read, for root as well.
     {"DatabaseBehindFile", entries(u"list.csv/db.csv"), "", nullptr, Ending::Failed,
-     {"「list.csv/db.csv」", "フォルダーではありません"}, " 2 ", {}, {"out01.html"}},
+     {"「list.csv/db.csv」", "フォルダーではありません"}, "", {}, {"out01.html"}},
     {"UnreadableDatabase", entries(u"/proc/self/mem"), "", nullptr, Ending::Failed,
-     {"「/proc/self/mem」", "読めません"}, " 2 ", {}, {"out01.html"}},
+     {"「/proc/self/mem」", "読めません"}, "", {}, {"out01.html"}},
     {"DatabaseEndsInRecord", entries(), "",
      [] { writeFile("list.csv", crlf({"Name,Price", "apple,120", "pear"})); }, Ending::Failed,
-     {"「list.csv」", "レコード 2", "終わり"}, " 2 ", {{"out01.html", kPage1}}, {"out02.html"}},
+     {"「list.csv」", "レコード 2", "終わり"}, "", {}, {"out01.html", "out02.html"}},
     {"CountAbove100", entries(u"list.csv", u"101"), "",
      [] { writeFile("list.csv", crlf({titleRecordOf(101), "a"})); }, Ending::Failed,
-     {"100 を超えています", "「list.csv」", "見出し"}, " 101 ", {}, {"out01.html"}},
+     {"100 を超えています", "「list.csv」", "見出し"}, "", {}, {"out01.html"}},
 
     {"MissingTemplate", entries(u"list.csv", u"2", u"none.html"), "", nullptr, Ending::Failed,
-     {"「none.html」", "ありません", "レコード 1"}, " 2 ", {}, {"out01.html"}},
+     {"「none.html」", "ありません", "レコード 1"}, "", {}, {"out01.html"}},
     {"TemplateIsFolder", entries(u"list.csv", u"2", u"tpldir"), "", [] { makeFolder("tpldir"); },
-     Ending::Failed, {"「tpldir」", "フォルダーです"}, " 2 ", {}, {"out01.html"}},
+     Ending::Failed, {"「tpldir」", "フォルダーです", "レコード 1"}, "", {}, {"out01.html"}},
     // The template is read whole before its page is made: no empty page is left behind.
     {"UnreadableTemplate", entries(u"list.csv", u"2", u"/proc/self/mem"), "", nullptr,
      Ending::Failed, {"「/proc/self/mem」", "読めません"}, " 2 ", {}, {"out01.html"}},
@@ -116,7 +118,7 @@ const BadInput kCases[] = {
     {"IndexAbove100", entries(), "", [] { writeFile("tpl.html", crlf({"<p><%101></p>"})); },
      Ending::Failed, {"<%101>", "範囲外"}, " 2 ", {{"out01.html", ""}}, {}},
     {"NegativeIndexInOutputName", entries(u"list.csv", u"2", u"tpl.html", u"out<%-1>.html"), "",
-     nullptr, Ending::Failed, {"<%-1>", "範囲外"}, " 2 ", {}, {"out.html", "out-1.html"}},
+     nullptr, Ending::Failed, {"<%-1>", "範囲外"}, "", {}, {"out.html", "out-1.html"}},
     {"NegativeWidth", entries(), "", [] { writeFile("tpl.html", crlf({"<p><%1*-2></p>"})); },
      Ending::Failed, {"<%1*-2>", "負"}, " 2 ", {{"out01.html", ""}}, {}},
     {"SelfExpandingTag", entries(), "", [] { writeFile("list.csv", crlf({"Name,Price", "<%1>,1"})); },
@@ -150,8 +152,9 @@ const BadInput kCases[] = {
      Ending::Failed, {"「outdir」", "作成できません"}, " 2 ", {}, {}},
     {"ReadOnlySettings", entries(), "", [] { ::chmod("folimar.ini", 0444); }, Ending::Failed,
      {"「folimar.ini」", "読み取り専用"}, "", {}, {"out01.html"}},
-    {"ExistingTempSettings", entries(), "", [] { writeFile("$$$.ini", "mine\r\n"); }, Ending::Failed,
-     {"「$$$.ini」", "既にある"}, "", {{"$$$.ini", "mine\r\n"}}, {"out01.html"}},
+    // Under the run's lock no rewrite can be under way: the file is what a killed one left.
+    {"StaleTempSettingsRemoved", entries(), "", [] { writeFile("$$$.ini", "dbfilename = half\r\n"); },
+     Ending::Completed, {}, " 2 ", {{"out01.html", kPage1}, {"out02.html", kPage2}}, {"$$$.ini"}},
     {"CountBelowOne", entries(u"list.csv", u"0.5"), "", nullptr, Ending::Warned,
      {"フィールド数の設定が違います"}, "", {}, {"out01.html"}},
 
@@ -161,73 +164,80 @@ const BadInput kCases[] = {
        makeFolder("site");
        writeFile("list.csv", crlf({"Name,Price", "apple,120", "../escape,80"}));
      },
-     Ending::Failed, {"パターン「site/<%1>.html」", "「site/../escape.html」", "外"}, " 2 ",
-     {{"site/apple.html", kPage1}}, {"escape.html"}},
+     Ending::Failed, {"パターン「site/<%1>.html」", "「site/../escape.html」", "外", "レコード 2"}, "", {},
+     {"site/apple.html", "escape.html"}},
     {"DatabaseValueMakesTemplateAbsolute", entries(u"list.csv", u"2", u"<%1>"), "",
      [] {
        writeFile("apple", kTemplate);
        writeFile("list.csv", crlf({"Name,Price", "apple,120", "/proc/self/mem,80"}));
      },
-     Ending::Failed, {"パターン「<%1>」", "「/proc/self/mem」", "外"}, " 2 ", {{"out01.html", kPage1}},
-     {"out02.html"}},
+     Ending::Failed, {"パターン「<%1>」", "「/proc/self/mem」", "外"}, "", {}, {"out01.html", "out02.html"}},
     {"NulInExpandedName", entries(u"list.csv", u"2", u"tpl.html", u"<%1>.html"), "",
      [] { writeFile("list.csv", crlf({"Name,Price", "apple,120", "a" + kNul + "b,80"})); },
-     Ending::Failed, {"NUL", "「a␀b.html」"}, " 2 ", {{"apple.html", kPage1}}, {"a"}},
+     Ending::Failed, {"NUL", "「a␀b.html」"}, "", {}, {"apple.html", "a"}},
 
     // "." and empty parts go nowhere, so they cannot pay for a ".." of the pattern.
     {"DotValueLeavesFolder", entries(u"list.csv", u"2", u"tpl.html", u"<%1>/../<%2>.html"), "",
      [] { writeFile("list.csv", crlf({"Name,Price", ".,escaped"})); }, Ending::Failed,
-     {"「./../escaped.html」", "外"}, " 2 ", {}, {"../escaped.html"}},
+     {"「./../escaped.html」", "外"}, "", {}, {"../escaped.html"}},
     {"DotValueReadsTemplateOutside", entries(u"list.csv", u"2", u"tpl/<%1>/../<%2>.txt"), "",
      [] {
        makeFolder("tpl");
        writeFile("escaped.txt", kTemplate);
        writeFile("list.csv", crlf({"Name,Price", ".,escaped"}));
      },
-     Ending::Failed, {"「tpl/./../escaped.txt」", "外"}, " 2 ", {}, {"out01.html"}},
+     Ending::Failed, {"「tpl/./../escaped.txt」", "外"}, "", {}, {"out01.html"}},
     // The value "<%3" opens a tag that the pattern's next ">" closes, swallowing its "/../".
     {"ValueSwallowsThePatternsParts", entries(u"list.csv", u"3", u"tpl.html", u"<%1>/../<%2>.html"), "",
      [] { writeFile("list.csv", crlf({"A,B,C", "<%3,x,../escaped"})); }, Ending::Failed,
-     {"「../escaped.html」", "外"}, " 3 ", {}, {"../escaped.html"}},
+     {"「../escaped.html」", "外"}, "", {}, {"../escaped.html"}},
     {"ValueSwallowsTheTemplatePatternsParts", entries(u"list.csv", u"3", u"tpl/<%1>/../<%2>.txt"), "",
      [] {
        makeFolder("tpl");
        writeFile("escaped.txt", kTemplate);
        writeFile("list.csv", crlf({"A,B,C", "<%3,x,../escaped"}));
      },
-     Ending::Failed, {"「tpl/../escaped.txt」", "外"}, " 3 ", {}, {"out01.html"}},
+     Ending::Failed, {"「tpl/../escaped.txt」", "外"}, "", {}, {"out01.html"}},
 
-    // No page and no log is written over a file the run reads; what came before stays.
+    // No page and no log is written over a file the run reads: the run is refused before its
+    // first page, and every file stays as it was.
     {"PageOverTemplate", entries(u"list.csv", u"2", u"index.html", u"<%1>.html"), "",
      [] {
        writeFile("index.html", kTemplate);
        writeFile("list.csv", crlf({"Name,Price", "alpha,1", "index,2", "gamma,3"}));
      },
-     Ending::Failed, {"出力ファイル「index.html」", "テンプレート「index.html」"}, " 2 ",
-     {{"index.html", kTemplate}, {"alpha.html", crlf({"<h1>alpha</h1>", "<p>Price: 1</p>"})}},
-     {"gamma.html"}},
+     Ending::Failed, {"出力ファイル「index.html」", "テンプレート「index.html」", "レコード 2"}, "",
+     {{"index.html", kTemplate}}, {"alpha.html", "gamma.html"}},
+    // A template that a later record reads counts as much as one read before.
+    {"PageOverLaterTemplate", entries(u"list.csv", u"2", u"<%2>", u"<%1>"), "",
+     [] {
+       writeFile("a.html", crlf({"A <%1>"}));
+       writeFile("b.html", crlf({"B <%1>"}));
+       writeFile("list.csv", crlf({"out,tpl", "b.html,a.html", "c.html,b.html"}));
+     },
+     Ending::Failed, {"出力ファイル「b.html」", "テンプレート「b.html」", "レコード 1"}, "",
+     {{"a.html", crlf({"A <%1>"})}, {"b.html", crlf({"B <%1>"})}}, {"c.html"}},
     {"PageOverDatabase", entries(u"list.csv", u"2", u"tpl.html", u"<%1>.csv"), "",
      [] { writeFile("list.csv", crlf({"Name,Price", "apple,120", "list,1", "pear,80"})); },
-     Ending::Failed, {"出力ファイル「list.csv」", "データベース「list.csv」"}, " 2 ",
-     {{"list.csv", crlf({"Name,Price", "apple,120", "list,1", "pear,80"})}, {"apple.csv", kPage1}},
-     {"pear.csv"}},
+     Ending::Failed, {"出力ファイル「list.csv」", "データベース「list.csv」"}, "",
+     {{"list.csv", crlf({"Name,Price", "apple,120", "list,1", "pear,80"})}}, {"apple.csv", "pear.csv"}},
     {"PageOverSettings", entries(u"list.csv", u"2", u"tpl.html", u"<%1>.ini"), "",
      [] { writeFile("list.csv", crlf({"Name,Price", "apple,120", "folimar,1"})); }, Ending::Failed,
-     {"出力ファイル「folimar.ini」", "設定ファイル「folimar.ini」"}, " 2 ", {{"apple.ini", kPage1}}, {}},
+     {"出力ファイル「folimar.ini」", "設定ファイル「folimar.ini」"}, "", {}, {"apple.ini"}},
     {"PageOverLog", entries(u"list.csv", u"2", u"tpl.html", u"<%1>.log"), "",
      [] { writeFile("list.csv", crlf({"Name,Price", "apple,120", "$$$,1"})); }, Ending::Failed,
-     {"出力ファイル「$$$.log」", "変換ログ「$$$.log」"}, " 2 ", {{"apple.log", kPage1}}, {}},
+     {"出力ファイル「$$$.log」", "変換ログ「$$$.log」"}, "", {}, {"apple.log"}},
     {"PageOverReplacementFile", entries(u"list.csv", u"2", u"tpl.html", u"<%1>.txt"), "menu.txt",
      [] {
        writeFile("menu.txt", crlf({"[[menu]]", "<li>m</li>"}));
        writeFile("list.csv", crlf({"Name,Price", "menu,1"}));
      },
-     Ending::Failed, {"出力ファイル「menu.txt」", "置換テキストファイル「menu.txt」"}, " 2 ",
+     Ending::Failed, {"出力ファイル「menu.txt」", "置換テキストファイル「menu.txt」"}, "",
      {{"menu.txt", crlf({"[[menu]]", "<li>m</li>"})}}, {}},
     // Every name of a file is that file.
     {"PageIsAHardLinkToTheDatabase", entries(u"list.csv", u"2", u"tpl.html", u"copy.csv"), "",
      [] { std::filesystem::create_hard_link("list.csv", "copy.csv"); }, Ending::Failed,
-     {"出力ファイル「copy.csv」", "データベース「list.csv」"}, " 2 ", {{"copy.csv", kDatabase}}, {}},
+     {"出力ファイル「copy.csv」", "データベース「list.csv」"}, "", {{"copy.csv", kDatabase}}, {}},
     {"LogOverSettings", entries(u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"folimar.ini"), "",
      nullptr, Ending::Failed, {"変換ログ「folimar.ini」", "設定ファイル「folimar.ini」"}, "", {},
      {"out01.html"}},
@@ -243,7 +253,15 @@ const BadInput kCases[] = {
      {"out01.html"}},
     // Read as a template, the log would grow as fast as it is read.
     {"TemplateIsTheLog", entries(u"list.csv", u"2", u"<%1>.html", u"out<%0*2>.html", u"apple.html"), "",
-     nullptr, Ending::Failed, {"テンプレート「apple.html」", "変換ログ「apple.html」"}, " 2 ", {},
+     nullptr, Ending::Failed, {"テンプレート「apple.html」", "変換ログ「apple.html」"}, "", {},
+     {"out01.html", "apple.html"}},
+    // The log is emptied only once every template is known: this one stays as it was.
+    {"LogOverTagNamedTemplate", entries(u"list.csv", u"2", u"t<%1>.html", u"out<%0*2>.html", u"tA.html"), "",
+     [] {
+       writeFile("tA.html", kTemplate);
+       writeFile("list.csv", crlf({"Name,Price", "A,1"}));
+     },
+     Ending::Failed, {"テンプレート「tA.html」", "変換ログ「tA.html」"}, "", {{"tA.html", kTemplate}},
      {"out01.html"}},
 
     // Folders that a page's name asks for are made, inside the folder of the pattern.
@@ -255,7 +273,7 @@ const BadInput kCases[] = {
      Ending::Failed, {"「menu.txt」", "LF", "CR LF"}, "", {}, {"out01.html"}},
     // The settings file would store "?" for it, and give back a name that does not exist.
     {"NameTheSettingsCannotHold", entries(u"donn\u00e9es.csv"), "", nullptr, Ending::Warned,
-     {"データベースファイル名", "「données.csv」", "「é」"}, "", {}, {"out01.html", "$$$.log"}},
+     {"データベースファイル名", "「données.csv」", "「é」"}, "", {}, {"out01.html"}},
     {"LogNameTheSettingsCannotHold", entries(u"list.csv", u"2", u"tpl.html", u"out.html", u"\U0001F600.log"), "",
      nullptr, Ending::Warned, {"変換ログファイル名", "「\U0001F600」"}, "", {}, {"out.html"}},
 
@@ -355,6 +373,7 @@ TEST_P(BadInputTest, EndsAsExpected) {
   writeFile("list.csv", kDatabase);
   writeFile("tpl.html", kTemplate);
   writeFile("folimar.ini", initialIni);
+  writeFile("$$$.log", kEarlierLog);
   if (c.setup) c.setup();
 
   test::IsolatedResult run = test::runIsolated([&] { return runConversion(c.entries); },
@@ -407,6 +426,10 @@ TEST_P(BadInputTest, EndsAsExpected) {
     EXPECT_FALSE(fileExists("$$$.ini"));
   }
   for (const std::string& name : c.absent) EXPECT_FALSE(fileExists(name)) << name;
+  // A run that saved nothing wrote nothing: the last run's log is still there for the user.
+  if (c.savedCount.empty() && c.entries.logfilename.empty()) {
+    EXPECT_TRUE(sameBytes(readFile("$$$.log"), kEarlierLog)) << "$$$.log";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, testing::ValuesIn(kCases),

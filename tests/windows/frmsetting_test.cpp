@@ -167,6 +167,8 @@ TEST_F(FrmSettingTest, EachCheckShowsItsWarningAndEndsTheProgram) {
     test::RecordingDesktop caseDesktop;
     FrmSetting caseWindow(caseDesktop);
     std::string saved = readFile("folimar.ini");
+    std::string logName = c.boxes[4].isEmpty() ? "$$$.log" : c.boxes[4].toStdString();
+    writeFile(logName, "last run\r\n");
     for (int i = 0; i < c.boxes.size(); ++i)
       test::typeInto(control<QLineEdit>(caseWindow, QString::fromStdString(kBoxes[i])), c.boxes[i]);
     QTest::mouseClick(control<QPushButton>(caseWindow, "cmdStart"), Qt::LeftButton);
@@ -174,8 +176,7 @@ TEST_F(FrmSettingTest, EachCheckShowsItsWarningAndEndsTheProgram) {
     EXPECT_EQ(caseDesktop.platform.events,
               std::vector<test::PlatformEvent>({test::warningBox(u"設定エラー", c.message), test::endProgramRequest()}));
     EXPECT_EQ(readFile("folimar.ini"), saved);
-    std::string logName = c.boxes[4].isEmpty() ? "$$$.log" : c.boxes[4].toStdString();
-    EXPECT_EQ(readFile(logName), "");
+    EXPECT_EQ(readFile(logName), "last run\r\n") << "the last run's log is left as it was";
   }
 }
 

@@ -76,9 +76,12 @@ TEST(ProgramTest, ExitStatusTellsHowItEnded) {
       {"SettingsError", {"--convert", "--count", "0"}, 2, "", {"folimar: 設定エラー: フィールド数の設定が違います\n"}, false},
       {"EmptyDatabaseName", {"--convert", "--db="}, 2, "",
        {"folimar: 設定エラー: データベースファイル名が設定されていません\n"}, false},
+      // Found by the look at the database before anything is written.
+      {"MissingTemplate", {"--convert", "--template", "missing.html"}, 1, "",
+       {"folimar: 処理を中止しました。\n", "missing.html", "レコード 1"}, false},
       // The settings are saved before the pages are made, so they survive the failure.
-      {"FailedConversion", {"--convert", "--template", "missing.html"}, 1, "",
-       {"folimar: 処理を中止しました。\n", "missing.html", "レコード 1"}, true},
+      {"FailedConversion", {"--convert", "--template", "bad.html"}, 1, "",
+       {"folimar: 処理を中止しました。\n", "<%101>", "レコード 1"}, true},
       {"EntryWithoutConvert", {"--db", "other.csv"}, 2, "",
        {"folimar: --db は --convert と一緒に使ってください\n", "folimar --help"}, false},
       {"UnknownOption", {"--convert", "--frobnicate"}, 2, "", {"不明なオプションです: --frobnicate\n", "folimar --help"}, false},
@@ -93,6 +96,7 @@ TEST(ProgramTest, ExitStatusTellsHowItEnded) {
     SCOPED_TRACE(c.name);
     test::TempDir dir;
     test::copySampleKit();
+    test::writeFile("bad.html", "<p><%101></p>\r\n");
     // Marked, so that any rewrite shows even when it writes the same values.
     test::writeFile("folimar.ini", readFile("folimar.ini") + "; mark\r\nunknown = dropped when rewritten\r\n");
     const std::string ini = readFile("folimar.ini");

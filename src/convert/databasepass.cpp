@@ -1,0 +1,161 @@
+#include "convert/databasepass.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <map>
+#include <utility>
+
+#include "convert/counter.h"
+#include "convert/exchangetag.h"
+#include "convert/inputfiles.h"
+#include "convert/pathguard.h"
+#include "convert/place.h"
+#include "convert/platform.h"
+#include "settings/keys.h"
+#include "text/codepage.h"
+#include "text/csvitem.h"
+#include "text/failure.h"
+#include "text/textfile.h"
+
+namespace folimar {
+namespace {
+
+using FileKey = std::pair<std::uint64_t, std::uint64_t>;
+
+FileKey keyOf(const FileStamp& stamp) { return {stamp.device, stamp.inode}; }
+
+// What the name reaches now when it is opened as the run will open it.
+std::optional<FileStamp> reachedBy(std::u16string_view /*pattern*/, std::u16string_view name) {
+  return stampOfName(name);
+}
+
+void readItems(TextReader& db, double fieldCount, Table& table, std::string& bytes) {
+  for (int i = 1; i <= fieldCount; ++i) {
+    csvitem(db, bytes);
+    table[i].clear();
+    codepage::decodeAppend(bytes, table[i]);
+  }
+}
+
+struct Template {
+  std::u16string name;
+};
+
+// The templates the run reads and the pages that are there already, each by the file it is.
+class RunNames {
+public:
+  RunNames(const RunFiles& run, const TextWriter& log) : run_(run), log_(log.stamp()), logName_(log.name()) {}
+
+  void noteTemplate(const std::u16string& name) {
+    // Most runs use one template, or a few in turn: its file is asked for when its name changes.
+    if (haveTemplate_ && name == lastTemplate_) return;
+    std::optional<FileStamp> stamp = reachedBy(run_.templatePattern, name);
+    if (!stamp) throw Failure("テンプレート" + quotedName(name) + " がありません");
+    if (stamp->directory) throw Failure(quotedName(name) + " を開けません（" + systemReason(EISDIR) + "）");
+    if (stamp->regular && stamp->sameFile(log_))
+      throw Failure("テンプレート" + quotedName(name) + " は変換ログ" + quotedName(logName_) +
+                    " と同じファイルです（テンプレートとして読めません）");
+    if (stamp->regular && templates_.try_emplace(keyOf(*stamp), name).second) reads_.add("テンプレート", name, *stamp);
+    lastTemplate_ = name;
+    haveTemplate_ = true;
+  }
+
+  void notePage(const std::u16string& name, std::uint64_t record) {
+    std::optional<FileStamp> stamp = reachedBy(run_.outputPattern, name);
+    if (!stamp || !stamp->regular) return;
+    reads_.refuse("出力ファイル", name, *stamp);
+    pages_.try_emplace(keyOf(*stamp), Page{record, name});
+  }
+
+  // A page that a later record reads as its template.
+  void refusePagesOverTemplates(const std::u16string& dbfilename) const {
+    for (const auto& [key, name] : templates_) {
+      auto page = pages_.find(key);
+      if (page == pages_.end()) continue;
+      double record = static_cast<double>(page->second.record);
+      throw Failure("出力ファイル" + quotedName(page->second.name) + " は、この変換が読むテンプレート" +
+                    quotedName(name) + " と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）\n（" +
+                    recordPlace(dbfilename, numtextUnsigned(record), numtextUnsigned(record + 1)) + "）");
+    }
+  }
+
+  InputFiles& reads() { return reads_; }
+
+private:
+  struct Page {
+    std::uint64_t record;
+    std::u16string name;
+  };
+
+  const RunFiles& run_;
+  FileStamp log_;
+  std::u16string logName_;
+  InputFiles reads_;
+  std::map<FileKey, std::u16string> templates_;
+  std::map<FileKey, Page> pages_;
+  std::u16string lastTemplate_;
+  bool haveTemplate_ = false;
+};
+
+}  // namespace
+
+DatabasePass passOverDatabase(const RunFiles& run, const TextWriter& log, Platform* platform) {
+  // Fewer than one item per record would never reach the end of the database.
+  if (!(run.fieldCount >= 1)) throw Failure("フィールド数は 1 以上にしてください");
+
+  DatabasePass pass;
+  TextReader file(run.dbfilename);
+  FileStamp dbStamp = file.stamp();
+  std::optional<TextReader> inMemory;
+  if (!dbStamp.regular) {
+    file.readRest(pass.contents.emplace());
+    inMemory.emplace(run.dbfilename, *pass.contents);
+  }
+  TextReader& db = inMemory ? *inMemory : file;
+
+  RunNames names(run, log);
+  names.reads().add("データベース", run.dbfilename, dbStamp);
+  names.reads().addName("設定ファイル", keys::INIFILENAME);
+  for (int k = 1; k <= keys::EXTEXTMAX; ++k)
+    names.reads().addName("置換テキストファイル", run.replacements.extextfile[k]);
+  names.reads().add("変換ログ", log.name(), log.stamp());
+
+  Table fields;
+  std::string bytes;
+  try {
+    if (run.fieldCount >= 101) {
+      throw Failure("フィールド数 " + codepage::toUtf8(numtextUnsigned(run.fieldCount)) +
+                    " が 100 を超えています（項目は 1～100 まで）");
+    }
+    for (int i = 1; i <= run.fieldCount; ++i) csvitem(db, bytes);
+  } catch (const Failure& failure) {
+    rethrowWithPlace(failure, titlePlace(run.dbfilename));
+  }
+
+  Counter lineCounter(1);
+  Counter recordCounter(0);
+  while (!db.eof()) {
+    if (platform && platform->stopRequested()) {
+      pass.stopped = true;
+      return pass;
+    }
+    lineCounter.next();
+    recordCounter.next();
+    fields[0] = recordCounter.text();
+    try {
+      readItems(db, run.fieldCount, fields, bytes);
+      std::u16string outputName = expandLine(run.outputPattern, fields, fields);
+      checkExpandedName(run.outputPattern, outputName);
+      std::u16string templateName = expandLine(run.templatePattern, fields, fields);
+      checkExpandedName(run.templatePattern, templateName);
+      names.noteTemplate(templateName);
+      names.notePage(outputName, static_cast<std::uint64_t>(recordCounter.value()));
+    } catch (const Failure& failure) {
+      rethrowWithPlace(failure, recordPlace(run.dbfilename, fields[0], lineCounter.text()));
+    }
+  }
+  names.refusePagesOverTemplates(run.dbfilename);
+  return pass;
+}
+
+}  // namespace folimar

@@ -1,0 +1,20 @@
+// One conversion at a time in a working folder: a run, and a rewrite of the settings file from
+// the replacement-text window, hold an exclusive lock on the folder itself while they work. The
+// lock goes with the process, so a killed run leaves none behind.
+#pragma once
+
+namespace folimar {
+
+class FolderLock {
+public:
+  // Locks the working folder at once, or throws Busy when another process holds it.
+  FolderLock();
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+  int fd_ = -1;
+};
+
+}  // namespace folimar
