@@ -7,6 +7,7 @@
 
 #include "convert/counter.h"
 #include "convert/exchangetag.h"
+#include "convert/folderlisting.h"
 #include "convert/inputfiles.h"
 #include "convert/pathguard.h"
 #include "convert/place.h"
@@ -61,6 +62,8 @@ public:
   }
 
   void notePage(const std::u16string& name, std::uint64_t record) {
+    // A page not there yet can be no file the run reads.
+    if (!listings_.mayExist(fileSystemName(name))) return;
     std::optional<FileStamp> stamp = reachedBy(run_.outputPattern, name);
     if (!stamp || !stamp->regular) return;
     reads_.refuse("出力ファイル", name, *stamp);
@@ -91,6 +94,7 @@ private:
   FileStamp log_;
   std::u16string logName_;
   InputFiles reads_;
+  FolderListings listings_;
   std::map<FileKey, std::u16string> templates_;
   std::map<FileKey, Page> pages_;
   std::u16string lastTemplate_;

@@ -1,0 +1,23 @@
+// Which names a folder holds, read once for a whole run of names in it: a pass over a database
+// of a hundred thousand new pages then asks the file system nothing per page.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace folimar {
+
+class FolderListings {
+public:
+  // False only when the folder of path holds no entry of its last part's name, as the folder
+  // was when first asked about; true when it may (a folder that cannot be listed says true).
+  bool mayExist(const std::string& path);
+
+private:
+  // The names in a folder; none when it could not be listed.
+  std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>> folders_;
+};
+
+}  // namespace folimar
