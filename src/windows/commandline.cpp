@@ -112,7 +112,8 @@ std::string helpText() {
   help +=
       u"  -h, --help           この説明を表示して終了する\n"
       u"  -v, --version        版を表示して終了する\n\n"
-      u"終了状態: 0 成功、1 変換の失敗、2 設定エラーまたはコマンドラインの誤り\n"
+      u"終了状態: 0 成功、1 変換の失敗、2 設定エラーまたはコマンドラインの誤り、\n"
+      u"          128＋シグナル番号 中止（Ctrl-C で 130、SIGTERM で 143、SIGHUP で 129）\n"
       u"詳しくは man folimar を見てください。\n";
   return codepage::toUtf8(help);
 }
