@@ -3,10 +3,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <optional>
 #include <string>
 
+#include "convert/runlock.h"
 #include "settings/inifile.h"
 #include "settings/keys.h"
+#include "text/codepage.h"
+#include "text/failure.h"
 #include "text/number.h"
 #include "windows/desktop.h"
 #include "windows/formlayout.h"
@@ -64,6 +68,16 @@ void FrmExtext::cmdOkClick() {
       desktop_.showWarning(u"設定エラー", unstorable);
       return;
     }
+    // A conversion running in the folder rewrites the file too; the window stays open, so Ok can
+    // be pressed again once it is over.
+    std::optional<FolderLock> lock;
+    try {
+      lock.emplace();
+    } catch (const Busy& busy) {
+      desktop_.showWarning(u"変換中", codepage::fromUtf8(busy.what()));
+      return;
+    }
+    removeStaleRewrite(kSettingsFile);
     // The other values come from the file, not from the settings window's boxes.
     readini(kSettingsFile, stored);
     stored.extextfile = list;

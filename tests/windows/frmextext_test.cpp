@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/runlock.h"
 #include "recording_desktop.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
@@ -82,6 +83,30 @@ TEST_F(FrmExtextTest, OkRefusesNamesTheSettingsFileCannotHold) {
   std::string text = codepage::toUtf8(desktop.platform.events[0].text);
   EXPECT_NE(text.find("置換テキストファイル2"), std::string::npos) << text;
   EXPECT_NE(text.find("「é」"), std::string::npos) << text;
+}
+
+// While a conversion holds the folder, Ok writes nothing and the window stays open; pressed again
+// afterwards, it saves, and a "$$$.ini" a killed rewrite left is no obstacle.
+TEST_F(FrmExtextTest, OkWaitsForAConversionRunningInTheFolder) {
+  const std::string stored = crlf({"dbfilename = a.csv", "exfilename(1) = old.txt"});
+  writeFile("folimar.ini", stored);
+  writeFile("$$$.ini", "dbfilename = half\r\n");
+  open();
+  test::typeInto(slotBox(1), "new.txt");
+  {
+    FolderLock conversion;
+    pressOk();
+  }
+  EXPECT_EQ(readFile("folimar.ini"), stored);
+  ASSERT_FALSE(window.isNull()) << "closed";
+  ASSERT_EQ(desktop.platform.events.size(), 1u);
+  EXPECT_EQ(desktop.platform.events[0].kind, test::PlatformEvent::Kind::Warning);
+  EXPECT_NE(codepage::toUtf8(desktop.platform.events[0].text).find("別の変換が実行中"), std::string::npos);
+
+  pressOk();
+  EXPECT_TRUE(window.isNull()) << "still open";
+  EXPECT_NE(readFile("folimar.ini").find("exfilename(1) = new.txt\r\n"), std::string::npos);
+  EXPECT_FALSE(test::fileExists("$$$.ini"));
 }
 
 TEST_F(FrmExtextTest, OkWritesNamesUntrimmedAndKeepsEveryOtherValue) {

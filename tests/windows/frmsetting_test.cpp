@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/runlock.h"
 #include "recording_desktop.h"
 #include "support/cp932.h"
 #include "support/tempdir.h"
@@ -196,6 +197,28 @@ TEST_F(FrmSettingTest, FailureShowsErrorBoxNamingItAndEndsTheProgram) {
   // The error box comes up with the ordinary cursor, and none is left over.
   EXPECT_EQ(desktop.cursorAtBoxes, std::vector<Qt::CursorShape>({Qt::ArrowCursor}));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// While another conversion runs in the folder, 変換開始 warns and the window stays open; pressed
+// again afterwards, it converts.
+TEST_F(FrmSettingTest, StartWhileAnotherConversionRunsWarnsAndStaysOpen) {
+  writeFile("list.csv", crlf({"Name", "apple"}));
+  writeFile("tpl.html", crlf({"<%1>"}));
+  writeFile("folimar.ini", settingsFile("list.csv", " 1 ", "tpl.html", "page.html", ""));
+  open();
+  {
+    FolderLock other;
+    QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+  }
+  ASSERT_EQ(desktop.platform.events.size(), 1u);
+  EXPECT_EQ(desktop.platform.events[0].kind, test::PlatformEvent::Kind::Warning);
+  EXPECT_FALSE(fileExists("page.html"));
+  EXPECT_TRUE(desktop.errors.empty());
+
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+  ASSERT_EQ(desktop.platform.events.size(), 2u);
+  EXPECT_EQ(desktop.platform.events[1], test::messageBox(u"変換終了確認", u"変換出力が終了しました。"));
+  EXPECT_EQ(readFile("page.html"), crlf({"apple"}));
 }
 
 TEST_F(FrmSettingTest, WaitCursorOnlyWhileConverting) {
