@@ -25,8 +25,9 @@ constexpr std::u16string_view kCheckTitle = u"設定エラー";
 // The message of the first check the entries fail, or empty when they pass.
 std::u16string failedCheck(const Entries& entries, double fieldCount) {
   if (entries.dbfilename.empty()) return u"データベースファイル名が設定されていません";
-  // Below one item per record the run could never reach the end of the database.
-  if (!(fieldCount >= 1)) return u"フィールド数の設定が違います";
+  // Below one item per record the run could never reach the end of the database; above 100 the
+  // tables have no room. Either way it is refused before it can be stored.
+  if (!(fieldCount >= 1 && fieldCount <= 100)) return u"フィールド数の設定が違います";
   if (entries.templatePattern.empty()) return u"テンプレートファイル名が設定されていません";
   if (entries.outputPattern.empty()) return u"出力ファイル名が設定されていません";
   return {};
@@ -75,6 +76,10 @@ void loadMarkers(ReplacementList& list, TextWriter& log) {
       throw Failure("置換テキストファイル" + quotedName(list.extextfile[k]) +
                     " が空です（1 行目に目印を書いてください）");
     list.extextsrc[k] = file.readLine();
+    // An empty marker matches no line, so the block would silently never be used.
+    if (list.extextsrc[k].empty())
+      throw Failure("置換テキストファイル" + quotedName(list.extextfile[k]) + " の 1 行目が空です" +
+                    "（1 行目は目印です。テンプレートに書いた目印をその行に書いてください）");
     // Lines end at CR: a file saved with LF alone is one line, and its marker would never match.
     if (list.extextsrc[k].find(u'\n') != std::u16string::npos)
       throw Failure("置換テキストファイル" + quotedName(list.extextfile[k]) +
@@ -85,7 +90,7 @@ void loadMarkers(ReplacementList& list, TextWriter& log) {
 
 }  // namespace
 
-void startconvert(const Entries& entries, Platform& platform) {
+void startconvert(const Entries& entries, Platform& platform, SaveEntries save) {
   double fieldCount = valnum(entries.fieldCount);
   std::u16string logName = entries.logfilename.empty() ? std::u16string(kDefaultLog) : entries.logfilename;
 
@@ -118,7 +123,7 @@ void startconvert(const Entries& entries, Platform& platform) {
   saved.outfilename_set = entries.outputPattern;
   saved.logfilename = logName;
   saved.extextfile = list.extextfile;
-  writeini(std::u16string(INIFILENAME), saved);
+  if (save == SaveEntries::Yes) writeini(std::u16string(INIFILENAME), saved);
 
   log.text(u"DB file       = ").text(entries.dbfilename).endLine();
   log.text(u"Field number  = ").number(fieldCount).endLine();

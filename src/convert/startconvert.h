@@ -16,8 +16,12 @@ struct Entries {
   std::u16string logfilename;
 };
 
+// Whether a run stores the entries it used in the settings file. 変換開始 always does; a run from
+// the command line only when asked to, so that its options hold for that run alone.
+enum class SaveEntries { Yes, No };
+
 // A failed check shows its warning and asks the platform to end the program; any other
 // failure is thrown as a Failure.
-void startconvert(const Entries& entries, Platform& platform);
+void startconvert(const Entries& entries, Platform& platform, SaveEntries save = SaveEntries::Yes);
 
 }  // namespace folimar
