@@ -51,7 +51,7 @@ std::u16string refusalOf(const QCommandLineParser& parser, const QStringList& ar
     if (name == kConvert || name == kSave || name == kHelp || name == kVersion)
       return u"--" + name + u" は値を取りません";
   }
-  return toU16(parser.errorText());
+  return shownText(toU16(parser.errorText()));
 }
 
 CommandLine refused(std::u16string why) {
