@@ -51,6 +51,8 @@ public:
     // Most runs use one template, or a few in turn: its file is asked for when its name changes.
     if (haveTemplate_ && name == lastTemplate_) return;
     std::optional<FileStamp> stamp = reachedBy(run_.templatePattern, name);
+    int error = errno;
+    if (!stamp && error != ENOENT) throw Failure(quotedName(name) + " を開けません（" + systemReason(error) + "）");
     if (!stamp) throw Failure("テンプレート" + quotedName(name) + " がありません");
     if (stamp->directory) throw Failure(quotedName(name) + " を開けません（" + systemReason(EISDIR) + "）");
     if (stamp->regular && stamp->sameFile(log_))

@@ -1,10 +1,8 @@
 #include "convert/pathguard.h"
 
-#include <algorithm>
 #include <string>
 
 #include "convert/tagsyntax.h"
-#include "text/codepage.h"
 #include "text/failure.h"
 
 namespace folimar {
@@ -13,16 +11,6 @@ namespace {
 using namespace tags;
 
 constexpr char16_t kSeparator = u'/';
-
-// A NUL would end the message text where it stands, so it is shown as the symbol for it. Values
-// can make a name of millions of characters; its start is enough to find it by.
-std::string shown(std::u16string_view name) {
-  constexpr std::size_t kShown = 200;
-  std::u16string visible(name.substr(0, kShown));
-  std::replace(visible.begin(), visible.end(), u'\0', u'\u2400');
-  if (name.size() > kShown) visible += u'…';
-  return quotedName(visible);
-}
 
 // Whether the parts of a relative name, taken in order, ever go above where it starts.
 bool climbsAbove(std::u16string_view rest) {
@@ -45,7 +33,7 @@ bool climbsAbove(std::u16string_view rest) {
 
 void checkExpandedName(std::u16string_view pattern, std::u16string_view name) {
   if (name.find(u'\0') != std::u16string_view::npos)
-    throw Failure("パターン" + shown(pattern) + " から展開したファイル名" + shown(name) +
+    throw Failure("パターン" + quotedName(pattern) + " から展開したファイル名" + quotedName(name) +
                   " に NUL 文字（␀）があります（ファイル名には使えません）");
 
   std::size_t tag = firstTag(pattern);
@@ -58,9 +46,9 @@ void checkExpandedName(std::u16string_view pattern, std::u16string_view name) {
     std::u16string_view rest = name.substr(base.size());
     if (!rest.starts_with(kSeparator) && !climbsAbove(rest)) return;
   }
-  std::string folder = base.empty() ? "作業フォルダー" : "フォルダー" + shown(base);
-  throw Failure("パターン" + shown(pattern) + " から展開したファイル名" + shown(name) + " が、パターンの示す" +
-                folder + "の外を指しています（データベースの値で絶対パスや「..」は使えません）");
+  std::string folder = base.empty() ? "作業フォルダー" : "フォルダー" + quotedName(base);
+  throw Failure("パターン" + quotedName(pattern) + " から展開したファイル名" + quotedName(name) +
+                " が、パターンの示す" + folder + "の外を指しています（データベースの値で絶対パスや「..」は使えません）");
 }
 
 }  // namespace folimar

@@ -31,8 +31,9 @@ constexpr std::u16string_view kBusyTitle = u"変換中";
 // The message of the first check the entries fail, or empty when they pass.
 std::u16string failedCheck(const Entries& entries, double fieldCount) {
   if (entries.dbfilename.empty()) return u"データベースファイル名が設定されていません";
-  // Below one item per record the run could never reach the end of the database.
-  if (!(fieldCount >= 1)) return u"フィールド数の設定が違います";
+  // Below one item per record the run could never reach the end of the database; above 100 the
+  // tables have no room. Either way it is refused before it can be stored.
+  if (!(fieldCount >= 1 && fieldCount <= 100)) return u"フィールド数の設定が違います";
   if (entries.templatePattern.empty()) return u"テンプレートファイル名が設定されていません";
   if (entries.outputPattern.empty()) return u"出力ファイル名が設定されていません";
   return {};
@@ -82,6 +83,10 @@ ReplacementList readMarkers() {
       throw Failure("置換テキストファイル" + quotedName(list.extextfile[k]) +
                     " が空です（1 行目に目印を書いてください）");
     list.extextsrc[k] = file.readLine();
+    // An empty marker matches no line, so the block would silently never be used.
+    if (list.extextsrc[k].empty())
+      throw Failure("置換テキストファイル" + quotedName(list.extextfile[k]) + " の 1 行目が空です" +
+                    "（1 行目は目印です。テンプレートに書いた目印をその行に書いてください）");
     // Lines end at CR: a file saved with LF alone is one line, and its marker would never match.
     if (list.extextsrc[k].find(u'\n') != std::u16string::npos)
       throw Failure("置換テキストファイル" + quotedName(list.extextfile[k]) +
@@ -103,7 +108,8 @@ void discardIfMade(const TextWriter& log) {
   if (log.created()) ::unlink(fileSystemName(log.name()).c_str());
 }
 
-Outcome convert(const Entries& entries, double fieldCount, const std::u16string& logName, Platform& platform) {
+Outcome convert(const Entries& entries, double fieldCount, const std::u16string& logName, Platform& platform,
+                SaveEntries save) {
   FolderLock lock;
   RunFiles run{entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern, readMarkers()};
   refuseLogOverInput(entries, logName);
@@ -129,7 +135,7 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   saved.extextfile = run.replacements.extextfile;
   // Under the lock no other rewrite is under way: a "$$$.ini" is what a killed one left.
   removeStaleRewrite(std::u16string(INIFILENAME));
-  writeini(std::u16string(INIFILENAME), saved);
+  if (save == SaveEntries::Yes) writeini(std::u16string(INIFILENAME), saved);
   // Emptied only now: a settings file that cannot be rewritten leaves the last run's log.
   log.empty();
   logMarkers(run.replacements, log);
@@ -154,7 +160,7 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
 
 }  // namespace
 
-Outcome startconvert(const Entries& entries, Platform& platform) {
+Outcome startconvert(const Entries& entries, Platform& platform, SaveEntries save) {
   double fieldCount = valnum(entries.fieldCount);
   std::u16string logName = entries.logfilename.empty() ? std::u16string(kDefaultLog) : entries.logfilename;
 
@@ -170,7 +176,7 @@ Outcome startconvert(const Entries& entries, Platform& platform) {
   }
 
   try {
-    return convert(entries, fieldCount, logName, platform);
+    return convert(entries, fieldCount, logName, platform, save);
   } catch (const Busy& busy) {
     platform.showWarning(std::u16string(kBusyTitle), codepage::fromUtf8(busy.what()));
     return {Outcome::Kind::Busy};

@@ -17,6 +17,10 @@ struct Entries {
   std::u16string logfilename;
 };
 
+// Whether a run stores the entries it used in the settings file. 変換開始 always does; a run from
+// the command line only when asked to, so that its options hold for that run alone.
+enum class SaveEntries { Yes, No };
+
 struct Outcome {
   enum class Kind {
     Done,
@@ -32,6 +36,6 @@ struct Outcome {
 // because another one is under way shows its warning and leaves the program running; any other
 // failure is thrown as a Failure. Nothing is written before the entries pass their checks, the
 // locks are held and a pass over the database found every name and template in order.
-Outcome startconvert(const Entries& entries, Platform& platform);
+Outcome startconvert(const Entries& entries, Platform& platform, SaveEntries save = SaveEntries::Yes);
 
 }  // namespace folimar

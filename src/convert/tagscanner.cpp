@@ -42,7 +42,7 @@ std::string namedTag(std::u16string_view opener, std::u16string_view inner, std:
   shown += inner.substr(0, kShown);
   if (inner.size() > kShown) shown += u"…";
   shown += closer;
-  return "制御タグ「" + codepage::toUtf8(shown) + "」";
+  return "制御タグ" + quotedName(shown);
 }
 
 std::optional<TagSpot> findTag(std::u16string_view text, std::size_t from, std::u16string_view opener,

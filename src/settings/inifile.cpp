@@ -114,6 +114,9 @@ void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, co
     } else if (int k = slotKeyIndex(key)) {
       writeSlotEntry(file, k, s);
       slotSeen[k] = true;
+    } else {
+      // A key of the user's own, or of a newer version, is none of this program's business.
+      file.line(line);
     }
   }
   for (int i = 0; i < kPlainKeys; ++i)
@@ -152,12 +155,20 @@ void syncFolderOf(const std::string& path) {
 }  // namespace
 
 std::u16string unstorableValue(std::u16string_view entry, std::u16string_view value) {
+  auto named = [&] { return std::u16string(entry) + u"「" + shownText(value) + u"」"; };
+  // Either one ends the line in the file, and the rest of the name would be lost or misread.
+  if (value.find_first_of(u"\r\n") != std::u16string_view::npos)
+    return named() + u"に改行（CR または LF）があります。設定ファイルの一行に収まらないため、" +
+           u"改行のない名前にしてください";
+  // The reader trims the value, so it would come back as another name.
+  if (!value.empty() && (value.front() == u' ' || value.back() == u' '))
+    return named() + u"の先頭か末尾に空白があります。設定ファイルから読み直すと空白が消えて" +
+           u"別の名前になるため、空白を取り除いてください";
   std::size_t at = codepage::firstUnencodable(value);
   if (at == std::u16string_view::npos) return {};
   std::size_t length = at + 1 < value.size() && value[at] >= 0xD800 && value[at] <= 0xDBFF ? 2 : 1;
-  return std::u16string(entry) + u"「" + std::u16string(value) + u"」の「" +
-         std::u16string(value.substr(at, length)) + u"」は、設定ファイル（シフト JIS）に保存できない文字です。" +
-         u"この文字を使わない名前にしてください";
+  return named() + u"の「" + shownText(value.substr(at, length)) + u"」は、設定ファイル（シフト JIS）に" +
+         u"保存できない文字です。この文字を使わない名前にしてください";
 }
 
 void readini(const std::u16string& fileName, Settings& settings) {

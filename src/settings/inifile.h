@@ -13,13 +13,15 @@ namespace folimar {
 // caller's values when it is missing. Never fails: what could not be read stays as it was.
 void readini(const std::u16string& fileName, Settings& settings);
 
-// The message for a value that the file cannot hold, naming the entry and the first such
-// character (code page 932 would store it as "?"); empty when the value can be stored.
+// The message for a name that would not come back from the file as it was given, naming the
+// entry: one holding a CR or LF (it would split its line), one with a space at either end (the
+// reader trims it), or one with a character code page 932 cannot hold (stored as "?"), that
+// character named. Empty when the value comes back unchanged.
 std::u16string unstorableValue(std::u16string_view entry, std::u16string_view value);
 
-// Rewrites the existing file with these values; unrecognised keys are dropped and missing keys
-// appended. The new text is written to "$$$.ini" and put in place in one step, so the file is
-// never missing or half-written; a Failure leaves it as it was.
+// Rewrites the existing file with these values; lines with other keys stay as they are, and
+// missing keys are appended. The new text is written to "$$$.ini" and put in place in one step,
+// so the file is never missing or half-written; a Failure leaves it as it was.
 void writeini(const std::u16string& fileName, const Settings& settings);
 
 // Removes the "$$$.ini" that a rewrite killed half way left beside the file. Only for a caller

@@ -1,12 +1,34 @@
 #include "text/failure.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "text/codepage.h"
 
 namespace folimar {
 
-std::string quotedName(std::u16string_view name) { return "「" + codepage::toUtf8(name) + "」"; }
+namespace {
+
+constexpr char16_t kControlPictures = u'\u2400';
+constexpr char16_t kDeletePicture = u'\u2421';
+
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
+}  // namespace
+
+std::u16string shownText(std::u16string_view text) {
+  std::size_t kept = std::min(text.size(), kShownLength);
+  if (kept < text.size() && kept > 0 && isHighSurrogate(text[kept - 1])) --kept;
+  std::u16string shown(text.substr(0, kept));
+  for (char16_t& unit : shown) {
+    if (unit < 0x20) unit = static_cast<char16_t>(kControlPictures + unit);
+    else if (unit == 0x7F) unit = kDeletePicture;
+  }
+  if (kept < text.size()) shown += u'…';
+  return shown;
+}
+
+std::string quotedName(std::u16string_view name) { return "「" + codepage::toUtf8(shownText(name)) + "」"; }
 
 std::string systemReason(int error) {
   switch (error) {

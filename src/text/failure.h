@@ -2,6 +2,7 @@
 // what failed and where. Only the windows catch it.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,7 +22,16 @@ public:
   using Failure::Failure;
 };
 
-// A name or text set in 「」 for a message, in UTF-8.
+// Names and values longer than this are cut in a message, "…" marking the cut.
+inline constexpr std::size_t kShownLength = 200;
+
+// A name or value from the user or the data as a message may show it: a control character
+// (U+0000 to U+001F and DEL) becomes its symbol, ESC «␛», LF «␊», NUL «␀», DEL «␡», so that it
+// can neither drive a terminal nor break a line; at most kShownLength characters are kept, never
+// half a surrogate pair.
+std::u16string shownText(std::u16string_view text);
+
+// shownText set in 「」, in UTF-8: every message that quotes a name or a value goes through it.
 std::string quotedName(std::u16string_view name);
 
 // Why a system call failed, in Japanese, from the errno it left. Take errno into a variable

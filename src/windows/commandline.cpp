@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "text/codepage.h"
+#include "text/failure.h"
 #include "windows/qtext.h"
 
 namespace folimar::windows {
@@ -28,11 +29,12 @@ constexpr EntryOption kEntryOptions[] = {
 };
 
 constexpr std::u16string_view kConvert = u"convert";
+constexpr std::u16string_view kSave = u"save";
 constexpr std::u16string_view kHelp = u"help";
 constexpr std::u16string_view kVersion = u"version";
 
 // The name as it is typed: one dash before a letter, two before a word.
-std::u16string dashed(const QString& name) { return (name.size() == 1 ? u"-" : u"--") + toU16(name); }
+std::u16string dashed(const QString& name) { return (name.size() == 1 ? u"-" : u"--") + shownText(toU16(name)); }
 
 // Qt's parser refuses three things: an unknown option, a value option at the end without its
 // value, and a value given to a switch with "=".
@@ -46,9 +48,10 @@ std::u16string refusalOf(const QCommandLineParser& parser, const QStringList& ar
   for (const QString& argument : arguments) {
     if (!argument.startsWith(u"--"_s) || !argument.contains(u'=')) continue;
     std::u16string name = toU16(argument.mid(2, argument.indexOf(u'=') - 2));
-    if (name == kConvert || name == kHelp || name == kVersion) return u"--" + name + u" は値を取りません";
+    if (name == kConvert || name == kSave || name == kHelp || name == kVersion)
+      return u"--" + name + u" は値を取りません";
   }
-  return toU16(parser.errorText());
+  return shownText(toU16(parser.errorText()));
 }
 
 CommandLine refused(std::u16string why) {
@@ -66,19 +69,21 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
   QCommandLineParser parser;
   QCommandLineOption convert(toQString(kConvert));
+  QCommandLineOption save(toQString(kSave));
   QCommandLineOption help(QStringList{u"h"_s, toQString(kHelp)});
   QCommandLineOption version(QStringList{u"v"_s, toQString(kVersion)});
   parser.addOption(convert);
+  parser.addOption(save);
   parser.addOption(help);
   parser.addOption(version);
   for (const EntryOption& option : kEntryOptions)
     parser.addOption(QCommandLineOption(toQString(option.name), QString(), toQString(option.valueName)));
 
   if (!parser.parse(list)) return refused(refusalOf(parser, list));
-  if (parser.isSet(help)) return {CommandLine::Action::ShowHelp, {}, {}};
-  if (parser.isSet(version)) return {CommandLine::Action::ShowVersion, {}, {}};
+  if (parser.isSet(help)) return {CommandLine::Action::ShowHelp, {}, {}, {}};
+  if (parser.isSet(version)) return {CommandLine::Action::ShowVersion, {}, {}, {}};
   if (!parser.positionalArguments().isEmpty())
-    return refused(u"余分な引数があります: " + toU16(parser.positionalArguments().first()));
+    return refused(u"余分な引数があります: " + shownText(toU16(parser.positionalArguments().first())));
 
   CommandLine command;
   for (const EntryOption& option : kEntryOptions) {
@@ -87,6 +92,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       return refused(u"--" + std::u16string(option.name) + u" は --convert と一緒に使ってください");
     // Given twice, the last one counts.
     command.replacements.push_back({option.entry, toU16(parser.value(toQString(option.name)))});
+  }
+  if (parser.isSet(save)) {
+    if (!parser.isSet(convert))
+      return refused(u"--" + std::u16string(kSave) + u" は --convert と一緒に使ってください");
+    command.save = true;
   }
   if (parser.isSet(convert)) command.action = CommandLine::Action::Convert;
   return command;
@@ -102,17 +112,18 @@ std::string helpText() {
       u"使い方: folimar [--convert [オプション]]\n"
       u"オプションなしで起動すると「FOLIMAR 設定」ウィンドウを開きます。\n"
       u"--convert を付けると、ウィンドウを開かずに、作業フォルダーの folimar.ini の設定で\n"
-      u"「変換開始」と同じ変換をします。次のオプションはその設定の一つを置き換え、\n"
-      u"変換に使った設定は folimar.ini に保存されます。\n\n"
+      u"「変換開始」と同じ変換をします。次のオプションはその設定の一つを、この変換に限って\n"
+      u"置き換えます。folimar.ini は --save を付けたときだけ書き換えられます。\n\n"
       u"  --convert            ウィンドウなしで変換する\n";
   for (const EntryOption& option : kEntryOptions) {
     std::u16string left = u"  --" + std::u16string(option.name) + u" " + option.valueName;
     help += left + std::u16string(left.size() < 23 ? 23 - left.size() : 1, u' ') + option.description + u"\n";
   }
   help +=
+      u"  --save               変換に使った設定を「変換開始」と同じように folimar.ini に保存する\n"
       u"  -h, --help           この説明を表示して終了する\n"
       u"  -v, --version        版を表示して終了する\n\n"
-      u"終了状態: 0 成功、1 変換の失敗、2 設定エラーまたはコマンドラインの誤り、\n"
+      u"終了状態: 0 成功、1 変換の失敗（出力を書けないときも）、2 設定エラーまたはコマンドラインの誤り、\n"
       u"          128＋シグナル番号 中止（Ctrl-C で 130、SIGTERM で 143、SIGHUP で 129）\n"
       u"詳しくは man folimar を見てください。\n";
   return codepage::toUtf8(help);

@@ -1,5 +1,6 @@
 // The program's command line. Without arguments the program opens its windows; --convert
-// converts without them, as 変換開始 would, with options that each replace one stored entry.
+// converts without them, as 変換開始 would, with options that each replace one stored entry for
+// that run; --save stores the entries used, as 変換開始 does.
 #pragma once
 
 #include <string>
@@ -25,6 +26,8 @@ struct CommandLine {
   Action action = Action::OpenWindows;
   // One for each entry an option names, with the option's last value.
   std::vector<Replacement> replacements;
+  // Whether the conversion stores the entries it used in the settings file.
+  bool save = false;
   // Why the command line is refused, for the user.
   std::u16string refusal;
 };

@@ -23,7 +23,7 @@ int convertCommand(const CommandLine& command, std::ostream& out, std::ostream& 
   ConsolePlatform console(out, err, showProgress);
   Outcome outcome;
   try {
-    outcome = startconvert(entries, console);
+    outcome = startconvert(entries, console, command.save ? SaveEntries::Yes : SaveEntries::No);
   } catch (...) {
     console.finishProgress();
     err << "folimar: " << codepage::toUtf8(failureText()) << std::endl;
@@ -41,7 +41,9 @@ int convertCommand(const CommandLine& command, std::ostream& out, std::ostream& 
   return 128 + stopSignal();
 }
 
-int runCommandLine(const CommandLine& command) {
+namespace {
+
+int carryOut(const CommandLine& command) {
   switch (command.action) {
     case CommandLine::Action::Convert:
       catchStopSignals();
@@ -59,6 +61,18 @@ int runCommandLine(const CommandLine& command) {
   std::cerr << "folimar: " << codepage::toUtf8(command.refusal) << "\n"
             << "使い方は「folimar --help」で確かめてください。" << std::endl;
   return kExitUsage;
+}
+
+}  // namespace
+
+int runCommandLine(const CommandLine& command) {
+  int status = carryOut(command);
+  // A script reads the exit status, not the text: output lost to a full disk or a closed stream
+  // must not pass for success. A command that failed already keeps the status that says why.
+  bool lost = !std::cout.flush();
+  if (lost) std::cerr << "folimar: 標準出力に書き込めません" << std::endl;
+  lost = !std::cerr.flush() || lost;
+  return lost && status == kExitSuccess ? kExitFailure : status;
 }
 
 }  // namespace folimar::windows

@@ -12,6 +12,8 @@ void showBox(QMessageBox::Icon icon, const std::u16string& title, const std::u16
   // A box may come up while a conversion holds the wait cursor; the user must see an arrow.
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   QMessageBox box(icon, toQString(title), toQString(text), QMessageBox::Ok, QApplication::activeWindow());
+  // Names from the data may hold "<b>" and the like: shown as they are, never taken for markup.
+  box.setTextFormat(Qt::PlainText);
   box.exec();
   QApplication::restoreOverrideCursor();
 }

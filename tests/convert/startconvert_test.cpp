@@ -267,15 +267,16 @@ TEST(StartConvert, EntriesAreSavedAsTypedIntoTheExistingFile) {
   writeFile("folimar.ini", crlf({"; mine", "logfilename = old.log", "DBFILENAME = x", "",
                                  "exfilename(2) =   m.txt  ", "dbfilename = old.csv"}));
   RecordingPlatform platform;
-  startconvert({u"list.csv", u"2", u"tpl.html", u" out<%0*2>.html", u"  "}, platform);
+  startconvert({u"list.csv", u"2", u"tpl.html", u"out <%0*2>.html", u"run log.txt"}, platform);
 
-  // Saved untrimmed; a log name of spaces is a name, not an empty one.
+  // Saved as typed, spaces inside the names and all; a key of the user's own stays in its place.
   EXPECT_EQ(readFile("folimar.ini"),
-            crlf({"; mine", "logfilename =   ", "", "exfilename(2) = m.txt", "dbfilename = list.csv",
-                  "dbfieldnum =  2 ", "temfilename = tpl.html", "outfilename =  out<%0*2>.html",
-                  "exfilename(1) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
-  EXPECT_TRUE(fileExists(" out01.html"));
-  EXPECT_TRUE(fileExists("  "));
+            crlf({"; mine", "logfilename = run log.txt", "DBFILENAME = x", "", "exfilename(2) = m.txt",
+                  "dbfilename = list.csv", "dbfieldnum =  2 ", "temfilename = tpl.html",
+                  "outfilename = out <%0*2>.html", "exfilename(1) = ", "exfilename(3) = ", "exfilename(4) = ",
+                  "exfilename(5) = "}));
+  EXPECT_TRUE(fileExists("out 01.html"));
+  EXPECT_TRUE(fileExists("run log.txt"));
   EXPECT_FALSE(fileExists("$$$.log"));
   EXPECT_EQ(platform.events, kDone);
 }

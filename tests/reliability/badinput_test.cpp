@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -101,9 +102,14 @@ const BadInput kCases[] = {
     {"DatabaseEndsInRecord", entries(), "",
      [] { writeFile("list.csv", crlf({"Name,Price", "apple,120", "pear"})); }, Ending::Failed,
      {"「list.csv」", "レコード 2", "終わり"}, "", {}, {"out01.html", "out02.html"}},
+    // Stored, such a count would fail every later run until the settings file is mended by hand.
     {"CountAbove100", entries(u"list.csv", u"101"), "",
-     [] { writeFile("list.csv", crlf({titleRecordOf(101), "a"})); }, Ending::Failed,
-     {"100 を超えています", "「list.csv」", "見出し"}, "", {}, {"out01.html"}},
+     [] { writeFile("list.csv", crlf({titleRecordOf(101), "a"})); }, Ending::Warned,
+     {"フィールド数の設定が違います"}, "", {}, {"out01.html"}},
+    {"CountInExponentForm", entries(u"list.csv", u"1e9"), "", nullptr, Ending::Warned,
+     {"フィールド数の設定が違います"}, "", {}, {"out01.html"}},
+    {"CountInHexadecimal", entries(u"list.csv", u"&h65"), "", nullptr, Ending::Warned,
+     {"フィールド数の設定が違います"}, "", {}, {"out01.html"}},
 
     {"MissingTemplate", entries(u"list.csv", u"2", u"none.html"), "", nullptr, Ending::Failed,
      {"「none.html」", "ありません", "レコード 1"}, "", {}, {"out01.html"}},
@@ -132,6 +138,9 @@ const BadInput kCases[] = {
      {"「/proc/self/mem」", "読めません"}, "", {}, {"out01.html"}},
     {"ReplacementEmpty", entries(), "menu.txt", [] { writeFile("menu.txt", ""); }, Ending::Failed,
      {"「menu.txt」", "空です"}, "", {}, {"out01.html"}},
+    // An empty marker would match no line, and the template's marker text would reach the pages.
+    {"ReplacementFirstLineEmpty", entries(), "menu.txt", [] { writeFile("menu.txt", crlf({"", "<li>m</li>"})); },
+     Ending::Failed, {"「menu.txt」", "1 行目が空です", "目印"}, "", {}, {"out01.html"}},
     {"ReplacementOnlyMarker", entries(), "menu.txt",
      [] {
        writeFile("menu.txt", crlf({"[[menu]]"}));
@@ -172,6 +181,13 @@ const BadInput kCases[] = {
        writeFile("list.csv", crlf({"Name,Price", "apple,120", "/proc/self/mem,80"}));
      },
      Ending::Failed, {"パターン「<%1>」", "「/proc/self/mem」", "外"}, "", {}, {"out01.html", "out02.html"}},
+    // A value from the database must not drive the terminal that shows the message.
+    {"EscapeSequenceInValue", entries(u"list.csv", u"2", u"<%1>.html"), "",
+     [] { writeFile("list.csv", crlf({"Name,Price", "\x1b[2J\x1b]0;x\x07" "apple,120"})); }, Ending::Failed,
+     {"「␛[2J␛]0;x␇apple.html」", "ありません"}, "", {}, {"out01.html"}},
+    // The record number padded to 16777216 digits names a template; the message shows its start.
+    {"TemplateNameOf16MB", entries(u"list.csv", u"2", u"<%0*16777216>"), "", nullptr, Ending::Failed,
+     {"「" + std::string(200, '0') + "…」", "名前が長すぎます"}, "", {}, {"out01.html"}},
     {"NulInExpandedName", entries(u"list.csv", u"2", u"tpl.html", u"<%1>.html"), "",
      [] { writeFile("list.csv", crlf({"Name,Price", "apple,120", "a" + kNul + "b,80"})); },
      Ending::Failed, {"NUL", "「a␀b.html」"}, "", {}, {"apple.html", "a"}},
@@ -276,6 +292,16 @@ const BadInput kCases[] = {
      {"データベースファイル名", "「données.csv」", "「é」"}, "", {}, {"out01.html"}},
     {"LogNameTheSettingsCannotHold", entries(u"list.csv", u"2", u"tpl.html", u"out.html", u"\U0001F600.log"), "",
      nullptr, Ending::Warned, {"変換ログファイル名", "「\U0001F600」"}, "", {}, {"out.html"}},
+    // The settings file reader trims values and ends lines at CR and LF: such a name would come
+    // back as another one.
+    {"NameWithLeadingSpace", entries(u" list.csv"), "", nullptr, Ending::Warned,
+     {"データベースファイル名「 list.csv」", "空白"}, "", {}, {"out01.html"}},
+    {"NameWithTrailingSpace", entries(u"list.csv", u"2", u"tpl.html "), "", nullptr, Ending::Warned,
+     {"テンプレートファイル名「tpl.html 」", "空白"}, "", {}, {"out01.html"}},
+    {"NameWithLf", entries(u"list.csv", u"2", u"tpl.html", u"out\n<%0*2>.html"), "", nullptr, Ending::Warned,
+     {"出力ファイル名「out␊<%0*2>.html」", "改行"}, "", {}, {"out01.html", "out\n01.html"}},
+    {"NameWithCr", entries(u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"run\r.log"), "", nullptr,
+     Ending::Warned, {"変換ログファイル名「run␍.log」", "改行"}, "", {}, {"out01.html", "run\r.log"}},
 
     // Bytes that form no character, and NUL bytes, reach the page as they were.
     {"InvalidBytesCarriedThrough", entries(), "",
@@ -381,6 +407,16 @@ TEST_P(BadInputTest, EndsAsExpected) {
   ASSERT_TRUE(run.exitedNormally) << "the conversion did not come back: " << run.ending;
   Outcome outcome = parseOutcome(run.report);
   EXPECT_EQ(outcome.otherException, "");
+
+  // Whatever the data held, what reaches a box or a terminal is short and holds no control
+  // character but the line breaks of the message itself.
+  std::string shown = outcome.failure;
+  for (const test::PlatformEvent& event : outcome.events) shown += codepage::toUtf8(event.title + event.text);
+  EXPECT_LT(shown.size(), 4096u);
+  auto control = std::find_if(shown.begin(), shown.end(), [](char byte) {
+    return byte != '\n' && (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F);
+  });
+  EXPECT_EQ(control, shown.end()) << "control byte at " << control - shown.begin() << ": " << shown.substr(0, 400);
 
   switch (c.ending) {
     case Ending::Failed:

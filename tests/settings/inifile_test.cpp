@@ -202,7 +202,7 @@ TEST(ReadIniDeathTest, FileThatCannotBeReadIsNeverOverwritten) {
 
 // ---- writeini ----
 
-TEST(WriteIni, KeepsCommentsAndOrderDropsUnknownKeysAppendsMissing) {
+TEST(WriteIni, KeepsCommentsUnknownKeysAndOrderAppendsMissing) {
   TempDir dir;
   std::filesystem::copy_file(dataDir("settings") / "rewrite.ini", "folimar.ini");
   Settings s;
@@ -262,8 +262,13 @@ TEST(WriteIni, Rewrites) {
         "exfilename(2) = 2", "exfilename(4) = 4"}},
       {"RepeatedKeyGetsTheNewValueEachTime", {"dbfilename = a", "; x", "dbfilename = b"},
        {.dbfilename = u"n"}, withAppended({"dbfilename = n", "; x", "dbfilename = n"})},
-      {"UnknownKeysDropped", {"DBFILENAME = x", " #x = y", "color = blue", "exfilename(6) = z"},
-       {.dbfilename = u"b"}, withAppended({"dbfilename = b"})},
+      // Keys a user or a newer version added stay where they are, byte for byte.
+      {"UnknownKeysKeptInPlace",
+       {"dbfilename = a", "DBFILENAME = x", "  color  =  blue  ", " #x = y", "exfilename(6) = z", "dbfieldnum = 1",
+        "exfilename( 1) = q"},
+       {.dbfilename = u"b", .dbfieldnum = 2},
+       withSlots({"dbfilename = b", "DBFILENAME = x", "  color  =  blue  ", " #x = y", "exfilename(6) = z",
+                  "dbfieldnum =  2 ", "exfilename( 1) = q", "temfilename = ", "outfilename = ", "logfilename = "})},
       {"CommentsEmptyAndOtherLinesCopied",
        {"#dbfilename = x", "", "; note", "'q", "[section]", "   "}, {.dbfilename = u"b"},
        withAppended({"#dbfilename = x", "", "; note", "'q", "[section]", "   ", "dbfilename = b"})},
@@ -385,6 +390,50 @@ TEST(WriteIni, TempFileThatIsADanglingLinkIsRefused) {
   EXPECT_EQ(readFile("folimar.ini"), stored);
   EXPECT_TRUE(std::filesystem::is_symlink("$$$.ini"));
   EXPECT_FALSE(fileExists("nowhere"));
+}
+
+// A name is refused exactly when the file would give back another name: each value is written,
+// read back and compared, so a rule that refuses too much or too little shows here.
+TEST(UnstorableValue, RefusesExactlyTheNamesThatWouldNotComeBack) {
+  struct Case {
+    const char* name;
+    std::u16string value;
+    // What the refusal must say besides the entry; empty when the value is stored.
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"Plain", u"list.csv", ""},
+      {"Empty", u"", ""},
+      {"SpaceInside", u"my list.csv", ""},
+      {"TabsAtTheEnds", u"\tlist.csv\t", ""},
+      {"EqualsSign", u"a=b.csv", ""},
+      {"EscapeSequence", u"\x1b[1mlist.csv", ""},
+      {"FullWidthSpaceAtTheEnd", u"list.csv\u3000", ""},
+      {"LeadingSpace", u" list.csv", "「 list.csv」の先頭か末尾に空白があります"},
+      {"TrailingSpace", u"list.csv ", "「list.csv 」の先頭か末尾に空白があります"},
+      {"OnlySpaces", u"   ", "空白"},
+      {"Lf", u"list\n.csv", "「list␊.csv」に改行（CR または LF）があります"},
+      {"Cr", u"list.csv\r", "「list.csv␍」に改行"},
+      {"CrLfAndSpace", u" a\r\nb", "改行"},
+      {"NotInCodePage932", u"donn\u00e9es.csv", "「données.csv」の「é」は"},
+      {"SurrogatePair", u"\U0001F600.csv", "の「\U0001F600」は"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile("folimar.ini", "");
+    writeini(kIni, Settings{.dbfilename = c.value});
+    const bool comesBack = readBack().dbfilename == c.value;
+
+    std::string message = codepage::toUtf8(unstorableValue(u"データベースファイル名", c.value));
+    EXPECT_EQ(message.empty(), comesBack) << message;
+    if (c.reason.empty()) {
+      EXPECT_EQ(message, "");
+      continue;
+    }
+    EXPECT_TRUE(message.starts_with("データベースファイル名「")) << message;
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+  }
 }
 
 [[noreturn]] void writeWithSizeLimit() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/codepage.h"
@@ -62,6 +63,24 @@ TEST(CommandLineTest, ActionAndReplacedEntries) {
   }
 }
 
+// The entries of a run are stored only when --save asks for it, wherever it stands.
+TEST(CommandLineTest, SaveIsAskedForExplicitly) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{"--convert"}, false},
+      {{"--convert", "--db", "a.csv"}, false},
+      {{"--convert", "--save"}, true},
+      {{"--save", "--db", "a.csv", "--convert"}, true},
+      // A value that looks like the option is the value.
+      {{"--convert", "--log", "--save"}, false},
+  };
+  for (const auto& [arguments, save] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    CommandLine command = parseCommandLine(arguments);
+    EXPECT_EQ(command.action, Action::Convert);
+    EXPECT_EQ(command.save, save);
+  }
+}
+
 TEST(CommandLineTest, RefusalsNameWhatIsWrong) {
   struct Case {
     std::vector<std::string> arguments;
@@ -79,6 +98,11 @@ TEST(CommandLineTest, RefusalsNameWhatIsWrong) {
       {{"--version=2"}, "--version は値を取りません"},
       {{"--convert", "products.csv"}, "余分な引数があります: products.csv"},
       {{"--", "--convert"}, "余分な引数があります: --convert"},
+      {{"--save"}, "--save は --convert と一緒に使ってください"},
+      {{"--convert", "--save=yes"}, "--save は値を取りません"},
+      // Shown, not sent: an argument must not drive the terminal that reads the refusal.
+      {{"--convert", "--\x1b[2J"}, "不明なオプションです: --␛[2J"},
+      {{"--convert", "a\x1b]0;x\x07"}, "余分な引数があります: a␛]0;x␇"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));

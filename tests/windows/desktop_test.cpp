@@ -1,5 +1,10 @@
 #include "windows/desktop.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <new>
@@ -9,6 +14,8 @@
 
 #include "recording_desktop.h"
 #include "text/failure.h"
+#include "windows/qtdesktop.h"
+#include "windows/qtext.h"
 
 namespace folimar {
 namespace {
@@ -46,6 +53,31 @@ TEST(RunCommandTest, FailureIsShownThenTheProgramEnds) {
     EXPECT_EQ(desktop.errors[0].text, c.shown);
     EXPECT_FALSE(desktop.errors[0].afterEnd);
     EXPECT_EQ(desktop.platform.events, std::vector<test::PlatformEvent>({test::endProgramRequest()}));
+  }
+}
+
+// A name from the data that looks like markup reaches the box as the characters it is.
+TEST(QtDesktopTest, BoxesShowTheirTextAsPlainText) {
+  const std::u16string text = u"データベースファイル名「<b>list</b>.csv」の「é」は";
+  windows::QtDesktop desktop;
+  for (int kind = 0; kind < 3; ++kind) {
+    SCOPED_TRACE(kind);
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      ASSERT_NE(label, nullptr);
+      shown = label->text();
+      format = label->textFormat();
+      box->accept();
+    });
+    if (kind == 0) desktop.showWarning(u"設定エラー", text);
+    if (kind == 1) desktop.showMessage(u"変換終了確認", text);
+    if (kind == 2) desktop.showError(u"FOLIMAR エラー", text);
+    EXPECT_EQ(shown, windows::toQString(text));
+    EXPECT_EQ(format, Qt::PlainText);
   }
 }
 

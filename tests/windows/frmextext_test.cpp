@@ -65,24 +65,44 @@ TEST_F(FrmExtextTest, LoadShowsSlotKInBoxKMinusOne) {
   EXPECT_EQ(shown, QStringList({"menu.txt", "", u"一覧.txt"_s, "", "foot.txt"}));
 }
 
-// A name the settings file cannot hold is refused before anything is written; the window stays
-// open with what was typed.
-TEST_F(FrmExtextTest, OkRefusesNamesTheSettingsFileCannotHold) {
+// A name that the settings file would not give back as it was is refused before anything is
+// written; the window stays open with what was typed, so the name can be mended.
+TEST_F(FrmExtextTest, OkRefusesNamesThatWouldNotComeBack) {
+  struct Case {
+    const char* name;
+    QString typed;
+    // Besides the slot, what the warning must say.
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"NotInCodePage932", u"donn\u00e9es.txt"_s, "「é」"},
+      {"LeadingSpace", u"  menu.txt"_s, "「  menu.txt」の先頭か末尾に空白"},
+      {"TrailingSpace", u"menu.txt "_s, "「menu.txt 」の先頭か末尾に空白"},
+      // Pasted, since Enter types no line end into a box.
+      {"Lf", u"menu\n.txt"_s, "「menu␊.txt」に改行"},
+      {"Cr", u"menu.txt\r"_s, "「menu.txt␍」に改行"},
+  };
   const std::string stored = crlf({"dbfilename = a.csv", "exfilename(1) = old.txt"});
-  writeFile("folimar.ini", stored);
-  open();
-  test::typeInto(slotBox(1), "new.txt");
-  test::typeInto(slotBox(2), u"donn\u00e9es.txt"_s);
-  pressOk();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile("folimar.ini", stored);
+    desktop.platform.events.clear();
+    open();
+    test::typeInto(slotBox(1), "new.txt");
+    slotBox(2)->setText(c.typed);
+    pressOk();
 
-  EXPECT_EQ(readFile("folimar.ini"), stored);
-  ASSERT_FALSE(window.isNull()) << "closed";
-  EXPECT_EQ(slotBox(2)->text(), u"donn\u00e9es.txt"_s);
-  ASSERT_EQ(desktop.platform.events.size(), 1u);
-  EXPECT_EQ(desktop.platform.events[0].kind, test::PlatformEvent::Kind::Warning);
-  std::string text = codepage::toUtf8(desktop.platform.events[0].text);
-  EXPECT_NE(text.find("置換テキストファイル2"), std::string::npos) << text;
-  EXPECT_NE(text.find("「é」"), std::string::npos) << text;
+    EXPECT_EQ(readFile("folimar.ini"), stored);
+    ASSERT_FALSE(window.isNull()) << "closed";
+    EXPECT_EQ(slotBox(2)->text(), c.typed);
+    ASSERT_EQ(desktop.platform.events.size(), 1u);
+    EXPECT_EQ(desktop.platform.events[0].kind, test::PlatformEvent::Kind::Warning);
+    EXPECT_EQ(desktop.platform.events[0].title, u"設定エラー");
+    std::string text = codepage::toUtf8(desktop.platform.events[0].text);
+    EXPECT_TRUE(text.starts_with("置換テキストファイル2「")) << text;
+    EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+    delete window;
+  }
 }
 
 // While a conversion holds the folder, Ok writes nothing and the window stays open; pressed again
@@ -109,22 +129,23 @@ TEST_F(FrmExtextTest, OkWaitsForAConversionRunningInTheFolder) {
   EXPECT_FALSE(test::fileExists("$$$.ini"));
 }
 
-TEST_F(FrmExtextTest, OkWritesNamesUntrimmedAndKeepsEveryOtherValue) {
-  writeFile("folimar.ini", crlf({"'===== FOLIMAR Initial file =====", "; " + kHyo + " note", "",
+TEST_F(FrmExtextTest, OkWritesNamesAndKeepsEveryOtherLine) {
+  writeFile("folimar.ini", crlf({"'===== FOLIMAR Initial file =====", "; " + kHyo + " note", "", "color = blue",
                                  "dbfilename = " + kIchiran + ".csv", "dbfieldnum = 3", "temfilename = t<%1>.html",
                                  "outfilename = o<%0*3>.html", "logfilename = run.log", "exfilename(1) = old1.txt",
                                  "exfilename(2) = old2.txt", "exfilename(3) = old3.txt", "exfilename(4) = old4.txt",
                                  "exfilename(5) = old5.txt"}));
   open();
-  test::typeInto(slotBox(1), "  menu.txt ");
+  test::typeInto(slotBox(1), "my menu.txt");
   test::typeInto(slotBox(2), "");
   test::typeInto(slotBox(3), u"一覧.txt"_s);
   pressOk();
 
   EXPECT_EQ(readFile("folimar.ini"),
-            crlf({"'===== FOLIMAR Initial file =====", "; " + kHyo + " note", "", "dbfilename = " + kIchiran + ".csv",
+            crlf({"'===== FOLIMAR Initial file =====", "; " + kHyo + " note", "", "color = blue",
+                  "dbfilename = " + kIchiran + ".csv",
                   "dbfieldnum =  3 ", "temfilename = t<%1>.html", "outfilename = o<%0*3>.html", "logfilename = run.log",
-                  "exfilename(1) =   menu.txt ", "exfilename(2) = ", "exfilename(3) = " + kIchiran + ".txt",
+                  "exfilename(1) = my menu.txt", "exfilename(2) = ", "exfilename(3) = " + kIchiran + ".txt",
                   "exfilename(4) = old4.txt", "exfilename(5) = old5.txt"}));
   EXPECT_TRUE(window.isNull());
   EXPECT_TRUE(desktop.platform.events.empty());
@@ -132,11 +153,11 @@ TEST_F(FrmExtextTest, OkWritesNamesUntrimmedAndKeepsEveryOtherValue) {
 }
 
 TEST_F(FrmExtextTest, OkWithEmptyBoxesAppendsMissingKeys) {
-  writeFile("folimar.ini", crlf({"dbfilename = a.csv", "DBFILENAME = dropped"}));
+  writeFile("folimar.ini", crlf({"dbfilename = a.csv", "DBFILENAME = kept"}));
   open();
   pressOk();
   EXPECT_EQ(readFile("folimar.ini"),
-            crlf({"dbfilename = a.csv", "dbfieldnum = ", "temfilename = ", "outfilename = ", "logfilename = ",
+            crlf({"dbfilename = a.csv", "DBFILENAME = kept", "dbfieldnum = ", "temfilename = ", "outfilename = ", "logfilename = ",
                   "exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
 }
 

@@ -159,6 +159,7 @@ TEST_F(FrmSettingTest, EachCheckShowsItsWarningAndEndsTheProgram) {
       {{"", "2", "", "out.html", ""}, u"データベースファイル名が設定されていません"},
       {{"list.csv", "abc", "tpl.html", "out.html", ""}, u"フィールド数の設定が違います"},
       {{"list.csv", "-3", "tpl.html", "out.html", ""}, u"フィールド数の設定が違います"},
+      {{"list.csv", "101", "tpl.html", "out.html", ""}, u"フィールド数の設定が違います"},
       {{"list.csv", "2", "", "out.html", ""}, u"テンプレートファイル名が設定されていません"},
       {{"list.csv", "2", "tpl.html", "", "check.log"}, u"出力ファイル名が設定されていません"},
   };

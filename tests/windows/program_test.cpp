@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,27 +37,48 @@ TEST(ProgramTest, ConvertsTheSampleKitWithoutADisplay) {
   test::expectSampleKitConverted();
 }
 
-TEST(ProgramTest, OptionsReplaceEntriesWhichAreThenSaved) {
-  test::TempDir dir;
-  test::copySampleKit();
-  const std::string storedIni = readFile("folimar.ini");
+// Options replace entries for their run only: the next run, as cron starts it, converts with the
+// stored entries again. --save stores them, as 変換開始 does, for the runs after it.
+TEST(ProgramTest, OptionsHoldForTheirRunUnlessSaved) {
+  for (bool save : {false, true}) {
+    SCOPED_TRACE(save ? "--save" : "without --save");
+    test::TempDir dir;
+    test::copySampleKit();
+    const std::string storedIni = readFile("folimar.ini");
+    std::vector<std::string> arguments = {"--convert", "--output", "item<%0*2>.html", "--log=run.log", "--count", "4.0"};
+    if (save) arguments.push_back("--save");
 
-  ChildResult result = run({"--convert", "--output", "item<%0*2>.html", "--log=run.log", "--count", "4.0"});
+    ChildResult result = run(arguments);
 
-  ASSERT_EQ(result.status, 0) << result.err;
-  for (const char* number : {"01", "02", "03", "04"}) {
-    SCOPED_TRACE(number);
-    EXPECT_EQ(readFile(std::string("item") + number + ".html"),
-              readFile(std::string(FOLIMAR_EXAMPLES_DIR "/expected/page0") + number + ".html"));
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> items;
+    for (const char* number : {"01", "02", "03", "04"}) {
+      SCOPED_TRACE(number);
+      items.push_back(std::string("item") + number + ".html");
+      EXPECT_EQ(readFile(items.back()), readFile(std::string(FOLIMAR_EXAMPLES_DIR "/expected/page0") + number + ".html"));
+    }
+    EXPECT_FALSE(test::fileExists("page001.html"));
+    EXPECT_FALSE(test::fileExists("convert.log"));
+    EXPECT_NE(readFile("run.log").find("Out file      = item<%0*2>.html\r\n"), std::string::npos);
+    std::string expectedIni = storedIni;
+    if (save) {
+      // Saved as 変換開始 saves them: in place, the count as a number.
+      expectedIni.replace(expectedIni.find("page<%0*3>.html"), 15, "item<%0*2>.html");
+      expectedIni.replace(expectedIni.find("convert.log\r\nexfilename"), 11, "run.log");
+    }
+    EXPECT_EQ(readFile("folimar.ini"), expectedIni);
+
+    for (const std::string& name : items) std::filesystem::remove(name);
+    std::filesystem::remove("run.log");
+    ASSERT_EQ(run({"--convert"}).status, 0);
+    if (!save) {
+      test::expectSampleKitConverted();
+      continue;
+    }
+    EXPECT_TRUE(test::fileExists("item04.html"));
+    EXPECT_TRUE(test::fileExists("run.log"));
+    EXPECT_FALSE(test::fileExists("page001.html"));
   }
-  EXPECT_FALSE(test::fileExists("page001.html"));
-  EXPECT_FALSE(test::fileExists("convert.log"));
-  EXPECT_NE(readFile("run.log").find("Out file      = item<%0*2>.html\r\n"), std::string::npos);
-  // Saved as 変換開始 saves them: in place, the count as a number.
-  std::string savedIni = storedIni;
-  savedIni.replace(savedIni.find("page<%0*3>.html"), 15, "item<%0*2>.html");
-  savedIni.replace(savedIni.find("convert.log\r\nexfilename"), 11, "run.log");
-  EXPECT_EQ(readFile("folimar.ini"), savedIni);
 }
 
 // Each way a command line can end, in a folder holding the sample kit: the exit status, what
@@ -71,34 +93,59 @@ TEST(ProgramTest, ExitStatusTellsHowItEnded) {
     std::vector<std::string> err;
     bool settingsRewritten;
   };
+  const std::string badCount = "folimar: 設定エラー: フィールド数の設定が違います\n";
   const Case cases[] = {
-      {"Success", {"--convert"}, 0, kDone, {}, true},
-      {"SettingsError", {"--convert", "--count", "0"}, 2, "", {"folimar: 設定エラー: フィールド数の設定が違います\n"}, false},
+      {"Success", {"--convert"}, 0, kDone, {}, false},
+      {"SuccessSaved", {"--convert", "--save"}, 0, kDone, {}, true},
+      {"SettingsError", {"--convert", "--count", "0"}, 2, "", {badCount}, false},
+      // Out of range, the count is refused and stored nowhere, --save or not.
+      {"CountAbove100", {"--convert", "--count", "101", "--save"}, 2, "", {badCount}, false},
+      {"CountInExponentForm", {"--convert", "--count", "1e9", "--save"}, 2, "", {badCount}, false},
+      {"CountInHexadecimal", {"--convert", "--count", "&h65", "--save"}, 2, "", {badCount}, false},
       {"EmptyDatabaseName", {"--convert", "--db="}, 2, "",
        {"folimar: 設定エラー: データベースファイル名が設定されていません\n"}, false},
-      // Found by the look at the database before anything is written.
-      {"MissingTemplate", {"--convert", "--template", "missing.html"}, 1, "",
+      // Found by the look at the database before anything is written, so not saved either.
+      {"MissingTemplate", {"--convert", "--template", "missing.html", "--save"}, 1, "",
        {"folimar: 処理を中止しました。\n", "missing.html", "レコード 1"}, false},
-      // The settings are saved before the pages are made, so they survive the failure.
       {"FailedConversion", {"--convert", "--template", "bad.html"}, 1, "",
+       {"folimar: 処理を中止しました。\n", "<%101>", "レコード 1"}, false},
+      // The settings are saved before the pages are made, so they survive the failure.
+      {"FailedConversionSaved", {"--convert", "--template", "bad.html", "--save"}, 1, "",
        {"folimar: 処理を中止しました。\n", "<%101>", "レコード 1"}, true},
       {"EntryWithoutConvert", {"--db", "other.csv"}, 2, "",
        {"folimar: --db は --convert と一緒に使ってください\n", "folimar --help"}, false},
+      {"SaveWithoutConvert", {"--save"}, 2, "", {"folimar: --save は --convert と一緒に使ってください\n"}, false},
       {"UnknownOption", {"--convert", "--frobnicate"}, 2, "", {"不明なオプションです: --frobnicate\n", "folimar --help"}, false},
       {"MissingValue", {"--convert", "--output"}, 2, "", {"--output の後に値がありません\n"}, false},
       {"ValueOfASwitch", {"--convert=yes"}, 2, "", {"--convert は値を取りません\n"}, false},
+      {"ValueOfSave", {"--convert", "--save=no"}, 2, "", {"--save は値を取りません\n"}, false},
       {"ExtraArgument", {"--convert", "products.csv"}, 2, "", {"余分な引数があります: products.csv\n"}, false},
       // Saved, the name would come back with "?" for its "é".
       {"NameTheSettingsCannotHold", {"--convert", "--db", "donn\u00e9es.csv"}, 2, "",
        {"folimar: 設定エラー: データベースファイル名「données.csv」の「é」は"}, false},
+      // Read back, the name would lose its space, or be cut at its line end.
+      {"NameWithTrailingSpace", {"--convert", "--db", "products.csv ", "--save"}, 2, "",
+       {"folimar: 設定エラー: データベースファイル名「products.csv 」の先頭か末尾に空白があります"}, false},
+      {"NameWithLeadingSpace", {"--convert", "--template", " template.html"}, 2, "",
+       {"folimar: 設定エラー: テンプレートファイル名「 template.html」の先頭か末尾に空白があります"}, false},
+      {"NameWithLf", {"--convert", "--output", "page\n<%0*3>.html"}, 2, "",
+       {"folimar: 設定エラー: 出力ファイル名「page␊<%0*3>.html」に改行"}, false},
+      {"NameWithCr", {"--convert", "--log", "convert.log\r"}, 2, "", {"変換ログファイル名「convert.log␍」に改行"}, false},
+      {"EscapeSequenceInName", {"--convert", "--template", "\x1b[2J<%0>.html"}, 1, "", {"「␛[2J1.html」 がありません"}, false},
+      {"EscapeSequenceInArgument", {"--convert", "\x1b]0;x\x07"}, 2, "", {"余分な引数があります: ␛]0;x␇\n"}, false},
+      {"TemplateNameOf16MB", {"--convert", "--template", "<%0*16777216>"}, 1, "",
+       {"「" + std::string(200, '0') + "…」 を開けません（名前が長すぎます）"}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TempDir dir;
     test::copySampleKit();
     test::writeFile("bad.html", "<p><%101></p>\r\n");
-    // Marked, so that any rewrite shows even when it writes the same values.
-    test::writeFile("folimar.ini", readFile("folimar.ini") + "; mark\r\nunknown = dropped when rewritten\r\n");
+    // Marked, so that any rewrite shows even when it writes the same values: a rewrite writes the
+    // count as a number item, and keeps the line of a key that is not the program's.
+    std::string marked = readFile("folimar.ini");
+    marked.replace(marked.find("dbfieldnum =  4 "), 16, "dbfieldnum = 4");
+    test::writeFile("folimar.ini", marked + "unknown = kept\r\n");
     const std::string ini = readFile("folimar.ini");
 
     ChildResult result = run(c.arguments);
@@ -109,7 +156,41 @@ TEST(ProgramTest, ExitStatusTellsHowItEnded) {
       EXPECT_EQ(result.err, "");
     }
     for (const std::string& text : c.err) EXPECT_NE(result.err.find(text), std::string::npos) << result.err;
-    EXPECT_EQ(readFile("folimar.ini") != ini, c.settingsRewritten);
+    // Whatever the names held, the messages are short and drive no terminal.
+    EXPECT_LT(result.err.size(), 4096u);
+    EXPECT_EQ(result.err.find_first_of(std::string("\x00\x07\x0d\x1b\x7f", 5)), std::string::npos) << result.err;
+    const std::string after = readFile("folimar.ini");
+    EXPECT_EQ(after != ini, c.settingsRewritten);
+    EXPECT_TRUE(after.ends_with("\r\nunknown = kept\r\n"));
+  }
+}
+
+// Output that is lost fails the command (a full disk, here /dev/full), and standard error says
+// so when it can; a command that failed already keeps the status that tells why.
+TEST(ProgramTest, OutputThatCannotBeWrittenFailsTheCommand) {
+  struct Case {
+    const char* name;
+    std::string shell;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"Convert", "exec \"$0\" --convert >/dev/full", 1, "folimar: 標準出力に書き込めません\n"},
+      {"Help", "exec \"$0\" --help >/dev/full", 1, "folimar: 標準出力に書き込めません\n"},
+      {"Version", "exec \"$0\" --version >/dev/full", 1, "folimar: 標準出力に書き込めません\n"},
+      // Neither output can take the report: nothing to say it on, but the status still fails.
+      {"ConvertWithBothFull", "exec \"$0\" --convert >/dev/full 2>/dev/full", 1, ""},
+      {"SettingsErrorWithStandardErrorFull", "exec \"$0\" --convert --count 0 2>/dev/full", 2, ""},
+      // Standard error that nothing is written to fails nothing.
+      {"ConvertWithStandardErrorFull", "exec \"$0\" --convert 2>/dev/full >/dev/null", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    test::copySampleKit();
+    ChildResult result = runChild("/bin/sh", {"-c", c.shell, kProgram});
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.err);
   }
 }
 
@@ -131,7 +212,8 @@ TEST(ProgramTest, HelpAndVersionWriteNothingInTheWorkingFolder) {
     std::vector<std::string> out;
   };
   const Case cases[] = {
-      {{"--help"}, {"--convert", "--db FILE", "--count N", "--template PATTERN", "--output PATTERN", "--log FILE", "--version"}},
+      {{"--help"}, {"--convert", "--db FILE", "--count N", "--template PATTERN", "--output PATTERN", "--log FILE", "--save",
+                    "この変換に限って", "--version"}},
       {{"-h"}, {"--convert"}},
       // --help wins over the options beside it, also over those that need --convert.
       {{"--db", "x.csv", "--help"}, {"--convert"}},
