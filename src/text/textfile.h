@@ -27,11 +27,17 @@ struct FileStamp {
 
 // The file that opening name would reach now, links followed; empty when there is none.
 std::optional<FileStamp> stampOfName(std::u16string_view name);
+// The file that fd is open on; a stamp of no file (size -1) when it cannot be asked.
+FileStamp stampOfDescriptor(int fd);
+
+class Folder;
 
 class TextReader {
 public:
   // The file must exist and be a file; otherwise a Failure names it.
   explicit TextReader(std::u16string_view name);
+  // The same for a name opened in folder.
+  TextReader(Folder& folder, std::u16string_view name);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -68,11 +74,12 @@ private:
 class TextWriter {
 public:
   enum class Open {
-    Replace,              // creates the file, or empties it when it exists
-    New,                  // fails on an existing file
-    ReplaceMakingFolders  // as Replace, making the folders of the name that are missing
+    Replace,  // creates the file, or empties it when it exists
+    New       // fails on an existing file
   };
   explicit TextWriter(std::u16string_view name, Open how = Open::Replace);
+  // Writes to fd, open for writing, and closes it; name is what messages call the file.
+  TextWriter(std::u16string_view name, int fd);
   // Flushes what is buffered and closes, without reporting errors: close() reports them.
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
