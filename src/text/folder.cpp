@@ -89,7 +89,8 @@ void Folder::refresh() {
 std::string Folder::rest(std::u16string_view name) const {
   if (!name.starts_with(prefix_)) throw Failure(outside_(name));
   std::string rest = fileSystemName(name.substr(prefix_.size()));
-  return rest.empty() ? "." : rest;
+  // "out/" names the folder itself; an empty name names nothing, as the system has it.
+  return rest.empty() && !prefix_.empty() ? "." : rest;
 }
 
 int Folder::openRest(int base, const std::string& rest, int flags, mode_t mode) const {
