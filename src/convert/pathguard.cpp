@@ -77,7 +77,7 @@ Folder patternFolder(std::u16string_view pattern) {
   std::u16string base(folderOf(pattern, tag));
   return Folder(base, [pattern = std::u16string(pattern), base](std::u16string_view name) {
     return "パターン" + shown(pattern) + " から展開したファイル名" + shown(name) + " が、リンクをたどるとパターンの示す" +
-           folderPhrase(base) + "の外を指しています（フォルダーの中のシンボリックリンクからも外へは出られません）";
+           folderPhrase(base) + "の外を指しています（フォルダーの外へ出るシンボリックリンクや、絶対パスで書かれたリンクはたどれません）";
   });
 }
 

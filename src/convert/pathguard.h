@@ -19,8 +19,9 @@ void checkExpandedName(std::u16string_view pattern, std::u16string_view name);
 
 // Where the names expanded from pattern are opened: its folder, found as typed, from which no
 // "..", link or spelling of what follows may lead out (such a name is a Failure naming the pattern
-// and the name); the working folder, names opened as typed, for a pattern without tags. Keep it
-// for a run: it opens its folder once.
+// and the name; a link written as an absolute name counts as leading out wherever it points);
+// the working folder, names opened as typed, for a pattern without tags. Keep it for a run: it
+// opens its folder once.
 Folder patternFolder(std::u16string_view pattern);
 
 // The file that name, expanded from pattern, reaches now under the rules of opening it:

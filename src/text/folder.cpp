@@ -21,7 +21,7 @@ constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 // Set once a kernel has answered that it has no openat2 (before 5.6): the walk does its work then.
 std::atomic<bool> noOpenat2{false};
 
-// rest from folder, never leaving it: EXDEV when resolution would.
+// Opens rest from folder without letting the resolution leave it: EXDEV when it would.
 int openBeneath(int folder, const std::string& rest, int flags, mode_t mode) {
   if (!noOpenat2.load(std::memory_order_relaxed)) {
     open_how how{};

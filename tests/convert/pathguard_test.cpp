@@ -107,7 +107,8 @@ TEST(PathGuardTest, LongNameIsShortenedInTheMessage) {
 //   pages/sub/a.html, pages/sub/deep/      outside/escaped.html, outside/deep/x.html
 //   pages/in -> sub          pages/l -> sub/deep       pages/sub/top -> ..
 //   pages/link -> ../outside/deep          pages/ol -> ../outside      pages/up -> ..
-//   pages/abs -> (outside, absolute)       pages/loop -> loop          site -> pages
+//   pages/abs -> (outside, absolute)       pages/absin -> (pages/sub, absolute)
+//   pages/loop -> loop                     site -> pages
 void makeTree() {
   namespace fs = std::filesystem;
   fs::create_directories("pages/sub/deep");
@@ -122,6 +123,7 @@ void makeTree() {
   fs::create_directory_symlink("../outside", "pages/ol");
   fs::create_directory_symlink("..", "pages/up");
   fs::create_directory_symlink(fs::absolute("outside"), "pages/abs");
+  fs::create_directory_symlink(fs::absolute("pages/sub"), "pages/absin");
   fs::create_symlink("loop", "pages/loop");
   fs::create_directory_symlink("pages", "site");
 }
@@ -158,6 +160,7 @@ TEST(PathGuardTest, NamesReachOnlyFilesInsideThePatternsFolder) {
       {u"pages/<%1>", u"pages/ol/deep/x.html", kRefused},
       {u"pages/<%1>", u"pages/up/outside/escaped.html", kRefused},
       {u"pages/<%1>", u"pages/abs/escaped.html", kRefused},
+      {u"pages/<%1>", u"pages/absin/a.html", kRefused},  // written absolute: refused wherever it points
       {u"pages/sub/<%1>", u"pages/sub/top/sub/a.html", kRefused},  // inside "pages/", not "pages/sub/"
       {u"site/<%1>", u"site/up/outside/escaped.html", kRefused},
   };
