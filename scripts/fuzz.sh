@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets with clang and runs each for the given number of seconds
 # (default 20), starting from the seeds in fuzz/corpus/<target>/. What a run learns is kept in
 # build-fuzz/corpus/<target>/ for the next run; a fault leaves its input in
-# build-fuzz/artifacts/ and makes the script fail.
+# build-fuzz/artifacts/ and makes the script fail. The folders are given whole, since a target may
+# work in a folder of its own.
 # Usage: scripts/fuzz.sh [seconds] [target...]   targets: items codepage exchangetag inifile pathguard
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,8 +24,8 @@ for target in "${targets[@]}"; do
   echo "== $target: ${seconds} s"
   if ! UBSAN_OPTIONS=print_stacktrace=1 "build-fuzz/fuzz/${target}_fuzz" \
       -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-      -artifact_prefix="build-fuzz/artifacts/${target}-" \
-      "build-fuzz/corpus/$target" "fuzz/corpus/$target" 2>"build-fuzz/$target.log"; then
+      -artifact_prefix="$PWD/build-fuzz/artifacts/${target}-" \
+      "$PWD/build-fuzz/corpus/$target" "$PWD/fuzz/corpus/$target" 2>"build-fuzz/$target.log"; then
     tail -n 60 "build-fuzz/$target.log"
     echo "== $target FAILED: input in build-fuzz/artifacts/, log in build-fuzz/$target.log"
     status=1

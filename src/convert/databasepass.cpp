@@ -25,11 +25,6 @@ using FileKey = std::pair<std::uint64_t, std::uint64_t>;
 
 FileKey keyOf(const FileStamp& stamp) { return {stamp.device, stamp.inode}; }
 
-// What the name reaches now when it is opened as the run will open it.
-std::optional<FileStamp> reachedBy(std::u16string_view /*pattern*/, std::u16string_view name) {
-  return stampOfName(name);
-}
-
 void readItems(TextReader& db, double fieldCount, Table& table, std::string& bytes) {
   for (int i = 1; i <= fieldCount; ++i) {
     csvitem(db, bytes);
@@ -45,12 +40,14 @@ struct Template {
 // The templates the run reads and the pages that are there already, each by the file it is.
 class RunNames {
 public:
-  RunNames(const RunFiles& run, const TextWriter& log) : run_(run), log_(log.stamp()), logName_(log.name()) {}
+  RunNames(const RunFiles& run, const TextWriter& log)
+      : templateFolder_(patternFolder(run.templatePattern)), outputFolder_(patternFolder(run.outputPattern)),
+        log_(log.stamp()), logName_(log.name()) {}
 
   void noteTemplate(const std::u16string& name) {
     // Most runs use one template, or a few in turn: its file is asked for when its name changes.
     if (haveTemplate_ && name == lastTemplate_) return;
-    std::optional<FileStamp> stamp = reachedBy(run_.templatePattern, name);
+    std::optional<FileStamp> stamp = templateFolder_.stamp(name);
     int error = errno;
     if (!stamp && error != ENOENT) throw Failure(quotedName(name) + " を開けません（" + systemReason(error) + "）");
     if (!stamp) throw Failure("テンプレート" + quotedName(name) + " がありません");
@@ -65,8 +62,8 @@ public:
 
   void notePage(const std::u16string& name, std::uint64_t record) {
     // A page not there yet can be no file the run reads.
-    if (!listings_.mayExist(fileSystemName(name))) return;
-    std::optional<FileStamp> stamp = reachedBy(run_.outputPattern, name);
+    if (!listings_.mayExist(outputFolder_, name)) return;
+    std::optional<FileStamp> stamp = outputFolder_.stamp(name);
     if (!stamp || !stamp->regular) return;
     reads_.refuse("出力ファイル", name, *stamp);
     pages_.try_emplace(keyOf(*stamp), Page{record, name});
@@ -92,7 +89,9 @@ private:
     std::u16string name;
   };
 
-  const RunFiles& run_;
+  // Where the names are opened, as the run opens them: no link leads a value out.
+  Folder templateFolder_;
+  Folder outputFolder_;
   FileStamp log_;
   std::u16string logName_;
   InputFiles reads_;

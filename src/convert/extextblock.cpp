@@ -58,7 +58,7 @@ void writeBlock(const std::u16string& fileName, std::u16string_view line, std::u
   }
 
   // Each line is expanded and written before the next is planned, so a failing tag stops the page
-  // there, with the lines before it already in the page and the log.
+  // there, with the lines before it already in the log.
   kept.built = false;
   kept.block.clear();
   std::u16string joined;

@@ -1,17 +1,28 @@
 #include "convert/folderlisting.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 
 #include <cerrno>
 #include <memory>
 
+#include "text/failure.h"
+#include "text/textfile.h"
+
 namespace folimar {
 namespace {
 
-std::optional<std::unordered_set<std::string>> listFolder(const std::string& folder) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
+using Listing = std::optional<std::unordered_set<std::string>>;
+
+Listing listFolder(Folder& folder, std::u16string_view name) {
+  int fd = folder.open(name, O_RDONLY | O_DIRECTORY);
   // A folder that is not there holds nothing; one that cannot be read is asked name by name.
-  if (!dir) return errno == ENOENT ? std::optional<std::unordered_set<std::string>>(std::in_place) : std::nullopt;
+  if (fd < 0) return errno == ENOENT ? Listing(std::in_place) : std::nullopt;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
+  if (!dir) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::unordered_set<std::string> names;
   while (const dirent* entry = ::readdir(dir.get())) names.insert(entry->d_name);
   return names;
@@ -19,15 +30,26 @@ std::optional<std::unordered_set<std::string>> listFolder(const std::string& fol
 
 }  // namespace
 
-bool FolderListings::mayExist(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+bool FolderListings::mayExist(Folder& folder, std::u16string_view name) {
+  std::size_t slash = name.rfind(u'/');
+  std::u16string_view last = slash == std::u16string_view::npos ? name : name.substr(slash + 1);
   // "." and ".." and an empty last part are not names a listing answers for.
-  if (name.empty() || name == "." || name == "..") return true;
-  auto [found, added] = folders_.try_emplace(folder);
-  if (added) found->second = listFolder(folder);
-  return !found->second || found->second->contains(name);
+  if (last.empty() || last == u"." || last == u"..") return true;
+  // "pages/." for "pages/x.html": the folder the name is in, spelled as the name spells it.
+  std::u16string parent(name.substr(0, slash == std::u16string_view::npos ? 0 : slash + 1));
+  parent += u'.';
+  auto [found, added] = folders_.try_emplace(parent);
+  if (added) {
+    try {
+      found->second = listFolder(folder, parent);
+    } catch (const Failure&) {
+      folders_.erase(found);
+      // The folder leads out of a confining one: said of the whole name, as opening it would.
+      folder.stamp(name);
+      throw;
+    }
+  }
+  return !found->second || found->second->contains(fileSystemName(last));
 }
 
 }  // namespace folimar

@@ -7,17 +7,20 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "text/folder.h"
+
 namespace folimar {
 
 class FolderListings {
 public:
-  // False only when the folder of path holds no entry of its last part's name, as the folder
-  // was when first asked about; true when it may (a folder that cannot be listed says true).
-  bool mayExist(const std::string& path);
+  // False only when the folder of name, opened in folder as the run opens it, holds no entry of
+  // its last part's name, as the folder was when first asked about; true when it may (a folder
+  // that cannot be listed says true). A folder reached by leaving a confining one is a Failure.
+  bool mayExist(Folder& folder, std::u16string_view name);
 
 private:
   // The names in a folder; none when it could not be listed.
-  std::unordered_map<std::string, std::optional<std::unordered_set<std::string>>> folders_;
+  std::unordered_map<std::u16string, std::optional<std::unordered_set<std::string>>> folders_;
 };
 
 }  // namespace folimar

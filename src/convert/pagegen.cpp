@@ -17,6 +17,7 @@
 #include "text/failure.h"
 #include "text/keptlines.h"
 #include "text/number.h"
+#include "text/pagewriter.h"
 #include "text/textfile.h"
 #include "text/textops.h"
 
@@ -64,8 +65,12 @@ struct PreparedLine {
 // unchanged, prepared, the replacement-text files' blocks, the log's template line statements,
 // and the files it reads, which no page may be.
 struct RunState {
-  RunState() : templateLines(watch), blocks(watch) {}
+  RunState(std::u16string_view templatePattern, std::u16string_view outputPattern)
+      : templateFolder(patternFolder(templatePattern)), outputFolder(patternFolder(outputPattern)),
+        templateLines(watch), blocks(watch) {}
 
+  Folder templateFolder;
+  Folder outputFolder;
   FileWatch watch;
   KeptLines templateLines;
   std::vector<PreparedLine> prepared;  // one for each template line
@@ -105,7 +110,7 @@ const std::vector<std::u16string>& templateLines(const std::u16string& templateN
     throw Failure("テンプレート" + quotedName(templateName) + " は変換ログ" + quotedName(log.name()) +
                   " と同じファイルです（テンプレートとして読めません）");
   };
-  if (run.templateLines.read(templateName, notTheLog)) return run.templateLines.lines();
+  if (run.templateLines.read(run.templateFolder, templateName, notTheLog)) return run.templateLines.lines();
   run.inputs.add("テンプレート", templateName, run.templateLines.stamp());
   run.prepared.assign(run.templateLines.lines().size(), {});
   return run.templateLines.lines();
@@ -116,8 +121,9 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
                TextWriter& log, RunState& run) {
   const Table& fields = fieldValues.table();
   const std::vector<std::u16string>& lines = templateLines(templateName, log, run);
-  run.inputs.refuseName("出力ファイル", outputName);
-  TextWriter page(outputName, TextWriter::Open::ReplaceMakingFolders);
+  auto notAnInput = [&](const FileStamp& stamp) { run.inputs.refuse("出力ファイル", outputName, stamp); };
+  PageWriter writer(run.outputFolder, outputName, notAnInput);
+  TextWriter& page = writer.text();
 
   for (std::size_t index = 0; index < lines.size(); ++index) {
     const std::u16string& line = lines[index];
@@ -142,7 +148,7 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
                                     codepage::toUtf8(numtextUnsigned(static_cast<double>(index + 1))) + " 行目");
     }
   }
-  page.close();
+  writer.commit();
 }
 
 }  // namespace
@@ -162,7 +168,7 @@ PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
   Table fields;
   EncodedTable titleValues(titles);
   EncodedTable fieldValues(fields);
-  RunState run;
+  RunState run(templatePattern, outputPattern);
   run.logFile = log.stamp();
   run.inputs.add("データベース", dbfilename, db.stamp());
   run.inputs.add("変換ログ", log.name(), run.logFile);

@@ -18,8 +18,9 @@ struct PagegenEnd {
 };
 
 // fieldCount must lie between 1 and 100 (a fraction reads its whole part of items).
-// Pages finished before a Failure stay on disk. Each page written is reported to the platform
-// when one is given, and the platform's stop request is asked for before each record.
+// Pages finished before a Failure stay on disk; the page it stopped in is not written, and the
+// page of that name from before stays. Each page written is reported to the platform when one is
+// given, and the platform's stop request is asked for before each record.
 // database, when given, holds the database's bytes, read before from a file that cannot be read
 // twice; the name then only names it.
 PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,

@@ -29,6 +29,17 @@ bool climbsAbove(std::u16string_view rest) {
   }
 }
 
+// The pattern's folder: its text before the first tag, up to and including the last "/".
+std::u16string_view folderOf(std::u16string_view pattern, std::size_t tag) {
+  std::u16string_view prefix = pattern.substr(0, tag);
+  std::size_t slash = prefix.rfind(kSeparator);
+  return slash == std::u16string_view::npos ? u"" : prefix.substr(0, slash + 1);
+}
+
+std::string folderPhrase(std::u16string_view base) {
+  return base.empty() ? "作業フォルダー" : "フォルダー" + quotedName(base);
+}
+
 }  // namespace
 
 void checkExpandedName(std::u16string_view pattern, std::u16string_view name) {
@@ -38,17 +49,30 @@ void checkExpandedName(std::u16string_view pattern, std::u16string_view name) {
 
   std::size_t tag = firstTag(pattern);
   if (tag == std::u16string_view::npos) return;
-  std::u16string_view prefix = pattern.substr(0, tag);
-  std::size_t slash = prefix.rfind(kSeparator);
-  std::u16string_view base = slash == std::u16string_view::npos ? u"" : prefix.substr(0, slash + 1);
+  std::u16string_view base = folderOf(pattern, tag);
 
   if (name.starts_with(base)) {
     std::u16string_view rest = name.substr(base.size());
     if (!rest.starts_with(kSeparator) && !climbsAbove(rest)) return;
   }
-  std::string folder = base.empty() ? "作業フォルダー" : "フォルダー" + quotedName(base);
-  throw Failure("パターン" + quotedName(pattern) + " から展開したファイル名" + quotedName(name) +
-                " が、パターンの示す" + folder + "の外を指しています（データベースの値で絶対パスや「..」は使えません）");
+  throw Failure("パターン" + quotedName(pattern) + " から展開したファイル名" + quotedName(name) + " が、パターンの示す" +
+                folderPhrase(base) + "の外を指しています（データベースの値で絶対パスや「..」は使えません）");
+}
+
+Folder patternFolder(std::u16string_view pattern) {
+  std::size_t tag = firstTag(pattern);
+  if (tag == std::u16string_view::npos) return {};
+  std::u16string base(folderOf(pattern, tag));
+  return Folder(base, [pattern = std::u16string(pattern), base](std::u16string_view name) {
+    return "パターン" + quotedName(pattern) + " から展開したファイル名" + quotedName(name) +
+           " が、リンクをたどるとパターンの示す" + folderPhrase(base) +
+           "の外を指しています（フォルダーの外へ出るシンボリックリンクや、絶対パスで書かれたリンクはたどれません）";
+  });
+}
+
+std::optional<FileStamp> stampBeneath(std::u16string_view pattern, std::u16string_view name) {
+  checkExpandedName(pattern, name);
+  return patternFolder(pattern).stamp(name);
 }
 
 }  // namespace folimar

@@ -1,7 +1,11 @@
 // Keeps database values from moving a page or a template out of the folder its name pattern names.
 #pragma once
 
+#include <optional>
 #include <string_view>
+
+#include "text/folder.h"
+#include "text/textfile.h"
 
 namespace folimar {
 
@@ -12,5 +16,17 @@ namespace folimar {
 // A pattern without tags is never refused on these grounds: it may name any folder itself.
 // A name holding a NUL character is always a Failure: the file system would cut it there.
 void checkExpandedName(std::u16string_view pattern, std::u16string_view name);
+
+// Where the names expanded from pattern are opened: its folder, found as typed, from which no
+// "..", link or spelling of what follows may lead out (such a name is a Failure naming the pattern
+// and the name; a link written as an absolute name counts as leading out wherever it points);
+// the working folder, names opened as typed, for a pattern without tags. Keep it for a run: it
+// opens its folder once.
+Folder patternFolder(std::u16string_view pattern);
+
+// The file that name, expanded from pattern, reaches now under the rules of opening it:
+// checkExpandedName, then resolution inside the pattern's folder. Empty when it reaches none;
+// a Failure when the name is refused. For many names, keep a patternFolder and ask its stamp().
+std::optional<FileStamp> stampBeneath(std::u16string_view pattern, std::u16string_view name);
 
 }  // namespace folimar

@@ -1,19 +1,26 @@
-// Whether files a run keeps in memory have changed on disk, for all of them at the cost of one
-// read of an inotify descriptor, where asking each file's status would cost a stat apiece.
+// Whether files a run keeps in memory have changed on disk, or their names now reach other files,
+// for all of them at the cost of one read of an inotify descriptor, where asking each name's
+// status would cost a stat apiece.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "text/textfile.h"
 
 namespace folimar {
 
 class FileWatch {
 public:
-  // A file being watched for one reader of it; none when wd is -1.
+  // A name being watched for one reader of it: every folder entry that finding the file by the
+  // name passes through, links included, and the file itself. None when marks is empty.
   struct Watch {
-    int wd = -1;
+    std::vector<std::pair<int, std::string>> marks;  // watch descriptor, entry ("" for itself)
     std::uint64_t since = 0;
+    FileStamp reached;  // the file the name reached when the watch was added
   };
 
   FileWatch();
@@ -21,22 +28,26 @@ public:
   FileWatch(const FileWatch&) = delete;
   FileWatch& operator=(const FileWatch&) = delete;
 
-  // Starts watching the file that path reaches. Called before the file is read, so that a change
-  // made once the reading began shows. None when it cannot be watched.
+  // Starts watching what path reaches now. None when it cannot be watched.
   Watch add(const std::string& path);
-  // Every add needs its remove: two readers may watch one file.
+  // Every add needs its remove: two readers may watch one file or one folder.
   void remove(Watch& watch);
 
   // Takes in what changed since the last call.
   void refresh();
-  // Whether the file has changed (written, truncated, replaced, moved, deleted, its attributes
-  // changed) in what refresh took in since the watch was added. Always true for none.
+  // Whether, in what refresh took in since the watch was added, the file has changed (written,
+  // truncated, replaced, moved, deleted, its attributes changed) or a folder entry on the way to
+  // it was made, removed, renamed or replaced, or a folder on the way moved. Always true for none.
   bool changed(const Watch& watch) const;
 
 private:
+  using Mark = std::pair<int, std::string>;
+  bool mark(int fd, std::uint32_t mask, const std::string& entry, Watch& watch);
+
   int fd_ = -1;
-  std::map<int, int> uses_;                // watch descriptor, how many readers hold it
-  std::map<int, std::uint64_t> lastChange_;  // watch descriptor, refresh that saw it change
+  std::map<int, int> uses_;                 // watch descriptor, how many marks hold it
+  std::map<Mark, int> marks_;               // mark, how many readers hold it
+  std::map<Mark, std::uint64_t> lastChange_;  // mark, refresh that saw it change
   std::uint64_t refreshes_ = 0;
   bool lost_ = false;  // the kernel dropped events: no watched file can be trusted any more
 };

@@ -1,37 +1,35 @@
 #include "text/keptlines.h"
 
-#include <sys/stat.h>
-
 namespace folimar {
 namespace {
 
 // Larger files are read again each time rather than held in memory.
 constexpr std::int64_t kMaxKeptSize = 16 << 20;
 
-// A watch follows a link to the file it names at that moment; pointed elsewhere later, the link
-// would change what the name reaches without a word from the watch.
-bool isLink(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
 }  // namespace
 
 bool KeptLines::read(std::u16string_view name, const std::function<void(const FileStamp&)>& check) {
+  return read(Folder::working(), name, check);
+}
+
+bool KeptLines::read(Folder& folder, std::u16string_view name, const std::function<void(const FileStamp&)>& check) {
   bool again = name == name_;
   if (again && kept_ && !watch_.changed(watching_)) return true;
 
   kept_ = false;
   watch_.remove(watching_);
   name_ = name;
-  std::string path = fileSystemName(name);
-  if (again && !isLink(path)) watching_ = watch_.add(path);
-  TextReader file(name);
+  // The folder may have been swapped since it was opened, which is what made this reading afresh.
+  folder.refresh();
+  TextReader file(folder, name);
   stamp_ = file.stamp();
+  // Watched once the file is open and before a line is read: a change to the file from here on
+  // shows, and a name that reaches another file by now is not kept.
+  if (again) watching_ = watch_.add(fileSystemName(name));
   lines_.clear();
   if (check) check(stamp_);
   while (!file.eof()) file.readLine(lines_.emplace_back());
-  kept_ = watching_.wd >= 0 && stamp_.regular && stamp_.size <= kMaxKeptSize;
+  kept_ = watching_.reached.sameFile(stamp_) && stamp_.regular && stamp_.size <= kMaxKeptSize;
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/filewatch.h"
+#include "text/folder.h"
 #include "text/textfile.h"
 
 namespace folimar {
@@ -20,11 +21,14 @@ public:
   KeptLines& operator=(const KeptLines&) = delete;
 
   // Makes lines() those of the file that name reaches now. True when they are the lines of the
-  // last call, unchanged on disk since, so that what a caller built from them still holds; false
-  // when the file was read afresh. A file is watched and kept from the second reading in a row
-  // under one name, so that a run whose template changes with every record watches nothing.
-  // check sees the file as opened, before a line of it is read, and may refuse it by throwing.
+  // last call, unchanged on disk since and still the file the name reaches, so that what a caller
+  // built from them still holds; false when the file was read afresh. A file is watched and kept
+  // from the second reading in a row under one name, so that a run whose template changes with
+  // every record watches nothing. check sees the file as opened, before a line of it is read, and
+  // may refuse it by throwing.
   bool read(std::u16string_view name, const std::function<void(const FileStamp&)>& check = {});
+  // The same for a name opened in folder; one KeptLines reads from one folder.
+  bool read(Folder& folder, std::u16string_view name, const std::function<void(const FileStamp&)>& check = {});
 
   const std::vector<std::u16string>& lines() const { return lines_; }
   // The file as it was opened for the last reading.

@@ -7,10 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "text/codepage.h"
 #include "text/failure.h"
+#include "text/folder.h"
 #include "text/number.h"
 
 namespace folimar {
@@ -28,12 +28,6 @@ FileStamp stampFrom(const struct stat& info) {
   return stamp;
 }
 
-FileStamp stampOfDescriptor(int fd) {
-  struct stat info {};
-  if (fd < 0 || ::fstat(fd, &info) != 0) return {};
-  return stampFrom(info);
-}
-
 // False when the file cannot be asked for (missing, no permission).
 bool stampOfPath(const std::string& path, FileStamp& stamp) {
   struct stat info {};
@@ -44,6 +38,12 @@ bool stampOfPath(const std::string& path, FileStamp& stamp) {
 
 }  // namespace
 
+FileStamp stampOfDescriptor(int fd) {
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) return {};
+  return stampFrom(info);
+}
+
 std::string fileSystemName(std::u16string_view name) { return codepage::toUtf8(name); }
 
 std::optional<FileStamp> stampOfName(std::u16string_view name) {
@@ -52,11 +52,13 @@ std::optional<FileStamp> stampOfName(std::u16string_view name) {
   return stamp;
 }
 
+TextReader::TextReader(std::u16string_view name) : TextReader(Folder::working(), name) {}
+
 // Not cleared: only bytes that read() put there are ever looked at.
-TextReader::TextReader(std::u16string_view name)
+TextReader::TextReader(Folder& folder, std::u16string_view name)
     : name_(name), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)), data_(buffer_.get()) {
   if (name.empty()) throw Failure("ファイル名が空のため、ファイルを開けません");
-  fd_ = ::open(fileSystemName(name).c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = folder.open(name, O_RDONLY);
   if (fd_ < 0) {
     int error = errno;
     throw Failure(quotedName(name) + " を開けません（" + systemReason(error) + "）");
@@ -174,22 +176,15 @@ TextWriter::TextWriter(std::u16string_view name, Open how) : name_(name) {
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (how == Open::New ? O_EXCL : O_TRUNC);
   std::string path = fileSystemName(name);
   fd_ = ::open(path.c_str(), flags, 0666);
-  if (fd_ < 0 && errno == ENOENT && how == Open::ReplaceMakingFolders) {
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    std::error_code error;
-    // Only asked for when the file could not be made, so a run over existing folders pays nothing.
-    if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error) {
-      throw Failure("フォルダー" + quotedName(codepage::fromUtf8(folder.string())) + " を作成できません（" +
-                    systemReason(error.value()) + "）");
-    }
-    fd_ = ::open(path.c_str(), flags, 0666);
-  }
   if (fd_ < 0) {
     int error = errno;
     throw Failure(quotedName(name) + " を作成できません（" + systemReason(error) + "）");
   }
   buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
+
+TextWriter::TextWriter(std::u16string_view name, int fd)
+    : name_(name), fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 TextWriter::~TextWriter() {
   if (fd_ < 0) return;

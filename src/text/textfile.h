@@ -28,6 +28,10 @@ struct FileStamp {
 
 // The file that opening name would reach now, links followed; empty when there is none.
 std::optional<FileStamp> stampOfName(std::u16string_view name);
+// The file that fd is open on; a stamp of no file (size -1) when it cannot be asked.
+FileStamp stampOfDescriptor(int fd);
+
+class Folder;
 
 class TextReader {
 public:
@@ -35,6 +39,8 @@ public:
   explicit TextReader(std::u16string_view name);
   // Reads bytes already in memory, such as a pipe's that had to be read before; name names them.
   TextReader(std::u16string_view name, std::string_view contents);
+  // The same for a name opened in folder.
+  TextReader(Folder& folder, std::u16string_view name);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -75,13 +81,14 @@ private:
 class TextWriter {
 public:
   enum class Open {
-    Replace,              // creates the file, or empties it when it exists
-    New,                  // fails on an existing file
-    ReplaceMakingFolders, // as Replace, making the folders of the name that are missing
-    Locked                // kept as it is under an exclusive lock until emptied; Busy when
-                          // another process holds the lock
+    Replace,  // creates the file, or empties it when it exists
+    New,      // fails on an existing file
+    Locked    // kept as it is under an exclusive lock until emptied; Busy when another process
+              // holds the lock
   };
   explicit TextWriter(std::u16string_view name, Open how = Open::Replace);
+  // Writes to fd, open for writing, and closes it; name is what messages call the file.
+  TextWriter(std::u16string_view name, int fd);
   // Flushes what is buffered and closes, without reporting errors: close() reports them.
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;

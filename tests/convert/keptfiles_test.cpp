@@ -1,18 +1,21 @@
 // Templates and replacement-text files that a run keeps between records: a kept file must give
 // what reading it again would give, whatever anyone else does to it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "convert/pagegen.h"
 #include "convert/tables.h"
+#include "support/recording_platform.h"
 #include "support/tempdir.h"
+#include "text/codepage.h"
 #include "text/failure.h"
 #include "text/filewatch.h"
 #include "text/keptlines.h"
@@ -53,70 +56,112 @@ TEST(KeptLines, KeptFromTheSecondReadingInARow) {
   EXPECT_EQ(kept.lines(), (Lines{u"c"}));
 }
 
-// Whatever another program does to a kept file shows at the next reading after a refresh.
+// A link made to point elsewhere at once, as `ln -sfn` does: a new link renamed over the old one.
+void repoint(const char* link, const char* target) {
+  std::filesystem::create_symlink(target, "repointed.tmp");
+  std::filesystem::rename("repointed.tmp", link);
+}
+
+// A folder renamed away and a new one made in its place with a new file of the same name.
+void swapFolder(const char* folder, const char* file, const std::string& bytes) {
+  std::filesystem::rename(folder, std::string(folder) + ".old");
+  std::filesystem::create_directory(folder);
+  writeFile(std::string(folder) + "/" + file, bytes);
+}
+
+// Whatever another program does to a kept file, or to the folders and links on the way to it,
+// shows at the next reading after a refresh.
 TEST(KeptLines, ChangesOnDiskAreReadAfresh) {
   struct Change {
     const char* name;
+    const char* file;  // as the reader names it
     void (*change)();
     Lines after;
   };
   const Change changes[] = {
       // The same size and the modification time put back.
-      {"RewrittenInPlace",
+      {"RewrittenInPlace", "f.txt",
        [] {
          auto modified = std::filesystem::last_write_time("f.txt");
          writeFile("f.txt", crlf({"LINE"}));
          std::filesystem::last_write_time("f.txt", modified);
        },
        {u"LINE"}},
-      {"Appended", [] { std::ofstream("f.txt", std::ios::app | std::ios::binary) << "more\r\n"; },
+      {"Appended", "f.txt", [] { std::ofstream("f.txt", std::ios::app | std::ios::binary) << "more\r\n"; },
        {u"line", u"more"}},
-      {"Truncated", [] { std::filesystem::resize_file("f.txt", 0); }, {}},
+      {"Truncated", "f.txt", [] { std::filesystem::resize_file("f.txt", 0); }, {}},
       // As editors save: a new file renamed over the old one.
-      {"ReplacedByRename",
+      {"ReplacedByRename", "f.txt",
        [] {
          writeFile("new.txt", crlf({"new"}));
          std::filesystem::rename("new.txt", "f.txt");
        },
        {u"new"}},
-      {"ReplacedByRemoveAndCreate",
+      {"ReplacedByRemoveAndCreate", "f.txt",
        [] {
          std::filesystem::remove("f.txt");
          writeFile("f.txt", crlf({"again"}));
        },
        {u"again"}},
+      // The name now reaches another file while the one it reached stays as it was.
+      {"LinkRepointed", "link.txt", [] { repoint("link.txt", "other.txt"); }, {u"other"}},
+      {"FolderSwapped", "tpl/f.txt", [] { swapFolder("tpl", "f.txt", crlf({"new"})); }, {u"new"}},
+      {"FolderAboveSwapped", "deep/tpl/f.txt",
+       [] {
+         swapFolder("deep", "note.txt", "");
+         std::filesystem::create_directory("deep/tpl");
+         writeFile("deep/tpl/f.txt", crlf({"deeper"}));
+       },
+       {u"deeper"}},
+      {"FolderLinkRepointed", "cur/f.txt", [] { repoint("cur", "tplB"); }, {u"B"}},
+      {"FolderALinkLeadsToSwapped", "cur/f.txt", [] { swapFolder("tpl", "f.txt", crlf({"new"})); }, {u"new"}},
   };
   for (const Change& c : changes) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     writeFile("f.txt", crlf({"line"}));
+    writeFile("other.txt", crlf({"other"}));
+    std::filesystem::create_symlink("f.txt", "link.txt");
+    std::filesystem::create_directories("tpl");
+    writeFile("tpl/f.txt", crlf({"line"}));
+    std::filesystem::create_directories("deep/tpl");
+    writeFile("deep/tpl/f.txt", crlf({"line"}));
+    std::filesystem::create_directories("tplB");
+    writeFile("tplB/f.txt", crlf({"B"}));
+    std::filesystem::create_directory_symlink("tpl", "cur");
+    std::u16string name = codepage::fromUtf8(c.file);
     FileWatch watch;
     KeptLines kept(watch);
-    keep(kept, watch, u"f.txt");
-    ASSERT_TRUE(kept.read(u"f.txt"));
+    keep(kept, watch, name);
+    ASSERT_TRUE(kept.read(name));
+    ASSERT_EQ(kept.lines(), (Lines{u"line"}));
     c.change();
     watch.refresh();
-    EXPECT_FALSE(kept.read(u"f.txt"));
+    EXPECT_FALSE(kept.read(name));
     EXPECT_EQ(kept.lines(), c.after);
     watch.refresh();
-    EXPECT_TRUE(kept.read(u"f.txt")) << "kept again once read afresh";
+    EXPECT_TRUE(kept.read(name)) << "kept again once read afresh";
   }
 }
 
-// A link may later point elsewhere without any change to the file it named: never kept.
-TEST(KeptLines, NameThatIsALinkIsReadEveryTime) {
+// Pages written next to a kept file, or next to a folder on its way, change nothing that the name
+// reaches: the file stays kept, and the run reads it no more.
+TEST(KeptLines, OtherEntriesBesideTheWayDoNotCount) {
   TempDir dir;
-  writeFile("a.txt", crlf({"a"}));
-  writeFile("b.txt", crlf({"b"}));
-  std::filesystem::create_symlink("a.txt", "link.txt");
+  std::filesystem::create_directories("tpl");
+  writeFile("tpl/t.html", crlf({"t"}));
   FileWatch watch;
   KeptLines kept(watch);
-  for (int i = 0; i < 3; ++i) EXPECT_FALSE(kept.read(u"link.txt"));
-  std::filesystem::remove("link.txt");
-  std::filesystem::create_symlink("b.txt", "link.txt");
+  keep(kept, watch, u"tpl/t.html");
+  for (const char* folder : {".", "tpl"}) {
+    std::string page = std::string(folder) + "/page.html";
+    writeFile(page + ".tmp", "page");
+    std::filesystem::rename(page + ".tmp", page);
+    std::filesystem::create_directory(std::string(folder) + "/sub");
+    std::filesystem::remove(page);
+  }
   watch.refresh();
-  EXPECT_FALSE(kept.read(u"link.txt"));
-  EXPECT_EQ(kept.lines(), (Lines{u"b"}));
+  EXPECT_TRUE(kept.read(u"tpl/t.html"));
 }
 
 TEST(KeptLines, DeletedFileFailsAsAMissingOne) {
@@ -171,51 +216,54 @@ TEST(PagegenKeptFiles, PagesAreThoseOfReadingEveryFileAgain) {
   EXPECT_EQ(readFile("d/p2.html"), crlf({"d/p2.html:two", "x!"}));
 }
 
-// Another program changes the template and the replacement-text file while the run goes on: the
-// database is a pipe fed a record at a time, and each change is made once the page before it is
-// written, so the pages after it must show it.
+// Makes a change on disk once a given page is written, as another program would while the run
+// goes on.
+class ChangingPlatform : public test::RecordingPlatform {
+public:
+  std::map<std::uint64_t, std::function<void()>> afterPage;
+  void progress(std::uint64_t pagesWritten) override {
+    auto change = afterPage.find(pagesWritten);
+    if (change != afterPage.end()) change->second();
+  }
+};
+
+// Another program changes the template, the replacement-text file and the folders on the way to
+// the template while the run goes on; each change is made once the page before it is written,
+// so the pages after it must show it. The template is named through a pattern, so it is read in
+// the pattern's folder, which a swap or a repointed link replaces.
 TEST(PagegenKeptFiles, ChangesDuringTheRunShowInTheFollowingPages) {
   TempDir dir;
-  ASSERT_EQ(::mkfifo("db.csv", 0600), 0);
-  writeFile("t.html", crlf({"T1 <%1>", "[[m]]"}));
+  writeFile("db.csv", crlf({"Name,T", "a,t", "b,t", "c,t", "d,t", "e,t", "f,t", "g,t"}));
+  std::filesystem::create_directories("tplA");
+  std::filesystem::create_directories("tplB");
+  writeFile("tplA/t.html", crlf({"T1 <%1>", "[[m]]"}));
+  writeFile("tplB/t.html", crlf({"B <%1>", "[[m]]"}));
+  std::filesystem::create_directory_symlink("tplA", "tpl");
   writeFile("m.txt", crlf({"[[m]]", "M1"}));
 
-  std::string failure;
-  std::thread run([&failure] {
-    try {
-      runPagegen({u"db.csv", u"t.html", u"p<%0>.html", slotOne(u"m.txt", u"[[m]]")}, u"run.log");
-    } catch (const Failure& f) {
-      failure = f.what();
-    }
-  });
-  std::ofstream db("db.csv", std::ios::binary);
-  auto feed = [&](const std::string& record) { db << record << "\r\n" << std::flush; };
-  // Waits until the page holds what it must; a run that wrote something else fails at the end.
-  auto pageOf = [](const std::string& name, const std::string& expected) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < until) {
-      if (test::fileExists(name) && readFile(name) == expected) return expected;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return test::fileExists(name) ? readFile(name) : std::string("(no page)");
+  ChangingPlatform platform;
+  // By the third page both files were read three times in a row, so both are kept.
+  platform.afterPage[3] = [] {
+    auto modified = std::filesystem::last_write_time("tpl/t.html");
+    writeFile("tpl/t.html", crlf({"T2 <%1>", "[[m]]"}));
+    std::filesystem::last_write_time("tpl/t.html", modified);
   };
+  platform.afterPage[4] = [] {
+    writeFile("new.txt", crlf({"[[m]]", "M2"}));
+    std::filesystem::rename("new.txt", "m.txt");
+  };
+  platform.afterPage[5] = [] { repoint("tpl", "tplB"); };
+  platform.afterPage[6] = [] { swapFolder("tpl", "t.html", crlf({"T3 <%1>", "[[m]]"})); };
 
-  feed("Name,X");
-  for (const char* record : {"a,1", "b,2", "c,3"}) feed(record);
-  EXPECT_EQ(pageOf("p3.html", crlf({"T1 c", "M1"})), crlf({"T1 c", "M1"}));
-  // By now both files were read three times in a row, so both are kept.
-  auto modified = std::filesystem::last_write_time("t.html");
-  writeFile("t.html", crlf({"T2 <%1>", "[[m]]"}));
-  std::filesystem::last_write_time("t.html", modified);
-  feed("d,4");
-  EXPECT_EQ(pageOf("p4.html", crlf({"T2 d", "M1"})), crlf({"T2 d", "M1"}));
-  writeFile("new.txt", crlf({"[[m]]", "M2"}));
-  std::filesystem::rename("new.txt", "m.txt");
-  feed("e,5");
-  EXPECT_EQ(pageOf("p5.html", crlf({"T2 e", "M2"})), crlf({"T2 e", "M2"}));
-  db.close();
-  run.join();
-  EXPECT_EQ(failure, "");
+  TextWriter log(u"run.log");
+  pagegen(u"db.csv", 2, u"tpl/<%2>.html", u"p<%0>.html", slotOne(u"m.txt", u"[[m]]"), log, &platform);
+  log.close();
+  const std::pair<const char*, std::string> pages[] = {
+      {"p1.html", crlf({"T1 a", "M1"})}, {"p2.html", crlf({"T1 b", "M1"})}, {"p3.html", crlf({"T1 c", "M1"})},
+      {"p4.html", crlf({"T2 d", "M1"})}, {"p5.html", crlf({"T2 e", "M2"})}, {"p6.html", crlf({"B f", "M2"})},
+      {"p7.html", crlf({"T3 g", "M2"})},
+  };
+  for (const auto& [name, bytes] : pages) EXPECT_EQ(readFile(name), bytes) << name;
 }
 
 }  // namespace

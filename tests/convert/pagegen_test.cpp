@@ -273,16 +273,23 @@ TEST_F(PagegenTest, DatabaseEndingInTheTitleRecord) {
   EXPECT_FALSE(fileExists("p.txt"));
 }
 
-TEST_F(PagegenTest, TagFailureKeepsTheLinesWrittenBefore) {
+// A page is put in place only once it is whole: the lines before the failing one reach the log,
+// and the page of that name from before stays as it was, with no temporary file left beside it.
+TEST_F(PagegenTest, TagFailureLeavesThePageFromBefore) {
   writeFile("db.csv", crlf({"A", "x", "y"}));
   writeFile("t.txt", crlf({"ok <%1>", "<%0+1>", "bad <%101>", "never"}));
+  writeFile("p1.txt", crlf({"from before"}));
   std::string message = failureOf(u"db.csv", 1, u"t.txt", u"p<%0>.txt");
   EXPECT_NE(message.find("<%101>"), std::string::npos) << message;
   EXPECT_NE(message.find("「t.txt」"), std::string::npos) << message;
   EXPECT_NE(message.find("3 行目"), std::string::npos) << message;
   EXPECT_NE(message.find("レコード 1"), std::string::npos) << message;
-  EXPECT_EQ(readFile("p1.txt"), crlf({"ok x", "2"}));
-  EXPECT_FALSE(fileExists("p2.txt"));
+  EXPECT_EQ(readFile("p1.txt"), crlf({"from before"}));
+  EXPECT_NE(log().find(crlf({"  Line$ out = ok x"}) + crlf({"*** Templete line =  2 "}) +
+                       crlf({"  Line$ org = <%0+1>", "  Line$ out = 2"})),
+            std::string::npos)
+      << log();
+  EXPECT_EQ(filesHere(), (std::set<std::string>{"db.csv", "t.txt", "p1.txt", "run.log"}));
 }
 
 TEST_F(PagegenTest, FilesThatCannotBeOpened) {

@@ -1,11 +1,20 @@
 #include "convert/pathguard.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "support/failuremessage.h"
+#include "support/tempdir.h"
 #include "text/codepage.h"
+#include "text/failure.h"
+#include "text/descriptor.h"
+#include "text/pagewriter.h"
+#include "text/pathwalk.h"
 
 namespace folimar {
 namespace {
@@ -92,6 +101,129 @@ TEST(PathGuardTest, LongNameIsShortenedInTheMessage) {
   std::string message = test::failureMessage([&] { checkExpandedName(u"<%1>", name); });
   EXPECT_NE(message.find("「../" + std::string(197, 'x') + "…」"), std::string::npos) << message.substr(0, 300);
   EXPECT_LT(message.size(), 1000u);
+}
+
+// A folder tree with links that lead in and out of the pattern's folder "pages/":
+//   pages/sub/a.html, pages/sub/deep/      outside/escaped.html, outside/deep/x.html
+//   pages/in -> sub          pages/l -> sub/deep       pages/sub/top -> ..
+//   pages/link -> ../outside/deep          pages/ol -> ../outside      pages/up -> ..
+//   pages/abs -> (outside, absolute)       pages/absin -> (pages/sub, absolute)
+//   pages/loop -> loop                     site -> pages
+void makeTree() {
+  namespace fs = std::filesystem;
+  fs::create_directories("pages/sub/deep");
+  fs::create_directories("outside/deep");
+  test::writeFile("pages/sub/a.html", "a");
+  test::writeFile("outside/escaped.html", "escaped");
+  test::writeFile("outside/deep/x.html", "x");
+  fs::create_directory_symlink("sub", "pages/in");
+  fs::create_directory_symlink("sub/deep", "pages/l");
+  fs::create_directory_symlink("..", "pages/sub/top");
+  fs::create_directory_symlink("../outside/deep", "pages/link");
+  fs::create_directory_symlink("../outside", "pages/ol");
+  fs::create_directory_symlink("..", "pages/up");
+  fs::create_directory_symlink(fs::absolute("outside"), "pages/abs");
+  fs::create_directory_symlink(fs::absolute("pages/sub"), "pages/absin");
+  fs::create_symlink("loop", "pages/loop");
+  fs::create_directory_symlink("pages", "site");
+}
+
+const char* const kRefused = "(refused)";
+
+struct ReachCase {
+  std::u16string pattern;
+  std::u16string name;
+  // The file the name reaches, as a name from the working folder; nullptr for none, or kRefused.
+  const char* reaches;
+};
+
+std::optional<FileStamp> stampOf(const char* name) {
+  if (name == nullptr) return std::nullopt;
+  return stampOfName(codepage::fromUtf8(name));
+}
+
+// What a name reaches is what the kernel reaches from the pattern's folder without leaving it, and
+// what the walk that stands in for the kernel's own resolution reaches.
+TEST(PathGuardTest, NamesReachOnlyFilesInsideThePatternsFolder) {
+  test::TempDir dir;
+  makeTree();
+  const ReachCase cases[] = {
+      {u"pages/<%1>", u"pages/in/a.html", "pages/sub/a.html"},
+      {u"pages/<%1>", u"pages/l/../a.html", "pages/sub/a.html"},  // ".." goes up from where the link led
+      {u"pages/<%1>", u"pages/sub/top/sub/a.html", "pages/sub/a.html"},
+      {u"site/<%1>", u"site/in/a.html", "pages/sub/a.html"},      // the pattern's own text may be a link
+      {u"pages/<%1>", u"pages/sub/missing.html", nullptr},
+      {u"pages/<%1>", u"pages/loop/x", nullptr},
+      {u"<%1>", u"pages/link/../escaped.html", "outside/escaped.html"},  // the working folder holds it all
+      {u"pages/<%1>", u"pages/link/../escaped.html", kRefused},
+      {u"pages/<%1>", u"pages/link/x.html", kRefused},
+      {u"pages/<%1>", u"pages/ol/deep/x.html", kRefused},
+      {u"pages/<%1>", u"pages/up/outside/escaped.html", kRefused},
+      {u"pages/<%1>", u"pages/abs/escaped.html", kRefused},
+      {u"pages/<%1>", u"pages/absin/a.html", kRefused},  // written absolute: refused wherever it points
+      {u"pages/sub/<%1>", u"pages/sub/top/sub/a.html", kRefused},  // inside "pages/", not "pages/sub/"
+      {u"site/<%1>", u"site/up/outside/escaped.html", kRefused},
+  };
+  for (const ReachCase& c : cases) {
+    std::string pattern = codepage::toUtf8(c.pattern);
+    std::string name = codepage::toUtf8(c.name);
+    SCOPED_TRACE(pattern + " -> " + name);
+    ASSERT_NO_THROW(checkExpandedName(c.pattern, c.name)) << "the spelling alone must pass";
+    Folder folder = patternFolder(c.pattern);
+    std::string prefix = pattern.substr(0, pattern.rfind('/', pattern.find('<')) + 1);
+    Descriptor base(::open(prefix.empty() ? "." : prefix.c_str(), O_PATH | O_DIRECTORY));
+    ASSERT_TRUE(base.valid());
+    Descriptor walked(walkPath(base.get(), name.substr(prefix.size()), O_PATH, 0, {.confined = true, .looking = {}}));
+    int walkError = errno;
+
+    if (c.reaches == kRefused) {
+      std::string message = test::failureMessage([&] { folder.stamp(c.name); });
+      EXPECT_NE(message.find("「" + pattern + "」"), std::string::npos) << message;
+      EXPECT_NE(message.find("「" + name + "」"), std::string::npos) << message;
+      EXPECT_NE(message.find("外"), std::string::npos) << message;
+      EXPECT_THROW(stampBeneath(c.pattern, c.name), Failure);
+      EXPECT_FALSE(walked.valid());
+      EXPECT_EQ(walkError, EXDEV);
+      continue;
+    }
+    std::optional<FileStamp> expected = stampOf(c.reaches);
+    std::optional<FileStamp> reached = stampBeneath(c.pattern, c.name);
+    ASSERT_EQ(reached.has_value(), expected.has_value());
+    ASSERT_EQ(walked.valid(), expected.has_value()) << "walk: " << walkError;
+    if (!expected) continue;
+    EXPECT_TRUE(reached->sameFile(*expected));
+    EXPECT_TRUE(stampOfDescriptor(walked.get()).sameFile(*expected));
+  }
+}
+
+// The folders a page's name asks for are made inside the pattern's folder, never through a link
+// that leads out of it.
+TEST(PathGuardTest, FoldersAreMadeOnlyInsideThePatternsFolder) {
+  test::TempDir dir;
+  makeTree();
+  const ReachCase cases[] = {
+      {u"pages/<%1>", u"pages/in/new/x.html", "pages/sub/new/x.html"},
+      {u"pages/<%1>", u"pages/l/../made/deeper/x.html", "pages/sub/made/deeper/x.html"},
+      {u"pages/<%1>", u"pages/ol/sub/x.html", kRefused},
+      {u"pages/<%1>", u"pages/link/new/x.html", kRefused},
+      {u"pages/<%1>", u"pages/sub/top/ol/new/x.html", kRefused},
+      {u"made/<%1>", u"made/a/b.html", "made/a/b.html"},  // the pattern's own folders as typed
+  };
+  for (const ReachCase& c : cases) {
+    SCOPED_TRACE(codepage::toUtf8(c.name));
+    Folder folder = patternFolder(c.pattern);
+    if (c.reaches == kRefused) {
+      std::string message = test::failureMessage([&] { PageWriter page(folder, c.name); });
+      EXPECT_NE(message.find("外"), std::string::npos) << message;
+      continue;
+    }
+    PageWriter page(folder, c.name);
+    page.text().line(u"page");
+    page.commit();
+    EXPECT_EQ(test::readFile(c.reaches), "page\r\n");
+  }
+  const char* const neverMade[] = {"outside/sub", "outside/new", "outside/deep/new", "pages/new"};
+  for (const char* name : neverMade) EXPECT_FALSE(test::fileExists(name)) << name;
 }
 
 }  // namespace

@@ -335,7 +335,7 @@ TEST(StartConvert, MarkerOnlyReplacementFileFailsWhenItsMarkerIsMet) {
   writeFile("folimar.ini", crlf({"exfilename(1) = m.txt"}));
   RecordingPlatform platform;
   EXPECT_THROW(startconvert(priceListEntries(), platform), Failure);
-  EXPECT_EQ(readFile("out01.html"), crlf({"a"}));
+  EXPECT_FALSE(fileExists("out01.html"));
   EXPECT_TRUE(platform.events.empty());
 }
 

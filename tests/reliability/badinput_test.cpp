@@ -1,7 +1,8 @@
 // Bad inputs and faults through a whole conversion: each must end in a Failure that names what
 // failed, without a crash or a hang, never followed by the completion message. What a look at the
 // database finds refuses the run before anything is written; what only a page finds keeps the
-// pages finished before it and the settings file.
+// pages finished before it, the page from before of the one it stopped in, and the settings
+// file. No temporary file is ever left.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -118,17 +119,22 @@ const BadInput kCases[] = {
     // The template is read whole before its page is made: no empty page is left behind.
     {"UnreadableTemplate", entries(u"list.csv", u"2", u"/proc/self/mem"), "", nullptr,
      Ending::Failed, {"「/proc/self/mem」", "読めません"}, " 2 ", {}, {"out01.html"}},
-    {"TagWithoutCloser", entries(), "", [] { writeFile("tpl.html", crlf({"<h1>", "<p><%1"})); },
-     Ending::Failed, {"<%1", "閉じる", "「tpl.html」 の 2 行目"}, " 2 ", {{"out01.html", crlf({"<h1>"})}},
+    // A page is put in place whole or not at all: the one from an earlier run stays as it was.
+    {"TagWithoutCloser", entries(), "",
+     [] {
+       writeFile("tpl.html", crlf({"<h1>", "<p><%1"}));
+       writeFile("out01.html", crlf({"from before"}));
+     },
+     Ending::Failed, {"<%1", "閉じる", "「tpl.html」 の 2 行目"}, " 2 ", {{"out01.html", crlf({"from before"})}},
      {}},
     {"IndexAbove100", entries(), "", [] { writeFile("tpl.html", crlf({"<p><%101></p>"})); },
-     Ending::Failed, {"<%101>", "範囲外"}, " 2 ", {{"out01.html", ""}}, {}},
+     Ending::Failed, {"<%101>", "範囲外"}, " 2 ", {}, {"out01.html"}},
     {"NegativeIndexInOutputName", entries(u"list.csv", u"2", u"tpl.html", u"out<%-1>.html"), "",
      nullptr, Ending::Failed, {"<%-1>", "範囲外"}, "", {}, {"out.html", "out-1.html"}},
     {"NegativeWidth", entries(), "", [] { writeFile("tpl.html", crlf({"<p><%1*-2></p>"})); },
-     Ending::Failed, {"<%1*-2>", "負"}, " 2 ", {{"out01.html", ""}}, {}},
+     Ending::Failed, {"<%1*-2>", "負"}, " 2 ", {}, {"out01.html"}},
     {"SelfExpandingTag", entries(), "", [] { writeFile("list.csv", crlf({"Name,Price", "<%1>,1"})); },
-     Ending::Failed, {"<%1>", "展開が終わりません"}, " 2 ", {{"out01.html", ""}}, {}},
+     Ending::Failed, {"<%1>", "展開が終わりません"}, " 2 ", {}, {"out01.html"}},
 
     {"MissingReplacementFile", entries(), "menu.txt", nullptr, Ending::Failed,
      {"「menu.txt」", "ありません"}, "", {}, {"out01.html"}},
@@ -146,8 +152,7 @@ const BadInput kCases[] = {
        writeFile("menu.txt", crlf({"[[menu]]"}));
        writeFile("tpl.html", crlf({"<h1><%1></h1>", "<ul>[[menu]]</ul>"}));
      },
-     Ending::Failed, {"「menu.txt」", "ブロックがありません"}, " 2 ",
-     {{"out01.html", crlf({"<h1>apple</h1>"})}}, {}},
+     Ending::Failed, {"「menu.txt」", "ブロックがありません"}, " 2 ", {}, {"out01.html"}},
 
     {"LogInMissingFolder", entries(u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"nodir/run.log"),
      "", nullptr, Ending::Failed, {"「nodir/run.log」", "作成できません"}, "", {}, {"out01.html"}},
@@ -215,6 +220,53 @@ const BadInput kCases[] = {
      },
      Ending::Failed, {"「tpl/../escaped.txt」", "外"}, "", {}, {"out01.html"}},
 
+    // A link inside the pattern's folder leads no value out of it: the name is spelled inside, but
+    // the link's target is not.
+    {"PageThroughALinkOut", entries(u"list.csv", u"2", u"tpl.html", u"pages/<%1>.html"), "",
+     [] {
+       std::filesystem::create_directories("pages");
+       std::filesystem::create_directories("outside/deep");
+       std::filesystem::create_directory_symlink("../outside/deep", "pages/link");
+       writeFile("list.csv", crlf({"Name,Price", "apple,120", "link/../escaped,80"}));
+     },
+     Ending::Failed,
+     {"パターン「pages/<%1>.html」", "「pages/link/../escaped.html」", "外", "レコード 2"}, "", {},
+     {"pages/apple.html", "outside/escaped.html", "outside/deep/escaped.html"}},
+    {"TemplateThroughALinkOut", entries(u"list.csv", u"2", u"tpl/<%1>"), "",
+     [] {
+       std::filesystem::create_directories("tpl");
+       std::filesystem::create_directories("outside/deep");
+       writeFile("outside/secret.html", kTemplate);
+       std::filesystem::create_directory_symlink("../outside/deep", "tpl/link");
+       writeFile("list.csv", crlf({"Name,Price", "link/../secret.html,1"}));
+     },
+     Ending::Failed, {"パターン「tpl/<%1>」", "「tpl/link/../secret.html」", "外", "レコード 1"}, "", {},
+     {"out01.html"}},
+    {"FoldersMadeThroughALinkOut", entries(u"list.csv", u"2", u"tpl.html", u"pages/<%1>.html"), "",
+     [] {
+       std::filesystem::create_directories("pages");
+       std::filesystem::create_directories("outside");
+       std::filesystem::create_directory_symlink("../outside", "pages/ol");
+       writeFile("list.csv", crlf({"Name,Price", "ol/sub/x,1"}));
+     },
+     Ending::Failed, {"パターン「pages/<%1>.html」", "「pages/ol/sub/x.html」", "外"}, "", {},
+     {"outside/sub", "outside/sub/x.html"}},
+    // Links that stay inside work as before, a ".." after one going up from where it leads.
+    {"LinksThatStayInside", entries(u"list.csv", u"3", u"tpl/<%3>", u"pages/<%1>.html"), "",
+     [] {
+       std::filesystem::create_directories("pages/sub/deep");
+       std::filesystem::create_directory_symlink("sub", "pages/in");
+       std::filesystem::create_directory_symlink("sub/deep", "pages/l");
+       std::filesystem::create_directories("tpl/v2");
+       writeFile("tpl/v2/t.html", kTemplate);
+       std::filesystem::create_directory_symlink("v2", "tpl/cur");
+       writeFile("list.csv", crlf({"Name,Price,Tpl", "in/apple,120,cur/t.html", "l/../pear,80,cur/../v2/t.html"}));
+     },
+     Ending::Completed, {}, " 3 ",
+     {{"pages/sub/apple.html", crlf({"<h1>in/apple</h1>", "<p>Price: 120</p>"})},
+      {"pages/sub/pear.html", crlf({"<h1>l/../pear</h1>", "<p>Price: 80</p>"})}},
+     {"pages/pear.html", "pages/sub/deep/pear.html"}},
+
     // No page and no log is written over a file the run reads: the run is refused before its
     // first page, and every file stays as it was.
     {"PageOverTemplate", entries(u"list.csv", u"2", u"index.html", u"<%1>.html"), "",
@@ -280,6 +332,10 @@ const BadInput kCases[] = {
      Ending::Failed, {"テンプレート「tA.html」", "変換ログ「tA.html」"}, "", {{"tA.html", kTemplate}},
      {"out01.html"}},
 
+    // What a name reaches through its last part's link is written in place; the link stays.
+    {"PageIsALinkToADevice", entries(u"list.csv", u"2", u"tpl.html", u"nul.html"), "",
+     [] { std::filesystem::create_symlink("/dev/null", "nul.html"); }, Ending::Completed, {}, " 2 ",
+     {{"nul.html", ""}}, {}},
     // Folders that a page's name asks for are made, inside the folder of the pattern.
     {"MissingPageFoldersAreMade", entries(u"list.csv", u"2", u"tpl.html", u"site/<%2>/<%1>.html"), "",
      nullptr, Ending::Completed, {}, " 2 ", {{"site/120/apple.html", kPage1}, {"site/80/pear.html", kPage2}},
@@ -465,6 +521,10 @@ TEST_P(BadInputTest, EndsAsExpected) {
   // A run that saved nothing wrote nothing: the last run's log is still there for the user.
   if (c.savedCount.empty() && c.entries.logfilename.empty()) {
     EXPECT_TRUE(sameBytes(readFile("$$$.log"), kEarlierLog)) << "$$$.log";
+  }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".folimar-"))
+        << "temporary file left: " << entry.path();
   }
 }
 

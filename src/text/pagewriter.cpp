@@ -1,0 +1,107 @@
+#include "text/pagewriter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+
+#include "text/failure.h"
+#include "text/folder.h"
+
+namespace folimar {
+namespace {
+
+// A name for a temporary file that no other run is likely to pick at the same moment; creating it
+// exclusively settles the rest. It begins with "." so that folder listings pass it over.
+std::string temporaryName() {
+  static std::atomic<std::uint64_t> next{
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<std::uint64_t>(::getpid()) << 40)};
+  // splitmix64, so that consecutive names share no visible pattern.
+  std::uint64_t value = next.fetch_add(0x9E3779B97F4A7C15ULL) + 0x9E3779B97F4A7C15ULL;
+  value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  value = (value ^ (value >> 27)) * 0x94D049BB133111EBULL;
+  value ^= value >> 31;
+  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string name = ".folimar-";
+  for (int i = 0; i < 10; ++i, value /= 36) name += kDigits[value % 36];
+  return name;
+}
+
+FileStamp stampFrom(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+          static_cast<std::int64_t>(info.st_size), S_ISREG(info.st_mode)};
+}
+
+}  // namespace
+
+PageWriter::PageWriter(Folder& folder, std::u16string_view name,
+                       const std::function<void(const FileStamp&)>& check)
+    : name_(name) {
+  if (name.empty()) throw Failure("ファイル名が空のため、ファイルを作成できません");
+  folder_ = folder.makeParent(name, last_);
+  // "x/", "x/." and "x/.." end in no entry that could be replaced.
+  bool entry = !last_.empty() && last_ != "." && last_ != "..";
+  struct stat old {};
+  bool found = entry && ::fstatat(folder_.get(), last_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (entry && !found && errno != ENOENT) fail(errno);
+  if (found && S_ISDIR(old.st_mode)) fail(EISDIR);
+  if (entry && (!found || S_ISREG(old.st_mode))) {
+    if (found) {
+      if (check) check(stampFrom(old));
+      // A page its owner made read-only stays as it is, as it did when pages were written in place.
+      if (::geteuid() != 0 && ::faccessat(folder_.get(), last_.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
+    }
+    openTemporary(found ? &old : nullptr);
+    return;
+  }
+
+  // Written in place: what a device, a pipe or a socket takes cannot be put there by a rename, and
+  // a link stays a link to the file it names.
+  if (check) {
+    if (std::optional<FileStamp> reached = folder.stamp(name)) check(*reached);
+  }
+  int fd = folder.open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) fail(errno);
+  writer_.emplace(name, fd);
+}
+
+void PageWriter::openTemporary(const struct stat* old) {
+  int fd = -1;
+  for (int tries = 1; fd < 0; ++tries) {
+    std::string temporary = temporaryName();
+    fd = ::openat(folder_.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) temporary_ = std::move(temporary);
+    else if (errno != EEXIST || tries == 100) fail(errno);
+  }
+  writer_.emplace(name_, fd);
+  if (old == nullptr) return;
+  // What writing in place kept: the old page's permission bits and, where the system lets the run
+  // give a file away, its owner; where it does not, the page becomes the run's like any new one.
+  if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) {
+    [[maybe_unused]] int given = ::fchown(fd, old->st_uid, old->st_gid);
+  }
+  ::fchmod(fd, old->st_mode & 0777);
+}
+
+PageWriter::~PageWriter() {
+  if (temporary_.empty()) return;
+  writer_.reset();
+  ::unlinkat(folder_.get(), temporary_.c_str(), 0);
+}
+
+void PageWriter::commit() {
+  writer_->close();
+  if (temporary_.empty()) return;
+  if (::renameat(folder_.get(), temporary_.c_str(), folder_.get(), last_.c_str()) != 0) fail(errno);
+  temporary_.clear();
+}
+
+void PageWriter::fail(int error) const {
+  throw Failure(quotedName(name_) + " を作成できません（" + systemReason(error) + "）");
+}
+
+}  // namespace folimar

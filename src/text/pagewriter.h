@@ -1,0 +1,47 @@
+// A page written whole: into a temporary file in the page's own folder, put in its place by
+// commit(), so that no reader, no other run and no failure ever sees half a page.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/descriptor.h"
+#include "text/textfile.h"
+
+namespace folimar {
+
+class Folder;
+
+class PageWriter {
+public:
+  // Makes the folders of name that are missing. check sees the file that the name reaches now, if
+  // any, before a byte is written, and may refuse it by throwing. Only a regular file or nothing is
+  // replaced, keeping the old file's permission bits (and its owner, where the system allows); a
+  // device, a pipe, a socket, or a name whose last part is a link, is written in place.
+  PageWriter(Folder& folder, std::u16string_view name,
+             const std::function<void(const FileStamp&)>& check = {});
+  // Without commit(), a temporary file is removed and the old page, or none, stays.
+  ~PageWriter();
+  PageWriter(const PageWriter&) = delete;
+  PageWriter& operator=(const PageWriter&) = delete;
+
+  TextWriter& text() { return *writer_; }
+  // Writes out the page and puts it in its place; a Failure leaves the old page.
+  void commit();
+
+private:
+  void openTemporary(const struct stat* old);
+  [[noreturn]] void fail(int error) const;
+
+  std::u16string name_;
+  Descriptor folder_;      // the folder the page is in
+  std::string last_;       // the page's name in it
+  std::string temporary_;  // empty when the page is written in place
+  std::optional<TextWriter> writer_;
+};
+
+}  // namespace folimar

@@ -1,0 +1,28 @@
+// A name resolved one part at a time, the way the kernel resolves it, for where the kernel's own
+// resolution cannot be used as it is: keeping within a folder on a kernel without openat2, and
+// learning every folder entry that a name passes through, links included.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace folimar {
+
+struct PathWalk {
+  // Never above the starting folder: a ".." there, an absolute name or an absolute link target
+  // fails with EXDEV, as openat2's RESOLVE_BENEATH does.
+  bool confined = false;
+  // Called with each folder (a descriptor, valid during the call) and the entry about to be looked
+  // up in it; ".." before a step up.
+  std::function<void(int folder, const std::string& entry)> looking;
+};
+
+// Opens path from folder (AT_FDCWD for the working folder) with open(2)'s flags and mode, following
+// links (at most 40 on the way), ".." taken from where the walk is, as the kernel takes it; -1 with
+// errno when it cannot.
+int walkPath(int folder, std::string_view path, int flags, mode_t mode, const PathWalk& how = {});
+
+}  // namespace folimar

@@ -1,0 +1,223 @@
+#include "text/pagewriter.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "support/failuremessage.h"
+#include "support/folders.h"
+#include "support/tempdir.h"
+#include "text/failure.h"
+#include "text/folder.h"
+
+namespace folimar {
+namespace {
+
+using test::crlf;
+using test::filesIn;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+const std::string kNew = crlf({"new page"});
+
+void writePage(std::u16string_view name, const std::string& line = "new page") {
+  PageWriter page(Folder::working(), name);
+  page.text().bytes(line).endLine();
+  page.commit();
+}
+
+struct stat lstatOf(const char* name) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(name, &info), 0) << name;
+  return info;
+}
+
+// A process-wide umask for one test, put back after it.
+class Umask {
+public:
+  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+  ~Umask() { ::umask(old_); }
+
+private:
+  mode_t old_;
+};
+
+// What the name "p.html" holds before the page is written, and what it holds after.
+TEST(PageWriter, ReplacesOnlyRegularFilesKeepingTheirPermissions) {
+  Umask mask(027);
+  struct Case {
+    const char* name;
+    std::function<void()> before;
+    mode_t type;                // of "p.html" itself afterwards
+    mode_t permissions;         // of what "p.html" reaches afterwards
+    const char* holdsThePage;   // the file that then holds the page
+  };
+  const Case cases[] = {
+      {"Nothing", [] {}, S_IFREG, 0640, "p.html"},
+      {"RegularFile",
+       [] {
+         writeFile("p.html", "old");
+         ::chmod("p.html", 0604);
+       },
+       S_IFREG, 0604, "p.html"},
+      {"ReadableByNoOne",
+       [] {
+         writeFile("p.html", "old");
+         ::chmod("p.html", 0200);
+       },
+       S_IFREG, 0200, "p.html"},
+      // The link stays a link, and the file it names takes the page, keeping its own permissions.
+      {"LinkToAFile",
+       [] {
+         writeFile("target.html", "old");
+         ::chmod("target.html", 0664);
+         std::filesystem::create_symlink("target.html", "p.html");
+       },
+       S_IFLNK, 0664, "target.html"},
+      {"DanglingLink", [] { std::filesystem::create_symlink("made.html", "p.html"); }, S_IFLNK, 0640, "made.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.before();
+    writePage(u"p.html");
+    EXPECT_EQ(lstatOf("p.html").st_mode & S_IFMT, c.type);
+    struct stat reached {};
+    ASSERT_EQ(::stat("p.html", &reached), 0);
+    EXPECT_EQ(reached.st_mode & 07777, c.permissions);
+    EXPECT_EQ(readFile(c.holdsThePage), kNew);
+    std::set<std::string> expected{"p.html", c.holdsThePage};
+    EXPECT_EQ(filesIn("."), expected) << "a temporary file is left";
+  }
+}
+
+// A device takes the page as it comes: it is never replaced by a file, a character device made
+// here standing in for /dev/null. A page over another user's file keeps that user as its owner.
+TEST(PageWriter, DevicesAndOwnersAreKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a device and giving a file away need root";
+  TempDir dir;
+  ASSERT_EQ(::mknod("null", S_IFCHR | 0666, ::makedev(1, 3)), 0);
+  writePage(u"null");
+  struct stat device = lstatOf("null");
+  EXPECT_TRUE(S_ISCHR(device.st_mode));
+  EXPECT_EQ(device.st_rdev, ::makedev(1, 3));
+
+  writeFile("theirs.html", "old");
+  ASSERT_EQ(::chown("theirs.html", 1234, 5678), 0);
+  ::chmod("theirs.html", 0640);
+  writePage(u"theirs.html");
+  struct stat theirs = lstatOf("theirs.html");
+  EXPECT_EQ(theirs.st_uid, 1234u);
+  EXPECT_EQ(theirs.st_gid, 5678u);
+  EXPECT_EQ(theirs.st_mode & 07777, 0640u);
+  EXPECT_EQ(readFile("theirs.html"), kNew);
+  EXPECT_EQ(filesIn("."), (std::set<std::string>{"null", "theirs.html"}));
+}
+
+// A pipe is written in place: whoever reads it gets the page, and the pipe stays a pipe.
+TEST(PageWriter, PipeIsWrittenInPlace) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  // Opened for reading and writing, the pipe has a reader, so the page's open does not wait.
+  int reader = ::open("pipe", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  writePage(u"pipe");
+  char buffer[64];
+  ssize_t got = ::read(reader, buffer, sizeof buffer);
+  ::close(reader);
+  ASSERT_GT(got, 0);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), kNew);
+  EXPECT_TRUE(S_ISFIFO(lstatOf("pipe").st_mode));
+  EXPECT_EQ(filesIn("."), (std::set<std::string>{"pipe"}));
+}
+
+// A reader that opened the old page before it was replaced reads the old page, whole.
+TEST(PageWriter, ReaderOfTheOldPageReadsItWhole) {
+  TempDir dir;
+  const std::string old = crlf({std::string(200000, 'o')});
+  writeFile("p.html", old);
+  int reader = ::open("p.html", O_RDONLY);
+  ASSERT_GE(reader, 0);
+  char first[10];
+  ASSERT_EQ(::read(reader, first, sizeof first), 10);
+  writePage(u"p.html", std::string(300000, 'n'));
+  std::string rest(old.size(), '\0');
+  ssize_t got = ::pread(reader, rest.data(), rest.size(), 0);
+  ::close(reader);
+  EXPECT_EQ(rest.substr(0, static_cast<std::size_t>(got)), old);
+  EXPECT_EQ(readFile("p.html"), crlf({std::string(300000, 'n')}));
+}
+
+// A page left without commit, as a failure in the middle of it leaves it, is never put in place,
+// even when more than a buffer of it was written out: the old page stays, and no temporary file.
+TEST(PageWriter, PageWithoutCommitLeavesTheOldOne) {
+  for (const char* before : {"old page", ""}) {
+    SCOPED_TRACE(before);
+    TempDir dir;
+    if (*before) writeFile("p.html", before);
+    {
+      PageWriter page(Folder::working(), u"p.html");
+      page.text().bytes(std::string(200000, 'x')).endLine();
+      page.text().flush();
+    }
+    EXPECT_EQ(filesIn("."), *before ? std::set<std::string>{"p.html"} : std::set<std::string>{});
+    if (*before) {
+      EXPECT_EQ(readFile("p.html"), before);
+    }
+  }
+}
+
+// The check sees the file the name reaches, through a link as well, before anything is written;
+// refused, everything stays as it was.
+TEST(PageWriter, CheckSeesTheFileTheNameReaches) {
+  TempDir dir;
+  writeFile("input.txt", "input");
+  std::filesystem::create_symlink("input.txt", "link.html");
+  std::filesystem::create_hard_link("input.txt", "hard.html");
+  std::optional<FileStamp> input = stampOfName(u"input.txt");
+  ASSERT_TRUE(input);
+  for (const char16_t* name : {u"link.html", u"hard.html"}) {
+    bool seen = false;
+    auto refuse = [&](const FileStamp& stamp) {
+      seen = stamp.sameFile(*input);
+      throw Failure("refused");
+    };
+    EXPECT_THROW(PageWriter(Folder::working(), name, refuse), Failure);
+    EXPECT_TRUE(seen);
+  }
+  EXPECT_EQ(readFile("input.txt"), "input");
+  EXPECT_EQ(filesIn("."), (std::set<std::string>{"input.txt", "link.html", "hard.html"}));
+}
+
+TEST(PageWriter, NamesThatHoldNoPage) {
+  TempDir dir;
+  std::filesystem::create_directory("folder");
+  writeFile("file", "f");
+  const struct {
+    std::u16string name;
+    const char* named;
+  } cases[] = {
+      {u"folder", "「folder」 を作成できません（フォルダーです）"},
+      {u"folder/", "「folder/」 を作成できません（フォルダーです）"},
+      {u"file/p.html", "「file/p.html」 を作成できません（途中の名前がフォルダーではありません）"},
+      {u"", "ファイル名が空"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    std::string message = test::failureMessage([&] { PageWriter page(Folder::working(), c.name); });
+    EXPECT_NE(message.find(c.named), std::string::npos) << message;
+  }
+  EXPECT_EQ(filesIn("folder"), std::set<std::string>{});
+  EXPECT_EQ(readFile("file"), "f");
+}
+
+}  // namespace
+}  // namespace folimar
