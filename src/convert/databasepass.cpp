@@ -40,9 +40,9 @@ struct Template {
 // The templates the run reads and the pages that are there already, each by the file it is.
 class RunNames {
 public:
-  RunNames(const RunFiles& run, const TextWriter& log)
+  RunNames(const RunFiles& run, const TextWriter& log, FolderListings& listings)
       : templateFolder_(patternFolder(run.templatePattern)), outputFolder_(patternFolder(run.outputPattern)),
-        log_(log.stamp()), logName_(log.name()) {}
+        log_(log.stamp()), logName_(log.name()), listings_(listings) {}
 
   void noteTemplate(const std::u16string& name) {
     // Most runs use one template, or a few in turn: its file is asked for when its name changes.
@@ -95,7 +95,7 @@ private:
   FileStamp log_;
   std::u16string logName_;
   InputFiles reads_;
-  FolderListings listings_;
+  FolderListings& listings_;
   std::map<FileKey, std::u16string> templates_;
   std::map<FileKey, Page> pages_;
   std::u16string lastTemplate_;
@@ -118,7 +118,7 @@ DatabasePass passOverDatabase(const RunFiles& run, const TextWriter& log, Platfo
   }
   TextReader& db = inMemory ? *inMemory : file;
 
-  RunNames names(run, log);
+  RunNames names(run, log, pass.pageFolders);
   names.reads().add("データベース", run.dbfilename, dbStamp);
   names.reads().addName("設定ファイル", keys::INIFILENAME);
   for (int k = 1; k <= keys::EXTEXTMAX; ++k)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "convert/folderlisting.h"
 #include "convert/tables.h"
 
 namespace folimar {
@@ -27,6 +28,9 @@ struct DatabasePass {
   std::optional<std::string> contents;
   // The platform asked for a stop before the pass was over.
   bool stopped = false;
+  // The folders of the pages as they were before the run: a page they did not hold needs no look
+  // at its name before it is written.
+  FolderListings pageFolders;
 };
 
 // Reads the database and nothing else, and keeps only the distinct templates and the pages that

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "convert/counter.h"
+#include "convert/databasepass.h"
 #include "convert/exchangetag.h"
 #include "convert/extextblock.h"
 #include "convert/inputfiles.h"
@@ -71,6 +72,8 @@ struct RunState {
 
   Folder templateFolder;
   Folder outputFolder;
+  // The page folders as they were before the run, when a look at the database listed them.
+  FolderListings* pageFolders = nullptr;
   FileWatch watch;
   KeptLines templateLines;
   std::vector<PreparedLine> prepared;  // one for each template line
@@ -122,7 +125,8 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
   const Table& fields = fieldValues.table();
   const std::vector<std::u16string>& lines = templateLines(templateName, log, run);
   auto notAnInput = [&](const FileStamp& stamp) { run.inputs.refuse("出力ファイル", outputName, stamp); };
-  PageWriter writer(run.outputFolder, outputName, notAnInput);
+  bool absent = run.pageFolders && !run.pageFolders->mayExist(run.outputFolder, outputName);
+  PageWriter writer(run.outputFolder, outputName, notAnInput, absent);
   TextWriter& page = writer.text();
 
   for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -156,11 +160,11 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
 PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
                    const std::u16string& templatePattern, const std::u16string& outputPattern,
                    const ReplacementList& replacements, TextWriter& log, Platform* platform,
-                   const std::string* database) {
+                   DatabasePass* before) {
   // Fewer than one item per record would never reach the end of the database.
   if (!(fieldCount >= 1)) throw Failure("フィールド数は 1 以上にしてください");
 
-  TextReader db = database ? TextReader(dbfilename, *database) : TextReader(dbfilename);
+  TextReader db = before && before->contents ? TextReader(dbfilename, *before->contents) : TextReader(dbfilename);
   std::u16string startTime = currentTime();
   Counter lineCounter(1);
   Counter recordCounter(0);
@@ -169,6 +173,7 @@ PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
   EncodedTable titleValues(titles);
   EncodedTable fieldValues(fields);
   RunState run(templatePattern, outputPattern);
+  if (before) run.pageFolders = &before->pageFolders;
   run.logFile = log.stamp();
   run.inputs.add("データベース", dbfilename, db.stamp());
   run.inputs.add("変換ログ", log.name(), run.logFile);

@@ -8,6 +8,7 @@
 
 namespace folimar {
 
+struct DatabasePass;
 class Platform;
 class TextWriter;
 
@@ -21,11 +22,11 @@ struct PagegenEnd {
 // Pages finished before a Failure stay on disk; the page it stopped in is not written, and the
 // page of that name from before stays. Each page written is reported to the platform when one is
 // given, and the platform's stop request is asked for before each record.
-// database, when given, holds the database's bytes, read before from a file that cannot be read
-// twice; the name then only names it.
+// before, when given, is what the look at the database before the run found: the database's
+// bytes when the file cannot be read twice (the name then only names it), and the page folders.
 PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
                    const std::u16string& templatePattern, const std::u16string& outputPattern,
                    const ReplacementList& replacements, TextWriter& log, Platform* platform = nullptr,
-                   const std::string* database = nullptr);
+                   DatabasePass* before = nullptr);
 
 }  // namespace folimar

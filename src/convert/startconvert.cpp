@@ -151,7 +151,7 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   log.line(u"");
 
   PagegenEnd end = pagegen(entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern,
-                           run.replacements, log, &platform, pass.contents ? &*pass.contents : nullptr);
+                           run.replacements, log, &platform, &pass);
   log.close();
   if (end.stopped) return {Outcome::Kind::Stopped, end.pagesWritten};
   platform.showMessage(u"変換終了確認", u"変換出力が終了しました。");

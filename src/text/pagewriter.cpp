@@ -1,12 +1,14 @@
 #include "text/pagewriter.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <string_view>
 
 #include "text/failure.h"
 #include "text/folder.h"
@@ -39,22 +41,22 @@ FileStamp stampFrom(const struct stat& info) {
 }  // namespace
 
 PageWriter::PageWriter(Folder& folder, std::u16string_view name,
-                       const std::function<void(const FileStamp&)>& check)
-    : name_(name) {
+                       const std::function<void(const FileStamp&)>& check, bool absent)
+    : folder_in_(folder), check_(check), name_(name) {
   if (name.empty()) throw Failure("ファイル名が空のため、ファイルを作成できません");
   folder_ = folder.makeParent(name, last_);
   // "x/", "x/." and "x/.." end in no entry that could be replaced.
   bool entry = !last_.empty() && last_ != "." && last_ != "..";
+  // Most pages of a first run are new: they cost no look at the name, and commit() puts them in
+  // place only where the name is still free.
+  if (entry && absent) {
+    absent_ = true;
+    openTemporary(nullptr);
+    return;
+  }
   struct stat old {};
-  bool found = entry && ::fstatat(folder_.get(), last_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-  if (entry && !found && errno != ENOENT) fail(errno);
-  if (found && S_ISDIR(old.st_mode)) fail(EISDIR);
-  if (entry && (!found || S_ISREG(old.st_mode))) {
-    if (found) {
-      if (check) check(stampFrom(old));
-      // A page its owner made read-only stays as it is, as it did when pages were written in place.
-      if (::geteuid() != 0 && ::faccessat(folder_.get(), last_.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
-    }
+  bool found = false;
+  if (entry && replaceable(old, found)) {
     openTemporary(found ? &old : nullptr);
     return;
   }
@@ -69,6 +71,19 @@ PageWriter::PageWriter(Folder& folder, std::u16string_view name,
   writer_.emplace(name, fd);
 }
 
+bool PageWriter::replaceable(struct stat& old, bool& found) {
+  found = ::fstatat(folder_.get(), last_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!found && errno != ENOENT) fail(errno);
+  if (found && S_ISDIR(old.st_mode)) fail(EISDIR);
+  if (found && !S_ISREG(old.st_mode)) return false;
+  if (found) {
+    if (check_) check_(stampFrom(old));
+    // A page its owner made read-only stays as it is, as it did when pages were written in place.
+    if (::geteuid() != 0 && ::faccessat(folder_.get(), last_.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
+  }
+  return true;
+}
+
 void PageWriter::openTemporary(const struct stat* old) {
   int fd = -1;
   for (int tries = 1; fd < 0; ++tries) {
@@ -78,13 +93,16 @@ void PageWriter::openTemporary(const struct stat* old) {
     else if (errno != EEXIST || tries == 100) fail(errno);
   }
   writer_.emplace(name_, fd);
-  if (old == nullptr) return;
-  // What writing in place kept: the old page's permission bits and, where the system lets the run
-  // give a file away, its owner; where it does not, the page becomes the run's like any new one.
-  if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) {
-    [[maybe_unused]] int given = ::fchown(fd, old->st_uid, old->st_gid);
+  if (old != nullptr) keepAttributes(fd, *old);
+}
+
+// What writing in place kept: the old page's permission bits and, where the system lets the run
+// give a file away, its owner; where it does not, the page becomes the run's like any new one.
+void PageWriter::keepAttributes(int fd, const struct stat& old) {
+  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+    [[maybe_unused]] int given = ::fchown(fd, old.st_uid, old.st_gid);
   }
-  ::fchmod(fd, old->st_mode & 0777);
+  ::fchmod(fd, old.st_mode & 0777);
 }
 
 PageWriter::~PageWriter() {
@@ -94,10 +112,57 @@ PageWriter::~PageWriter() {
 }
 
 void PageWriter::commit() {
+  if (temporary_.empty()) {
+    writer_->close();
+    return;
+  }
+  if (absent_) {
+    writer_->close();
+    if (::renameat2(folder_.get(), temporary_.c_str(), folder_.get(), last_.c_str(), RENAME_NOREPLACE) == 0) {
+      temporary_.clear();
+      return;
+    }
+    // EEXIST: the name is taken since the listing (this run wrote it already, say); EINVAL: the
+    // file system cannot promise to leave it alone.
+    if (errno != EEXIST && errno != EINVAL) fail(errno);
+    commitOverNewcomer();
+    return;
+  }
   writer_->close();
-  if (temporary_.empty()) return;
   if (::renameat(folder_.get(), temporary_.c_str(), folder_.get(), last_.c_str()) != 0) fail(errno);
   temporary_.clear();
+}
+
+void PageWriter::commitOverNewcomer() {
+  struct stat old {};
+  bool found = false;
+  if (replaceable(old, found)) {
+    if (found) {
+      Descriptor fd(::openat(folder_.get(), temporary_.c_str(), O_RDONLY | O_CLOEXEC));
+      if (fd.valid()) keepAttributes(fd.get(), old);
+    }
+    if (::renameat(folder_.get(), temporary_.c_str(), folder_.get(), last_.c_str()) != 0) fail(errno);
+    temporary_.clear();
+    return;
+  }
+  // A device, a pipe or a link now stands at the name: it takes the page as it is written in place.
+  if (check_) {
+    if (std::optional<FileStamp> reached = folder_in_.stamp(name_)) check_(*reached);
+  }
+  Descriptor from(::openat(folder_.get(), temporary_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!from.valid()) fail(errno);
+  int fd = folder_in_.open(name_, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) fail(errno);
+  TextWriter to(name_, fd);
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t got = ::read(from.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail(errno);
+    if (got == 0) break;
+    to.bytes(std::string_view(buffer, static_cast<std::size_t>(got)));
+  }
+  to.close();
 }
 
 void PageWriter::fail(int error) const {

@@ -22,8 +22,11 @@ public:
   // any, before a byte is written, and may refuse it by throwing. Only a regular file or nothing is
   // replaced, keeping the old file's permission bits (and its owner, where the system allows); a
   // device, a pipe, a socket, or a name whose last part is a link, is written in place.
+  // absent says the name held nothing a moment ago, as a listing of its folder showed: the page is
+  // then put in place only while that is still so, and otherwise as above, check and all, before
+  // what the name holds now is touched.
   PageWriter(Folder& folder, std::u16string_view name,
-             const std::function<void(const FileStamp&)>& check = {});
+             const std::function<void(const FileStamp&)>& check = {}, bool absent = false);
   // Without commit(), a temporary file is removed and the old page, or none, stays.
   ~PageWriter();
   PageWriter(const PageWriter&) = delete;
@@ -34,9 +37,18 @@ public:
   void commit();
 
 private:
+  // Looks at what the name holds before a page goes there: check, write permission; false when
+  // the page must be written in place.
+  bool replaceable(struct stat& old, bool& found);
   void openTemporary(const struct stat* old);
+  void keepAttributes(int fd, const struct stat& old);
+  // The page written into a file that appeared at the name after the listing said it was free.
+  void commitOverNewcomer();
   [[noreturn]] void fail(int error) const;
 
+  Folder& folder_in_;
+  std::function<void(const FileStamp&)> check_;
+  bool absent_ = false;
   std::u16string name_;
   Descriptor folder_;      // the folder the page is in
   std::string last_;       // the page's name in it

@@ -197,6 +197,69 @@ TEST(PageWriter, CheckSeesTheFileTheNameReaches) {
   EXPECT_EQ(filesIn("."), (std::set<std::string>{"input.txt", "link.html", "hard.html"}));
 }
 
+// A name the folder's listing showed free may be taken by the time the page is put in place: what
+// took it is then treated as if it had been there all along, check and all, and never replaced
+// unseen.
+TEST(PageWriter, NameTakenAfterTheListingIsTreatedAsBefore) {
+  TempDir dir;
+  writeFile("input.txt", "input");
+  struct Case {
+    const char* name;
+    std::function<void()> takeName;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"RegularFileKeepsItsPermissions", [] { writeFile("p.html", "taken"); ::chmod("p.html", 0604); }, false},
+      {"LinkToAnInputIsRefused", [] { std::filesystem::create_symlink("input.txt", "p.html"); }, true},
+  };
+  std::optional<FileStamp> input = stampOfName(u"input.txt");
+  ASSERT_TRUE(input);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("p.html");
+    auto notTheInput = [&](const FileStamp& stamp) {
+      if (stamp.sameFile(*input)) throw Failure("refused");
+    };
+    PageWriter page(Folder::working(), u"p.html", notTheInput, true);
+    page.text().bytes("new page").endLine();
+    c.takeName();
+    if (c.refused) {
+      EXPECT_THROW(page.commit(), Failure);
+    } else {
+      page.commit();
+    }
+  }
+  EXPECT_EQ(readFile("input.txt"), "input");
+  EXPECT_TRUE(std::filesystem::is_symlink("p.html"));
+  EXPECT_EQ(filesIn("."), (std::set<std::string>{"input.txt", "p.html"})) << "no temporary file";
+
+  std::filesystem::remove("p.html");
+  {
+    PageWriter page(Folder::working(), u"p.html", {}, true);
+    page.text().bytes("new page").endLine();
+    writeFile("p.html", "taken");
+    ::chmod("p.html", 0604);
+    page.commit();
+  }
+  EXPECT_EQ(readFile("p.html"), kNew);
+  EXPECT_EQ(lstatOf("p.html").st_mode & 0777, 0604u);
+
+  // A pipe that took the name gets the page, and stays a pipe.
+  std::filesystem::remove("p.html");
+  PageWriter page(Folder::working(), u"p.html", {}, true);
+  page.text().bytes("new page").endLine();
+  ASSERT_EQ(::mkfifo("p.html", 0600), 0);
+  int reader = ::open("p.html", O_RDWR | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  page.commit();
+  char buffer[64];
+  ssize_t got = ::read(reader, buffer, sizeof buffer);
+  ::close(reader);
+  ASSERT_GT(got, 0);
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), kNew);
+  EXPECT_TRUE(S_ISFIFO(lstatOf("p.html").st_mode));
+}
+
 TEST(PageWriter, NamesThatHoldNoPage) {
   TempDir dir;
   std::filesystem::create_directory("folder");
