@@ -1,12 +1,15 @@
 #include "convert/startconvert.h"
 
+#include <optional>
 #include <utility>
 
+#include "convert/encodingcheck.h"
 #include "convert/inputfiles.h"
 #include "convert/pagegen.h"
 #include "convert/platform.h"
 #include "convert/tables.h"
 #include "convert/tagsyntax.h"
+#include "settings/encodingkey.h"
 #include "settings/inifile.h"
 #include "settings/keys.h"
 #include "text/failure.h"
@@ -33,7 +36,7 @@ std::u16string failedCheck(const Entries& entries, double fieldCount) {
 }
 
 // The first entry that the settings file could not hold, as the message for it; empty when all can.
-std::u16string unstorableEntry(const Entries& entries, const std::u16string& logName) {
+std::u16string unstorableEntry(const Entries& entries, const std::u16string& logName, Encoding encoding) {
   const std::pair<std::u16string_view, const std::u16string&> stored[] = {
       {u"データベースファイル名", entries.dbfilename},
       {u"テンプレートファイル名", entries.templatePattern},
@@ -41,7 +44,7 @@ std::u16string unstorableEntry(const Entries& entries, const std::u16string& log
       {u"変換ログファイル名", logName},
   };
   for (const auto& [entry, value] : stored) {
-    std::u16string message = unstorableValue(entry, value);
+    std::u16string message = unstorableValue(entry, value, encoding);
     if (!message.empty()) return message;
   }
   return {};
@@ -63,14 +66,14 @@ void refuseLogOverInput(const Entries& entries, const std::u16string& logName) {
   inputs.refuseName("変換ログ", logName);
 }
 
-void loadMarkers(ReplacementList& list, TextWriter& log) {
+void loadMarkers(ReplacementList& list, TextWriter& log, Encoding encoding) {
   Settings stored;
   readini(std::u16string(INIFILENAME), stored);
   for (int k = 1; k <= EXTEXTMAX; ++k) {
     list.extextfile[k] = stored.extextfile[k];
     log.text(u"extextfile(").number(k).text(u") =").text(list.extextfile[k]).endLine();
     if (list.extextfile[k].empty()) continue;
-    TextReader file(list.extextfile[k]);
+    TextReader file(list.extextfile[k], encoding);
     if (file.eof())
       throw Failure("置換テキストファイル" + quotedName(list.extextfile[k]) +
                     " が空です（1 行目に目印を書いてください）");
@@ -88,9 +91,12 @@ void loadMarkers(ReplacementList& list, TextWriter& log) {
 void startconvert(const Entries& entries, Platform& platform) {
   double fieldCount = valnum(entries.fieldCount);
   std::u16string logName = entries.logfilename.empty() ? std::u16string(kDefaultLog) : entries.logfilename;
+  std::optional<Encoding> encoding = encodingNamed(entries.encoding);
 
-  // Refused before anything is written: saved, such a name would come back as another name.
-  std::u16string unstorable = unstorableEntry(entries, logName);
+  // Refused before anything is written: an encoding the program does not know, and a name that,
+  // saved, would come back as another name.
+  std::u16string unstorable = encoding ? unstorableEntry(entries, logName, *encoding)
+                                       : u"文字コードの設定「" + entries.encoding + u"」が違います（CP932 か UTF-8 にしてください）";
   if (!unstorable.empty()) {
     platform.showWarning(std::u16string(kCheckTitle), unstorable);
     platform.endProgram();
@@ -99,6 +105,7 @@ void startconvert(const Entries& entries, Platform& platform) {
 
   refuseLogOverInput(entries, logName);
   TextWriter log(logName);
+  log.setEncoding(*encoding);
 
   std::u16string check = failedCheck(entries, fieldCount);
   if (!check.empty()) {
@@ -108,8 +115,9 @@ void startconvert(const Entries& entries, Platform& platform) {
     return;
   }
 
+  checkInputEncodings(entries.dbfilename, entries.templatePattern, *encoding, platform);
   ReplacementList list;
-  loadMarkers(list, log);
+  loadMarkers(list, log, *encoding);
 
   Settings saved;
   saved.dbfilename = entries.dbfilename;
@@ -118,6 +126,7 @@ void startconvert(const Entries& entries, Platform& platform) {
   saved.outfilename_set = entries.outputPattern;
   saved.logfilename = logName;
   saved.extextfile = list.extextfile;
+  saved.encoding = encodingName(*encoding);
   writeini(std::u16string(INIFILENAME), saved);
 
   log.text(u"DB file       = ").text(entries.dbfilename).endLine();
@@ -131,7 +140,7 @@ void startconvert(const Entries& entries, Platform& platform) {
   log.line(u"");
 
   pagegen(entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern, list, log,
-          &platform);
+          &platform, *encoding);
   log.close();
   platform.showMessage(u"変換終了確認", u"変換出力が終了しました。");
 }

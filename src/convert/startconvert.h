@@ -14,6 +14,9 @@ struct Entries {
   std::u16string templatePattern;
   std::u16string outputPattern;
   std::u16string logfilename;
+  // The 文字コード: "CP932" or "UTF-8" in either case, empty for CP932; any other value is a
+  // settings error that names it. Initialised, so the five entries alone still make Entries.
+  std::u16string encoding = {};
 };
 
 // A failed check shows its warning and asks the platform to end the program; any other

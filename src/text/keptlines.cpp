@@ -17,7 +17,7 @@ bool isLink(const std::string& path) {
 
 }  // namespace
 
-bool KeptLines::read(std::u16string_view name, const std::function<void(const FileStamp&)>& check) {
+bool KeptLines::read(std::u16string_view name, const std::function<void(TextReader&)>& check) {
   bool again = name == name_;
   if (again && kept_ && !watch_.changed(watching_)) return true;
 
@@ -26,10 +26,10 @@ bool KeptLines::read(std::u16string_view name, const std::function<void(const Fi
   name_ = name;
   std::string path = fileSystemName(name);
   if (again && !isLink(path)) watching_ = watch_.add(path);
-  TextReader file(name);
+  TextReader file(name, encoding_);
   stamp_ = file.stamp();
   lines_.clear();
-  if (check) check(stamp_);
+  if (check) check(file);
   while (!file.eof()) file.readLine(lines_.emplace_back());
   kept_ = watching_.wd >= 0 && stamp_.regular && stamp_.size <= kMaxKeptSize;
   return false;

@@ -14,7 +14,7 @@ namespace folimar {
 
 class KeptLines {
 public:
-  explicit KeptLines(FileWatch& watch) : watch_(watch) {}
+  explicit KeptLines(FileWatch& watch, Encoding encoding = Encoding::Cp932) : watch_(watch), encoding_(encoding) {}
   ~KeptLines() { watch_.remove(watching_); }
   KeptLines(const KeptLines&) = delete;
   KeptLines& operator=(const KeptLines&) = delete;
@@ -24,7 +24,7 @@ public:
   // when the file was read afresh. A file is watched and kept from the second reading in a row
   // under one name, so that a run whose template changes with every record watches nothing.
   // check sees the file as opened, before a line of it is read, and may refuse it by throwing.
-  bool read(std::u16string_view name, const std::function<void(const FileStamp&)>& check = {});
+  bool read(std::u16string_view name, const std::function<void(TextReader&)>& check = {});
 
   const std::vector<std::u16string>& lines() const { return lines_; }
   // The file as it was opened for the last reading.
@@ -32,6 +32,7 @@ public:
 
 private:
   FileWatch& watch_;
+  Encoding encoding_;
   FileWatch::Watch watching_;
   bool kept_ = false;
   std::u16string name_;

@@ -227,8 +227,9 @@ TEST_F(FrmSettingTest, TabVisitsBoxesThenStartEndAndExtext) {
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtDbfilename");
 
-  EXPECT_EQ(test::tabVisits(8), QStringList({"txtDbfieldnum", "txtTemplatefilename", "txtOutfilename", "txtLogfilename",
-                                              "cmdStart", "cmdEnd", "cmdExtext", "txtDbfilename"}));
+  // The encoding list follows the count box it sits beside.
+  EXPECT_EQ(test::tabVisits(9), QStringList({"txtDbfieldnum", "cboEncoding", "txtTemplatefilename", "txtOutfilename",
+                                              "txtLogfilename", "cmdStart", "cmdEnd", "cmdExtext", "txtDbfilename"}));
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "cmdExtext");
