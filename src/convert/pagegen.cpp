@@ -133,8 +133,8 @@ void prepare(PreparedLine& prepared, const std::u16string& line, const Replaceme
 const std::vector<std::u16string>& templateLines(const std::u16string& templateName, const TextWriter& log,
                                                  RunState& run) {
   // The log grows while it is written: read as a template, it would be read as it grows.
-  auto check = [&](TextReader& file) {
-    if (file.stamp().sameFile(run.logFile)) {
+  auto check = [&](TextReader& file, const FileStamp& stamp) {
+    if (stamp.sameFile(run.logFile)) {
       throw Failure("テンプレート" + quotedName(templateName) + " は変換ログ" + quotedName(log.name()) +
                     " と同じファイルです（テンプレートとして読めません）");
     }

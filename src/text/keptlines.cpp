@@ -17,7 +17,7 @@ bool isLink(const std::string& path) {
 
 }  // namespace
 
-bool KeptLines::read(std::u16string_view name, const std::function<void(TextReader&)>& check) {
+bool KeptLines::read(std::u16string_view name, const std::function<void(TextReader&, const FileStamp&)>& check) {
   bool again = name == name_;
   if (again && kept_ && !watch_.changed(watching_)) return true;
 
@@ -29,7 +29,7 @@ bool KeptLines::read(std::u16string_view name, const std::function<void(TextRead
   TextReader file(name, encoding_);
   stamp_ = file.stamp();
   lines_.clear();
-  if (check) check(file);
+  if (check) check(file, stamp_);
   while (!file.eof()) file.readLine(lines_.emplace_back());
   kept_ = watching_.wd >= 0 && stamp_.regular && stamp_.size <= kMaxKeptSize;
   return false;

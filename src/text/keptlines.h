@@ -23,8 +23,9 @@ public:
   // last call, unchanged on disk since, so that what a caller built from them still holds; false
   // when the file was read afresh. A file is watched and kept from the second reading in a row
   // under one name, so that a run whose template changes with every record watches nothing.
-  // check sees the file as opened, before a line of it is read, and may refuse it by throwing.
-  bool read(std::u16string_view name, const std::function<void(TextReader&)>& check = {});
+  // check sees the file as opened, and what stat tells of it, before a line of it is read, and
+  // may refuse it by throwing.
+  bool read(std::u16string_view name, const std::function<void(TextReader&, const FileStamp&)>& check = {});
 
   const std::vector<std::u16string>& lines() const { return lines_; }
   // The file as it was opened for the last reading.
