@@ -4,6 +4,7 @@
 // reference, and prints the medians, their ratio and the peak memory.
 //
 //   folimar_bench [--records 10000,100000] [--runs 5] [--rest 3] [--dir bench-work] [--seed 1]
+//                 [--encoding cp932|utf-8]   (the workload's, and so the conversion's)
 //                 [--keep 1]   (leaves the workload and the reference files in the folder)
 
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -22,10 +24,13 @@
 #include <vector>
 
 #include "runs.h"
+#include "settings/encodingkey.h"
+#include "text/codepage.h"
 #include "workload.h"
 
 namespace fs = std::filesystem;
 using namespace folimar::bench;
+using folimar::Encoding;
 
 namespace {
 
@@ -35,8 +40,15 @@ struct Options {
   double rest = 3;
   fs::path folder = "bench-work";
   std::uint64_t seed = 1;
+  Encoding encoding = Encoding::Cp932;
   bool keep = false;
 };
+
+Encoding encodingOption(const std::string& value) {
+  std::optional<Encoding> encoding = folimar::encodingNamed(folimar::codepage::fromUtf8(value));
+  if (!encoding) throw std::invalid_argument("--encoding takes cp932 or utf-8");
+  return *encoding;
+}
 
 std::vector<std::size_t> parseList(const std::string& text) {
   std::vector<std::size_t> values;
@@ -58,6 +70,7 @@ Options parseOptions(int argc, char** argv) {
     else if (name == "--rest") options.rest = std::stod(value);
     else if (name == "--dir") options.folder = value;
     else if (name == "--seed") options.seed = std::stoull(value);
+    else if (name == "--encoding") options.encoding = encodingOption(value);
     else if (name == "--keep") options.keep = value != "0";
     else throw std::invalid_argument("unknown option " + name);
   }
@@ -70,8 +83,8 @@ int childMain(int argc, char** argv) {
   try {
     std::string kind = argv[2];
     RunResult result;
-    if (kind == "convert" && argc == 4) result = convertHere(argv[3]);
-    else if (kind == "baseline" && argc == 5) result = writeBaselineHere(argv[3], argv[4]);
+    if (kind == "convert" && argc == 5) result = convertHere(argv[3], encodingOption(argv[4]));
+    else if (kind == "baseline" && argc == 6) result = writeBaselineHere(argv[3], argv[4], encodingOption(argv[5]));
     else throw std::invalid_argument("bad child arguments");
     std::printf("%.9f %.9f %.9f %ld\n", result.seconds, result.user, result.system, result.peakKiB);
     return 0;
@@ -175,11 +188,12 @@ Row measure(std::size_t records, const Options& options, bool& allSame) {
   fs::path root = fs::absolute(options.folder) / std::to_string(records);
   fs::remove_all(root);
   fs::create_directories(root / "input");
-  writeWorkload(root / "input", records, options.seed);
+  writeWorkload(root / "input", records, options.seed, options.encoding);
+  std::string encoding = folimar::codepage::toUtf8(folimar::encodingName(options.encoding));
 
   fs::path reference = root / "reference";
   prepareRunFolder(reference);
-  runChild({"--child", "convert", reference.string()});
+  runChild({"--child", "convert", reference.string(), encoding});
 
   std::vector<RunResult> conversion, baseline;
   for (int run = 0; run < options.runs; ++run) {
@@ -190,8 +204,8 @@ Row measure(std::size_t records, const Options& options, bool& allSame) {
       prepareRunFolder(folder);
       settle(options.rest);
       RunResult result = isConversion
-                             ? runChild({"--child", "convert", folder.string()})
-                             : runChild({"--child", "baseline", folder.string(), reference.string()});
+                             ? runChild({"--child", "convert", folder.string(), encoding})
+                             : runChild({"--child", "baseline", folder.string(), reference.string(), encoding});
       std::string difference = compareWithReference(folder, reference);
       std::printf("  %7zu records, run %d, %-10s %8.3f s  user %.3f s  system %.3f s  peak %s%s%s\n", records,
                   run + 1, isConversion ? "conversion" : "baseline", result.seconds, result.user, result.system,
@@ -214,8 +228,9 @@ int main(int argc, char** argv) {
     Options options = parseOptions(argc, argv);
     std::printf("Machine: %u cores, %s; load average %s\n", std::thread::hardware_concurrency(),
                 processorName().c_str(), loadAverage().c_str());
-    std::printf("Runs: %d of each per record count, alternated, %.0f s rest before each\n", options.runs,
-                options.rest);
+    std::printf("Runs: %d of each per record count, alternated, %.0f s rest before each; files in %s\n",
+                options.runs, options.rest,
+                options.encoding == Encoding::Utf8 ? "UTF-8 with LF" : "code page 932 with CR LF");
     bool allSame = true;
     std::vector<Row> rows;
     for (std::size_t records : options.records) rows.push_back(measure(records, options, allSame));

@@ -14,6 +14,7 @@
 
 #include "convert/platform.h"
 #include "convert/startconvert.h"
+#include "settings/encodingkey.h"
 #include "text/codepage.h"
 #include "workload.h"
 
@@ -97,11 +98,11 @@ std::vector<fs::path> pageNames(const fs::path& folder) {
   return names;
 }
 
-// Writes text a line (with its CR LF) per call, as the conversion writes a statement at a time.
-void writeLines(std::FILE* file, std::string_view text) {
+// Writes text a line (with its line end) per call, as the conversion writes a statement at a time.
+void writeLines(std::FILE* file, std::string_view text, std::string_view lineEnd) {
   while (!text.empty()) {
-    std::size_t end = text.find("\r\n");
-    std::size_t length = end == std::string_view::npos ? text.size() : end + 2;
+    std::size_t end = text.find(lineEnd);
+    std::size_t length = end == std::string_view::npos ? text.size() : end + lineEnd.size();
     if (std::fwrite(text.data(), 1, length, file) != length) throw std::runtime_error("write failed");
     text.remove_prefix(length);
   }
@@ -149,11 +150,15 @@ void prepareRunFolder(const fs::path& folder) {
   if (!ini) throw std::runtime_error("cannot write the settings file in " + folder.string());
 }
 
-RunResult convertHere(const fs::path& folder) {
+RunResult convertHere(const fs::path& folder, Encoding encoding) {
   fs::current_path(folder);
   auto input = [](const char* name) { return codepage::fromUtf8(std::string("../input/") + name); };
-  Entries entries{input(kDatabase), codepage::fromUtf8(std::to_string(kFieldCount)), input(kTemplate),
-                  codepage::fromUtf8(std::string(kPages) + "/p<%0*6>.html"), codepage::fromUtf8(kLog)};
+  Entries entries{input(kDatabase),
+                  codepage::fromUtf8(std::to_string(kFieldCount)),
+                  input(kTemplate),
+                  codepage::fromUtf8(std::string(kPages) + "/p<%0*6>.html"),
+                  codepage::fromUtf8(kLog),
+                  std::u16string(encodingName(encoding))};
   HeadlessPlatform platform;
 
   wakeProcessor();
@@ -167,7 +172,8 @@ RunResult convertHere(const fs::path& folder) {
   return result;
 }
 
-RunResult writeBaselineHere(const fs::path& folder, const fs::path& reference) {
+RunResult writeBaselineHere(const fs::path& folder, const fs::path& reference, Encoding encoding) {
+  std::string_view lineEnd = lineEndOf(encoding);
   std::vector<fs::path> names = pageNames(reference);
   std::vector<std::string> pages;
   pages.reserve(names.size());
@@ -191,15 +197,15 @@ RunResult writeBaselineHere(const fs::path& folder, const fs::path& reference) {
   Timing timing;
   timing.start();
   std::FILE* logFile = openForWriting(kLog);
-  writeLines(logFile, pieces[0]);
+  writeLines(logFile, pieces[0], lineEnd);
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    if (i + 1 < pieces.size()) writeLines(logFile, pieces[i + 1]);
+    if (i + 1 < pieces.size()) writeLines(logFile, pieces[i + 1], lineEnd);
     fs::path name = fs::path(kPages) / names[i];
     std::FILE* page = openForWriting(name);
-    writeLines(page, pages[i]);
+    writeLines(page, pages[i], lineEnd);
     closeWritten(page, name);
   }
-  for (std::size_t i = pages.size() + 1; i < pieces.size(); ++i) writeLines(logFile, pieces[i]);
+  for (std::size_t i = pages.size() + 1; i < pieces.size(); ++i) writeLines(logFile, pieces[i], lineEnd);
   closeWritten(logFile, kLog);
   return timing.finish();
 }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "text/encoding.h"
+
 namespace folimar::bench {
 
 // The names a run uses inside its own folder; the inputs are in the sibling folder "input".
@@ -22,12 +24,15 @@ struct RunResult {
 // file that names the menu in slot 1.
 void prepareRunFolder(const std::filesystem::path& folder);
 
-// In this process: the conversion, in folder. Throws when it fails or asks to end the program.
-RunResult convertHere(const std::filesystem::path& folder);
+// In this process: the conversion, in folder, with the workload's encoding. Throws when it fails
+// or asks to end the program.
+RunResult convertHere(const std::filesystem::path& folder, Encoding encoding);
 
 // In this process: loads every page and the log of reference into memory, then times writing
-// them into folder, a line per call, with buffers as large as the conversion's.
-RunResult writeBaselineHere(const std::filesystem::path& folder, const std::filesystem::path& reference);
+// them into folder, a line (ending as the encoding ends lines) per call, with buffers as large as
+// the conversion's.
+RunResult writeBaselineHere(const std::filesystem::path& folder, const std::filesystem::path& reference,
+                            Encoding encoding);
 
 // Compares the pages and the log of a run with the reference; the log's start and end times
 // may differ. Empty when all agree, else the first difference.

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "text/codepage.h"
+#include "text/encoding.h"
 #include "text/number.h"
 
 namespace folimar::bench {
@@ -145,6 +145,9 @@ constexpr std::array<std::u16string_view, 30> kTemplateLines = {
     u"<!-- <&1> <%0*6> end --></body></html>",
 };
 
+// The template names its page's encoding; in UTF-8 it names that.
+constexpr std::u16string_view kShiftJisName = u"Shift_JIS";
+
 constexpr std::array<std::u16string_view, 4> kMenuLines = {
     u"<!--MENU-->",
     u"<a href=\"p<%0-1*6>.html\" title=\"<&2>\">前へ</a> |",
@@ -154,15 +157,17 @@ constexpr std::array<std::u16string_view, 4> kMenuLines = {
 
 class Output {
 public:
-  explicit Output(const std::filesystem::path& name) : name_(name), file_(name, std::ios::binary) {
+  Output(const std::filesystem::path& name, Encoding encoding)
+      : name_(name), encoding_(encoding), file_(name, std::ios::binary) {
     if (!file_) throw std::runtime_error("cannot create " + name.string());
   }
   void line(std::u16string_view text) {
     bytes_.clear();
-    codepage::encodeAppend(text, bytes_);
-    bytes_ += "\r\n";
+    encodeAppend(encoding_, text, bytes_);
+    bytes_ += lineEndOf(encoding_);
     file_.write(bytes_.data(), static_cast<std::streamsize>(bytes_.size()));
   }
+  void byteOrderMark() { file_.write(utf8::kByteOrderMark.data(), utf8::kByteOrderMark.size()); }
   void close() {
     file_.close();
     if (!file_) throw std::runtime_error("cannot write " + name_.string());
@@ -170,24 +175,32 @@ public:
 
 private:
   std::filesystem::path name_;
+  Encoding encoding_;
   std::ofstream file_;
   std::string bytes_;
 };
 
 }  // namespace
 
-void writeWorkload(const std::filesystem::path& folder, std::size_t records, std::uint64_t seed) {
+void writeWorkload(const std::filesystem::path& folder, std::size_t records, std::uint64_t seed,
+                   Encoding encoding) {
   Random random(seed);
-  Output database(folder / kDatabase);
+  Output database(folder / kDatabase, encoding);
+  if (encoding == Encoding::Utf8) database.byteOrderMark();
   database.line(kTitles);
   for (std::size_t i = 1; i <= records; ++i) database.line(record(i, random));
   database.close();
 
-  Output tpl(folder / kTemplate);
-  for (std::u16string_view line : kTemplateLines) tpl.line(line);
+  Output tpl(folder / kTemplate, encoding);
+  for (std::u16string_view line : kTemplateLines) {
+    std::u16string text(line);
+    if (std::size_t at = text.find(kShiftJisName); encoding == Encoding::Utf8 && at != std::u16string::npos)
+      text.replace(at, kShiftJisName.size(), u"UTF-8");
+    tpl.line(text);
+  }
   tpl.close();
 
-  Output menu(folder / kMenu);
+  Output menu(folder / kMenu, encoding);
   for (std::u16string_view line : kMenuLines) menu.line(line);
   menu.close();
 }

@@ -1,10 +1,13 @@
-// The benchmark's workload: a seeded database of Japanese member records in code page 932, a
-// template of about thirty lines full of tags, and one replacement-text file.
+// The benchmark's workload: a seeded database of Japanese member records, a template of about
+// thirty lines full of tags, and one replacement-text file; in code page 932 with CR LF, or in
+// UTF-8 with LF and a byte-order mark on the database, as a Linux export has it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+
+#include "text/encoding.h"
 
 namespace folimar::bench {
 
@@ -18,6 +21,7 @@ inline constexpr int kFieldCount = 8;
 
 // Writes the three input files: the title record and then records data records. The same seed
 // gives the same bytes on every machine.
-void writeWorkload(const std::filesystem::path& folder, std::size_t records, std::uint64_t seed);
+void writeWorkload(const std::filesystem::path& folder, std::size_t records, std::uint64_t seed,
+                   Encoding encoding = Encoding::Cp932);
 
 }  // namespace folimar::bench

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Builds the benchmark and measures the conversion against writing the same bytes plainly: the
-# tables of README's Performance section. The runs' files go to a folder in memory (/dev/shm)
-# and to one on the disk the repository is on (build-bench/bench-work), or only to the folder
-# given.
-#   bash scripts/bench.sh [folder]
+# tables of README's Performance section, for files in code page 932 and for files in UTF-8. The
+# runs' files go to a folder in memory (/dev/shm) and to one on the disk the repository is on
+# (build-bench/bench-work), or only to the folders given; --encoding measures only one encoding.
+#   bash scripts/bench.sh [--encoding cp932|utf-8] [folder...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+encodings=(cp932 utf-8)
+if [ "${1:-}" = "--encoding" ]; then
+  encodings=("${2:?--encoding needs cp932 or utf-8}")
+  shift 2
+fi
 
 bash scripts/packages.sh run
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DFOLIMAR_WINDOWS=OFF -DBUILD_TESTING=OFF \
@@ -18,6 +24,8 @@ if [ ${#folders[@]} -eq 0 ]; then
   folders+=(build-bench/bench-work)
 fi
 for folder in "${folders[@]}"; do
-  echo "== Files in $folder ($(stat -f -c %T "$(dirname "$folder")"))"
-  build-bench/bench/folimar_bench --records 10000,100000 --runs 7 --rest 3 --dir "$folder"
+  for encoding in "${encodings[@]}"; do
+    echo "== Files in $folder ($(stat -f -c %T "$(dirname "$folder")")), $encoding"
+    build-bench/bench/folimar_bench --records 10000,100000 --runs 7 --rest 3 --dir "$folder" --encoding "$encoding"
+  done
 done

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "convert/counter.h"
+#include "convert/encodingcheck.h"
 #include "convert/exchangetag.h"
 #include "convert/folderlisting.h"
 #include "convert/inputfiles.h"
@@ -29,7 +30,7 @@ void readItems(TextReader& db, double fieldCount, Table& table, std::string& byt
   for (int i = 1; i <= fieldCount; ++i) {
     csvitem(db, bytes);
     table[i].clear();
-    codepage::decodeAppend(bytes, table[i]);
+    decodeAppend(db.encoding(), bytes, table[i]);
   }
 }
 
@@ -109,12 +110,14 @@ DatabasePass passOverDatabase(const RunFiles& run, const TextWriter& log, Platfo
   if (!(run.fieldCount >= 1)) throw Failure("フィールド数は 1 以上にしてください");
 
   DatabasePass pass;
-  TextReader file(run.dbfilename);
+  TextReader file(run.dbfilename, run.encoding);
   FileStamp dbStamp = file.stamp();
+  // A pipe's byte-order mark is seen only here, where its bytes are read.
+  refuseByteOrderMark(file, "データベース");
   std::optional<TextReader> inMemory;
   if (!dbStamp.regular) {
     file.readRest(pass.contents.emplace());
-    inMemory.emplace(run.dbfilename, *pass.contents);
+    inMemory.emplace(run.dbfilename, *pass.contents, run.encoding);
   }
   TextReader& db = inMemory ? *inMemory : file;
 

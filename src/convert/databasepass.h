@@ -8,6 +8,7 @@
 
 #include "convert/folderlisting.h"
 #include "convert/tables.h"
+#include "text/encoding.h"
 
 namespace folimar {
 
@@ -20,6 +21,7 @@ struct RunFiles {
   std::u16string templatePattern;
   std::u16string outputPattern;
   ReplacementList replacements;
+  Encoding encoding = Encoding::Cp932;
 };
 
 struct DatabasePass {

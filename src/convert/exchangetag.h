@@ -10,6 +10,7 @@
 
 #include "convert/tables.h"
 #include "convert/tagscanner.h"
+#include "text/encoding.h"
 
 namespace folimar {
 
@@ -22,8 +23,8 @@ namespace folimar {
 std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
                            std::u16string_view closer, const Table& table);
 
-// The values of a table in code page 932, each encoded when first asked for, so that a value that
-// many tags and the log use is encoded once. forget() whenever the table changes.
+// The values of a table in the run's encoding, each encoded when first asked for, so that a value
+// that many tags and the log use is encoded once. forget() whenever the table changes.
 class EncodedTable {
 public:
   struct Value {
@@ -33,7 +34,8 @@ public:
     unsigned generation = 0;
   };
 
-  explicit EncodedTable(const Table& table) : table_(table) {}
+  explicit EncodedTable(const Table& table, Encoding encoding = Encoding::Cp932)
+      : table_(table), encoding_(encoding) {}
   const Value& operator[](std::size_t index);
   // Takes the bytes of a value just put in the table, such as an item as the database holds it:
   // they decode to its text and encode back to themselves, so they need no encoding again.
@@ -45,17 +47,19 @@ private:
   void noteStored(std::size_t index);
 
   const Table& table_;
+  Encoding encoding_;
   unsigned generation_ = 1;
   std::array<Value, 101> values_;
 };
 
 // A text expanded for one kind of tag again and again with other values, as a template line is
-// for every record: its tags are found and read once, and it is expanded straight into code
-// page 932. exchangetag is the reference: where a value could bring in a tag, or a line would grow
+// for every record: its tags are found and read once, and it is expanded straight into the
+// encoding. exchangetag is the reference: where a value could bring in a tag, or a line would grow
 // large, the plan hands the whole text to it.
 class TagPlan {
 public:
-  TagPlan(std::u16string_view text, std::u16string_view opener, std::u16string_view closer);
+  TagPlan(std::u16string_view text, std::u16string_view opener, std::u16string_view closer,
+          Encoding encoding = Encoding::Cp932);
 
   // Appends the bytes of exchangetag(text, opener, closer, table), with the same failures.
   void appendEncoded(const Table& table, std::string& out) const;
@@ -65,11 +69,12 @@ private:
   void append(const Table& table, EncodedTable* values, std::string& out) const;
 
   struct Piece {
-    std::string before;  // the text in front of the tag, in code page 932
+    std::string before;  // the text in front of the tag, encoded
     TagRequest tag;
   };
 
   std::u16string text_, opener_, closer_;
+  Encoding encoding_;
   // False when a tag of the text fails or the pieces could not be encoded one by one: then
   // exchangetag does the whole text, failures and all.
   bool planned_ = true;

@@ -5,7 +5,6 @@
 #include "convert/exchangetag.h"
 #include "convert/tagsyntax.h"
 #include "settings/keys.h"
-#include "text/codepage.h"
 #include "text/failure.h"
 #include "text/textfile.h"
 #include "text/textops.h"
@@ -41,8 +40,8 @@ void writeExpanded(const TagPlan& plan, const Table& fields, std::string& out, T
 // overwrite one of the user's. A block built before for the same line from the same file is
 // written again as it was built.
 void writeBlock(const std::u16string& fileName, std::u16string_view line, std::u16string_view before,
-                std::u16string_view after, KeptBlock& kept, const Table& titles, const Table& fields,
-                TextWriter& page, TextWriter& log) {
+                std::u16string_view after, KeptBlock& kept, Encoding encoding, const Table& titles,
+                const Table& fields, TextWriter& page, TextWriter& log) {
   const std::vector<std::u16string>& lines = blockFileLines(fileName, kept);
   if (lines.size() < 2) {
     throw Failure("置換テキストファイル" + quotedName(fileName) +
@@ -71,10 +70,10 @@ void writeBlock(const std::u16string& fileName, std::u16string_view line, std::u
       if (i + 1 == lines.size()) joined += after;
       b = joined;
     }
-    std::string bytes = codepage::encode(b);
+    std::string bytes = encode(encoding, b);
     logExtext(bytes, log);
     TagPlan plan(exchangetag(b, tags::kTitleOpener, tags::TAGOUT, titles), tags::kFieldOpener,
-                 tags::TAGOUT);
+                 tags::TAGOUT, encoding);
     writeExpanded(plan, fields, out, page, log);
     kept.block.push_back({std::move(bytes), std::move(plan)});
   }
@@ -87,7 +86,7 @@ void writeBlock(const std::u16string& fileName, std::u16string_view line, std::u
 bool extextblock(std::u16string_view line, const ReplacementList& replacements,
                  const Table& titles, const Table& fields, TextWriter& page, TextWriter& log) {
   FileWatch watch;
-  KeptBlocks kept(watch);
+  KeptBlocks kept(watch, page.encoding());
   return extextblock(line, replacements, titles, fields, page, log, kept);
 }
 
@@ -102,7 +101,7 @@ bool extextblock(std::u16string_view line, const ReplacementList& replacements,
     if (pos == 0) continue;
 
     writeBlock(replacements.extextfile[k], line, mid(line, 1, pos - 1), mid(line, pos + marker.size()),
-               kept[k], titles, fields, page, log);
+               kept[k], kept.encoding(), titles, fields, page, log);
     written = true;
   }
   return written;

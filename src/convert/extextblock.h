@@ -24,30 +24,34 @@ struct KeptBlock {
     std::string bytes;
     TagPlan fields;
   };
-  explicit KeptBlock(FileWatch& watch) : file(watch) {}
+  KeptBlock(FileWatch& watch, Encoding encoding) : file(watch, encoding) {}
   KeptLines file;
   std::u16string line;
   std::vector<Line> block;
   bool built = false;
 };
 
-// For one run: the titles and the replacement list must stay as they were.
+// For one run: the titles and the replacement list must stay as they were. The files are read,
+// and the blocks encoded, in the run's encoding.
 class KeptBlocks {
 public:
-  explicit KeptBlocks(FileWatch& watch) : watch_(watch) {}
+  explicit KeptBlocks(FileWatch& watch, Encoding encoding = Encoding::Cp932) : watch_(watch), encoding_(encoding) {}
   KeptBlock& operator[](int slot) {
     std::optional<KeptBlock>& kept = slots_[static_cast<std::size_t>(slot)];
-    if (!kept) kept.emplace(watch_);
+    if (!kept) kept.emplace(watch_, encoding_);
     return *kept;
   }
+  Encoding encoding() const { return encoding_; }
 
 private:
   FileWatch& watch_;
+  Encoding encoding_;
   std::array<std::optional<KeptBlock>, keys::EXTEXTMAX + 1> slots_;
 };
 
 // Writes one block for each slot whose marker the line holds, in slot order, each built from
-// the whole line around its own marker. Returns whether any block was written.
+// the whole line around its own marker, in the page's encoding. Returns whether any block was
+// written.
 bool extextblock(std::u16string_view line, const ReplacementList& replacements,
                  const Table& titles, const Table& fields, TextWriter& page, TextWriter& log);
 // The same, reading a slot's file only when it is not kept or has changed on disk (as the

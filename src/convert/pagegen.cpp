@@ -5,6 +5,7 @@
 
 #include "convert/counter.h"
 #include "convert/databasepass.h"
+#include "convert/encodingcheck.h"
 #include "convert/exchangetag.h"
 #include "convert/extextblock.h"
 #include "convert/inputfiles.h"
@@ -31,11 +32,12 @@ void logDbLine(TextWriter& log, const Counter& lineCounter) {
   log.line(u"");
 }
 
-// "Title( 1) = " and so on in code page 932, made once for the run rather than for every item.
+// "Title( 1) = " and so on, made once for the run rather than for every item: ASCII, the same in
+// either encoding.
 std::vector<std::string> itemLabels(std::u16string_view label, double fieldCount) {
   std::vector<std::string> labels(1);
   for (int i = 1; i <= fieldCount && i <= 100; ++i)
-    labels.push_back(codepage::encode(std::u16string(label) + u"(" + numtext(i) + u") = "));
+    labels.push_back(codepage::toUtf8(std::u16string(label) + u"(" + numtext(i) + u") = "));
   return labels;
 }
 
@@ -46,7 +48,7 @@ void readItems(TextReader& db, double fieldCount, Table& table, EncodedTable& va
   for (int i = 1; i <= fieldCount; ++i) {
     csvitem(db, bytes);
     table[i].clear();
-    codepage::decodeAppend(bytes, table[i]);
+    decodeAppend(db.encoding(), bytes, table[i]);
     values.store(static_cast<std::size_t>(i), bytes);
     log.bytes(labels[i]).bytes(bytes).endLine();
   }
@@ -66,10 +68,11 @@ struct PreparedLine {
 // unchanged, prepared, the replacement-text files' blocks, the log's template line statements,
 // and the files it reads, which no page may be.
 struct RunState {
-  RunState(std::u16string_view templatePattern, std::u16string_view outputPattern)
-      : templateFolder(patternFolder(templatePattern)), outputFolder(patternFolder(outputPattern)),
-        templateLines(watch), blocks(watch) {}
+  RunState(std::u16string_view templatePattern, std::u16string_view outputPattern, Encoding encoding)
+      : encoding(encoding), templateFolder(patternFolder(templatePattern)), outputFolder(patternFolder(outputPattern)),
+        templateLines(watch, encoding), blocks(watch, encoding) {}
 
+  Encoding encoding;
   Folder templateFolder;
   Folder outputFolder;
   // The page folders as they were before the run, when a look at the database listed them.
@@ -84,18 +87,19 @@ struct RunState {
   std::string itemBytes;
   std::string out;
 
-  // "*** Templete line = " and the count as a number item, in code page 932.
+  // "*** Templete line = " and the count as a number item: ASCII, the same in either encoding.
   const std::string& lineStatement(std::size_t count) {
     while (lineStatements.size() <= count) {
       std::u16string text = u"*** Templete line = " + numtext(static_cast<double>(lineStatements.size())) + u" ";
-      lineStatements.push_back(codepage::encode(text));
+      lineStatements.push_back(codepage::toUtf8(text));
     }
     return lineStatements[count];
   }
 };
 
-void prepare(PreparedLine& prepared, const std::u16string& line, const ReplacementList& replacements) {
-  prepared.bytes = codepage::encode(line);
+void prepare(PreparedLine& prepared, const std::u16string& line, const ReplacementList& replacements,
+             Encoding encoding) {
+  prepared.bytes = encode(encoding, line);
   prepared.hasMarker = false;
   for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
     const std::u16string& marker = replacements.extextsrc[k];
@@ -108,12 +112,14 @@ void prepare(PreparedLine& prepared, const std::u16string& line, const Replaceme
 const std::vector<std::u16string>& templateLines(const std::u16string& templateName, const TextWriter& log,
                                                  RunState& run) {
   // The log grows while it is written: read as a template, it would be read as it grows.
-  auto notTheLog = [&](const FileStamp& stamp) {
-    if (!stamp.sameFile(run.logFile)) return;
-    throw Failure("テンプレート" + quotedName(templateName) + " は変換ログ" + quotedName(log.name()) +
-                  " と同じファイルです（テンプレートとして読めません）");
+  auto check = [&](TextReader& file, const FileStamp& stamp) {
+    if (stamp.sameFile(run.logFile)) {
+      throw Failure("テンプレート" + quotedName(templateName) + " は変換ログ" + quotedName(log.name()) +
+                    " と同じファイルです（テンプレートとして読めません）");
+    }
+    refuseByteOrderMark(file, "テンプレート");
   };
-  if (run.templateLines.read(run.templateFolder, templateName, notTheLog)) return run.templateLines.lines();
+  if (run.templateLines.read(run.templateFolder, templateName, check)) return run.templateLines.lines();
   run.inputs.add("テンプレート", templateName, run.templateLines.stamp());
   run.prepared.assign(run.templateLines.lines().size(), {});
   return run.templateLines.lines();
@@ -128,11 +134,12 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
   bool absent = run.pageFolders && !run.pageFolders->mayExist(run.outputFolder, outputName);
   PageWriter writer(run.outputFolder, outputName, notAnInput, absent);
   TextWriter& page = writer.text();
+  page.setEncoding(run.encoding);
 
   for (std::size_t index = 0; index < lines.size(); ++index) {
     const std::u16string& line = lines[index];
     PreparedLine& prepared = run.prepared[index];
-    if (!prepared.ready) prepare(prepared, line, replacements);
+    if (!prepared.ready) prepare(prepared, line, replacements, run.encoding);
     log.bytes(run.lineStatement(index + 1)).endLine();
     log.bytes("  Line$ org = ").bytes(prepared.bytes).endLine();
     try {
@@ -140,7 +147,7 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
         continue;
       if (!prepared.fields) {
         prepared.fields.emplace(exchangetag(line, tags::kTitleOpener, tags::TAGOUT, titles),
-                                tags::kFieldOpener, tags::TAGOUT);
+                                tags::kFieldOpener, tags::TAGOUT, run.encoding);
       }
       // Encoded once for the page and the log.
       run.out.clear();
@@ -160,19 +167,23 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
 PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
                    const std::u16string& templatePattern, const std::u16string& outputPattern,
                    const ReplacementList& replacements, TextWriter& log, Platform* platform,
-                   DatabasePass* before) {
+                   Encoding encoding, DatabasePass* before) {
   // Fewer than one item per record would never reach the end of the database.
   if (!(fieldCount >= 1)) throw Failure("フィールド数は 1 以上にしてください");
 
-  TextReader db = before && before->contents ? TextReader(dbfilename, *before->contents) : TextReader(dbfilename);
+  TextReader db = before && before->contents ? TextReader(dbfilename, *before->contents, encoding)
+                                             : TextReader(dbfilename, encoding);
+  refuseByteOrderMark(db, "データベース");
+  // The items go into the log as the database holds them.
+  log.setEncoding(encoding);
   std::u16string startTime = currentTime();
   Counter lineCounter(1);
   Counter recordCounter(0);
   Table titles;
   Table fields;
-  EncodedTable titleValues(titles);
-  EncodedTable fieldValues(fields);
-  RunState run(templatePattern, outputPattern);
+  EncodedTable titleValues(titles, encoding);
+  EncodedTable fieldValues(fields, encoding);
+  RunState run(templatePattern, outputPattern, encoding);
   if (before) run.pageFolders = &before->pageFolders;
   run.logFile = log.stamp();
   run.inputs.add("データベース", dbfilename, db.stamp());

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convert/tables.h"
+#include "text/encoding.h"
 
 namespace folimar {
 
@@ -21,12 +22,14 @@ struct PagegenEnd {
 // fieldCount must lie between 1 and 100 (a fraction reads its whole part of items).
 // Pages finished before a Failure stay on disk; the page it stopped in is not written, and the
 // page of that name from before stays. Each page written is reported to the platform when one is
-// given, and the platform's stop request is asked for before each record.
+// given, and the platform's stop request is asked for before each record. The database, the
+// templates and the replacement-text files are read in the encoding, and the pages and the rest
+// of the log are written in it.
 // before, when given, is what the look at the database before the run found: the database's
 // bytes when the file cannot be read twice (the name then only names it), and the page folders.
 PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
                    const std::u16string& templatePattern, const std::u16string& outputPattern,
                    const ReplacementList& replacements, TextWriter& log, Platform* platform = nullptr,
-                   DatabasePass* before = nullptr);
+                   Encoding encoding = Encoding::Cp932, DatabasePass* before = nullptr);
 
 }  // namespace folimar

@@ -2,15 +2,18 @@
 
 #include <unistd.h>
 
+#include <optional>
 #include <utility>
 
 #include "convert/databasepass.h"
+#include "convert/encodingcheck.h"
 #include "convert/inputfiles.h"
 #include "convert/pagegen.h"
 #include "convert/platform.h"
 #include "convert/runlock.h"
 #include "convert/tables.h"
 #include "convert/tagsyntax.h"
+#include "settings/encodingkey.h"
 #include "settings/inifile.h"
 #include "settings/keys.h"
 #include "text/codepage.h"
@@ -40,7 +43,7 @@ std::u16string failedCheck(const Entries& entries, double fieldCount) {
 }
 
 // The first entry that the settings file could not hold, as the message for it; empty when all can.
-std::u16string unstorableEntry(const Entries& entries, const std::u16string& logName) {
+std::u16string unstorableEntry(const Entries& entries, const std::u16string& logName, Encoding encoding) {
   const std::pair<std::u16string_view, const std::u16string&> stored[] = {
       {u"データベースファイル名", entries.dbfilename},
       {u"テンプレートファイル名", entries.templatePattern},
@@ -48,7 +51,7 @@ std::u16string unstorableEntry(const Entries& entries, const std::u16string& log
       {u"変換ログファイル名", logName},
   };
   for (const auto& [entry, value] : stored) {
-    std::u16string message = unstorableValue(entry, value);
+    std::u16string message = unstorableValue(entry, value, encoding);
     if (!message.empty()) return message;
   }
   return {};
@@ -71,14 +74,14 @@ void refuseLogOverInput(const Entries& entries, const std::u16string& logName) {
 }
 
 // The slot names as the settings file holds them, and each named file's first line as its marker.
-ReplacementList readMarkers() {
+ReplacementList readMarkers(Encoding encoding) {
   ReplacementList list;
   Settings stored;
   readini(std::u16string(INIFILENAME), stored);
   for (int k = 1; k <= EXTEXTMAX; ++k) {
     list.extextfile[k] = stored.extextfile[k];
     if (list.extextfile[k].empty()) continue;
-    TextReader file(list.extextfile[k]);
+    TextReader file(list.extextfile[k], encoding);
     if (file.eof())
       throw Failure("置換テキストファイル" + quotedName(list.extextfile[k]) +
                     " が空です（1 行目に目印を書いてください）");
@@ -104,14 +107,17 @@ void logMarkers(const ReplacementList& list, TextWriter& log) {
 }
 
 // A run refused before it wrote takes away the log it made, so the folder is as it was.
+// A run refused before it wrote takes away the log it made, so the folder is as it was.
 void discardIfMade(const TextWriter& log) {
   if (log.created()) ::unlink(fileSystemName(log.name()).c_str());
 }
 
-Outcome convert(const Entries& entries, double fieldCount, const std::u16string& logName, Platform& platform,
-                SaveEntries save) {
+Outcome convert(const Entries& entries, double fieldCount, const std::u16string& logName, Encoding encoding,
+                Platform& platform, SaveEntries save) {
   FolderLock lock;
-  RunFiles run{entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern, readMarkers()};
+  checkInputEncodings(entries.dbfilename, entries.templatePattern, encoding, platform);
+  RunFiles run{entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern,
+               readMarkers(encoding), encoding};
   refuseLogOverInput(entries, logName);
   // Opened without emptying it: a run refused from here on leaves the last run's log as it was.
   TextWriter log(logName, TextWriter::Open::Locked);
@@ -133,11 +139,13 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   saved.outfilename_set = entries.outputPattern;
   saved.logfilename = logName;
   saved.extextfile = run.replacements.extextfile;
+  saved.encoding = encodingName(encoding);
   // Under the lock no other rewrite is under way: a "$$$.ini" is what a killed one left.
   removeStaleRewrite(std::u16string(INIFILENAME));
   if (save == SaveEntries::Yes) writeini(std::u16string(INIFILENAME), saved);
   // Emptied only now: a settings file that cannot be rewritten leaves the last run's log.
   log.empty();
+  log.setEncoding(encoding);
   logMarkers(run.replacements, log);
 
   log.text(u"DB file       = ").text(entries.dbfilename).endLine();
@@ -151,7 +159,7 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   log.line(u"");
 
   PagegenEnd end = pagegen(entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern,
-                           run.replacements, log, &platform, &pass);
+                           run.replacements, log, &platform, encoding, &pass);
   log.close();
   if (end.stopped) return {Outcome::Kind::Stopped, end.pagesWritten};
   platform.showMessage(u"変換終了確認", u"変換出力が終了しました。");
@@ -164,10 +172,13 @@ Outcome startconvert(const Entries& entries, Platform& platform, SaveEntries sav
   double fieldCount = valnum(entries.fieldCount);
   std::u16string logName = entries.logfilename.empty() ? std::u16string(kDefaultLog) : entries.logfilename;
 
+  std::optional<Encoding> encoding = encodingNamed(entries.encoding);
+
   // Every check of the entries comes before a file is touched, so a refused run leaves the log
-  // and pages of the last good one as they were. A name the settings file could not hold would
-  // come back as another name.
-  std::u16string refusal = unstorableEntry(entries, logName);
+  // and pages of the last good one as they were: an encoding the program does not know, a name
+  // the settings file would give back as another name, a missing entry.
+  std::u16string refusal = encoding ? unstorableEntry(entries, logName, *encoding)
+                                    : u"文字コードの設定「" + shownText(entries.encoding) + u"」が違います（CP932 か UTF-8 にしてください）";
   if (refusal.empty()) refusal = failedCheck(entries, fieldCount);
   if (!refusal.empty()) {
     platform.showWarning(std::u16string(kCheckTitle), refusal);
@@ -176,7 +187,7 @@ Outcome startconvert(const Entries& entries, Platform& platform, SaveEntries sav
   }
 
   try {
-    return convert(entries, fieldCount, logName, platform, save);
+    return convert(entries, fieldCount, logName, *encoding, platform, save);
   } catch (const Busy& busy) {
     platform.showWarning(std::u16string(kBusyTitle), codepage::fromUtf8(busy.what()));
     return {Outcome::Kind::Busy};

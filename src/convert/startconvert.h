@@ -15,6 +15,9 @@ struct Entries {
   std::u16string templatePattern;
   std::u16string outputPattern;
   std::u16string logfilename;
+  // The 文字コード: "CP932" or "UTF-8" in either case, empty for CP932; any other value is a
+  // settings error that names it. Initialised, so the five entries alone still make Entries.
+  std::u16string encoding = {};
 };
 
 // Whether a run stores the entries it used in the settings file. 変換開始 always does; a run from

@@ -1,6 +1,6 @@
 #include "convert/exchangetag.h"
 
-#include "text/codepage.h"
+#include "text/textops.h"
 #include "text/failure.h"
 #include "convert/tagsyntax.h"
 
@@ -20,7 +20,7 @@ const EncodedTable::Value& EncodedTable::operator[](std::size_t index) {
   Value& value = values_[index];
   if (value.generation != generation_) {
     value.bytes.clear();
-    codepage::encodeAppend(table_[index], value.bytes);
+    encodeAppend(encoding_, table_[index], value.bytes);
     noteStored(index);
   }
   return value;
@@ -42,8 +42,9 @@ void EncodedTable::noteStored(std::size_t index) {
 // opener's first character: then it searches on after each value, in the text as it was.
 // Encoding piece by piece gives the bytes of the whole, except where a surrogate pair would be
 // split between pieces. An opener that padding zeros could begin is left to exchangetag whole.
-TagPlan::TagPlan(std::u16string_view text, std::u16string_view opener, std::u16string_view closer)
-    : text_(text), opener_(opener), closer_(closer) {
+TagPlan::TagPlan(std::u16string_view text, std::u16string_view opener, std::u16string_view closer,
+                 Encoding encoding)
+    : text_(text), opener_(opener), closer_(closer), encoding_(encoding) {
   planned_ = !opener.empty() && opener.front() != u'0';
   opensWithTagIn_ = planned_ && opener.front() == tags::TAGIN.front();
   if (!planned_) return;
@@ -54,14 +55,14 @@ TagPlan::TagPlan(std::u16string_view text, std::u16string_view opener, std::u16s
       std::u16string_view before = text.substr(from, spot->start - from);
       if (endsInHighSurrogate(before)) planned_ = false;
       Piece& piece = pieces_.emplace_back();
-      codepage::encodeAppend(before, piece.before);
+      encodeAppend(encoding_, before, piece.before);
       piece.tag = readTag(text.substr(spot->inner, spot->close - spot->inner), opener, closer);
       from = spot->end;
     }
   } catch (const Failure&) {
     planned_ = false;
   }
-  codepage::encodeAppend(text.substr(from), tail_);
+  encodeAppend(encoding_, text.substr(from), tail_);
 }
 
 void TagPlan::appendEncoded(const Table& table, std::string& out) const { append(table, nullptr, out); }
@@ -80,10 +81,11 @@ void TagPlan::append(const Table& table, EncodedTable* values, std::string& out)
       const TagRequest& tag = piece.tag;
       const std::u16string& entry = table[tag.index];
       // The value as it stands, or padded: its bytes are already at hand.
+      std::size_t characters = values != nullptr && tag.hasWidth ? characterCount(entry) : 0;
       if (values != nullptr && opensWithTagIn_ && !tag.hasPlus && !tag.hasMinus &&
-          (!tag.hasWidth || entry.size() <= tag.width)) {
+          (!tag.hasWidth || characters <= tag.width)) {
         const EncodedTable::Value& value = (*values)[tag.index];
-        std::size_t zeros = tag.hasWidth ? tag.width - entry.size() : 0;
+        std::size_t zeros = tag.hasWidth ? tag.width - characters : 0;
         grown += zeros + entry.size();
         if (!value.plain || grown > kPlannedGrowth) {
           plain = false;
@@ -101,7 +103,7 @@ void TagPlan::append(const Table& table, EncodedTable* values, std::string& out)
         break;
       }
       out.append(value.zeros(), '0');
-      codepage::encodeAppend(value.text(), out);
+      encodeAppend(encoding_, value.text(), out);
     }
     if (plain) {
       out += tail_;
@@ -109,7 +111,7 @@ void TagPlan::append(const Table& table, EncodedTable* values, std::string& out)
     }
     out.resize(start);
   }
-  codepage::encodeAppend(exchangetag(text_, opener_, closer_, table), out);
+  encodeAppend(encoding_, exchangetag(text_, opener_, closer_, table), out);
 }
 
 }  // namespace folimar

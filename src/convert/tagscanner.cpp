@@ -10,6 +10,7 @@
 #include "text/codepage.h"
 #include "text/failure.h"
 #include "text/number.h"
+#include "text/textops.h"
 
 namespace folimar {
 namespace {
@@ -113,8 +114,11 @@ TagValue::TagValue(const TagRequest& tag, const Table& table) {
     }
   }
   if (!tag.hasWidth) return;
-  if (text_.size() >= tag.width) text_.remove_prefix(text_.size() - tag.width);
-  else zeros_ = tag.width - text_.size();
+  // The width counts characters, so a character of two units is neither cut in half nor
+  // padded as two.
+  std::size_t characters = characterCount(text_);
+  if (characters >= tag.width) text_ = lastCharacters(text_, tag.width);
+  else zeros_ = tag.width - characters;
 }
 
 std::size_t findUnit(std::u16string_view text, std::size_t from, char16_t c) {

@@ -43,7 +43,7 @@ TagRequest readTag(std::u16string_view inner, std::u16string_view opener, std::u
 
 // The text a tag stands for with a table: zeros() characters "0" of padding, then text(). A
 // subtraction wins over an addition; a number keeps its minus sign and double precision; a width
-// pads on the left or cuts from the left.
+// pads on the left or cuts from the left, counting characters, not units.
 class TagValue {
 public:
   TagValue(const TagRequest& tag, const Table& table);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "settings/encodingkey.h"
 #include "text/codepage.h"
 #include "text/failure.h"
 #include "text/number.h"
@@ -71,6 +72,10 @@ void writeSlotEntry(TextWriter& file, int k, const Settings& s) {
   file.text(slotKey(k)).text(u" = ").text(s.extextfile[k]).endLine();
 }
 
+void writeEncodingEntry(TextWriter& file, const Settings& s) {
+  file.text(TK_ENCODING).text(u" = ").text(s.encoding).endLine();
+}
+
 void createInitial(const std::u16string& fileName, const Settings& s) {
   TextWriter file(fileName, TextWriter::Open::New);
   file.text(COMENT.substr(0, 1)).text(u"===== FOLIMAR Initial file =====").endLine();
@@ -89,6 +94,7 @@ void storeValue(const std::u16string& key, const std::u16string& value, Settings
     default: break;
   }
   if (int k = slotKeyIndex(key)) s.extextfile[k] = value;
+  if (key == TK_ENCODING) s.encoding = value;
 }
 
 
@@ -100,8 +106,10 @@ std::u16string tempNameBeside(const std::u16string& fileName) {
 
 // The new text goes to a temporary file that takes the old file's place in one rename.
 void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, const Settings& s) {
+  startSettingsText(file, encodingNamed(s.encoding).value_or(Encoding::Cp932));
   std::array<bool, kPlainKeys> plainSeen{};
   std::array<bool, EXTEXTMAX + 1> slotSeen{};
+  bool encodingSeen = false;
   std::u16string key, value;
   for (const std::u16string& line : lines) {
     if (!splitEntry(line, key, value)) {
@@ -114,6 +122,9 @@ void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, co
     } else if (int k = slotKeyIndex(key)) {
       writeSlotEntry(file, k, s);
       slotSeen[k] = true;
+    } else if (key == TK_ENCODING) {
+      writeEncodingEntry(file, s);
+      encodingSeen = true;
     } else {
       // A key of the user's own, or of a newer version, is none of this program's business.
       file.line(line);
@@ -123,6 +134,7 @@ void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, co
     if (!plainSeen[i]) writePlainEntry(file, i, s);
   for (int k = 1; k <= EXTEXTMAX; ++k)
     if (!slotSeen[k]) writeSlotEntry(file, k, s);
+  if (!encodingSeen && appendsEncodingEntry(s.encoding)) writeEncodingEntry(file, s);
   file.close(true);
 }
 
@@ -130,7 +142,9 @@ void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, co
 // here, so a file saved by a Linux editor reads as its lines and not as one long line.
 template <typename Take>
 void forEachLine(const std::u16string& fileName, Take take) {
-  TextReader file(fileName);
+  // The mark alone decides: without it, bytes that happen to be valid UTF-8 stay code page 932.
+  bool marked = TextReader(fileName).startsWithByteOrderMark();
+  TextReader file(fileName, marked ? Encoding::Utf8 : Encoding::Cp932);
   std::u16string line;
   while (!file.eof()) {
     file.readLine(line);
@@ -154,7 +168,7 @@ void syncFolderOf(const std::string& path) {
 
 }  // namespace
 
-std::u16string unstorableValue(std::u16string_view entry, std::u16string_view value) {
+std::u16string unstorableValue(std::u16string_view entry, std::u16string_view value, Encoding encoding) {
   auto named = [&] { return std::u16string(entry) + u"「" + shownText(value) + u"」"; };
   // Either one ends the line in the file, and the rest of the name would be lost or misread.
   if (value.find_first_of(u"\r\n") != std::u16string_view::npos)
@@ -164,6 +178,8 @@ std::u16string unstorableValue(std::u16string_view entry, std::u16string_view va
   if (!value.empty() && (value.front() == u' ' || value.back() == u' '))
     return named() + u"の先頭か末尾に空白があります。設定ファイルから読み直すと空白が消えて" +
            u"別の名前になるため、空白を取り除いてください";
+  // A settings file in UTF-8 holds every character.
+  if (encoding == Encoding::Utf8) return {};
   std::size_t at = codepage::firstUnencodable(value);
   if (at == std::u16string_view::npos) return {};
   std::size_t length = at + 1 < value.size() && value[at] >= 0xD800 && value[at] <= 0xDBFF ? 2 : 1;

@@ -6,22 +6,28 @@
 #include <string_view>
 
 #include "settings/settings.h"
+#include "text/encoding.h"
 
 namespace folimar {
 
 // Clears the slot names, then overwrites the values the file sets; creates the file with the
-// caller's values when it is missing. Never fails: what could not be read stays as it was.
+// caller's values when it is missing. A file that starts with a UTF-8 byte-order mark is read as
+// UTF-8, any other as code page 932. Never fails: what could not be read stays as it was.
 void readini(const std::u16string& fileName, Settings& settings);
 
 // The message for a name that would not come back from the file as it was given, naming the
 // entry: one holding a CR or LF (it would split its line), one with a space at either end (the
 // reader trims it), or one with a character code page 932 cannot hold (stored as "?"), that
-// character named. Empty when the value comes back unchanged.
-std::u16string unstorableValue(std::u16string_view entry, std::u16string_view value);
+// character named; every character can be held in UTF-8. Empty when the value comes back
+// unchanged.
+std::u16string unstorableValue(std::u16string_view entry, std::u16string_view value,
+                               Encoding encoding = Encoding::Cp932);
 
 // Rewrites the existing file with these values; lines with other keys stay as they are, and
-// missing keys are appended. The new text is written to "$$$.ini" and put in place in one step,
-// so the file is never missing or half-written; a Failure leaves it as it was.
+// missing keys are appended, the encoding's only when it is not code page 932. The file is
+// written in the encoding settings.encoding names (settings/encodingkey.h). The new text is
+// written to "$$$.ini" and put in place in one step, so the file is never missing or
+// half-written; a Failure leaves it as it was.
 void writeini(const std::u16string& fileName, const Settings& settings);
 
 // Removes the "$$$.ini" that a rewrite killed half way left beside the file. Only for a caller

@@ -18,6 +18,9 @@ struct Settings {
   std::u16string logfilename;
   // Slots 1 to EXTEXTMAX; index 0 is never used.
   std::array<std::u16string, keys::EXTEXTMAX + 1> extextfile;
+  // The 文字コード as the file gives it, unknown values included, so that a check can name
+  // them; empty when no line gives it.
+  std::u16string encoding;
 };
 
 }  // namespace folimar

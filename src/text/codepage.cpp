@@ -1,6 +1,7 @@
 #include "text/codepage.h"
 
 #include "text/failure.h"
+#include "text/utf8.h"
 
 #include <iconv.h>
 
@@ -290,36 +291,6 @@ std::string toUtf8(std::u16string_view text) {
   return out;
 }
 
-std::u16string fromUtf8(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    unsigned char b = *p;
-    int length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    char32_t c = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
-    bool valid = length > 0 && end - p >= length;
-    for (int k = 1; valid && k < length; ++k) {
-      if ((p[k] & 0xC0) != 0x80) valid = false;
-      c = c << 6 | (p[k] & 0x3F);
-    }
-    static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (valid && (c < kMinimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) valid = false;
-    if (!valid) {
-      out += static_cast<char16_t>(kByteEscape + b);
-      ++p;
-      continue;
-    }
-    if (c >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-    p += length;
-  }
-  return out;
-}
+std::u16string fromUtf8(std::string_view text) { return utf8::decode(text); }
 
 }  // namespace folimar::codepage

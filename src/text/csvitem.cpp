@@ -1,6 +1,5 @@
 #include "text/csvitem.h"
 
-#include "text/codepage.h"
 #include "text/failure.h"
 #include "text/textfile.h"
 
@@ -32,7 +31,7 @@ void consumeSeparator(TextReader& file) {
 std::u16string csvitem(TextReader& file) {
   std::string bytes;
   csvitem(file, bytes);
-  return codepage::decode(bytes);
+  return decode(file.encoding(), bytes);
 }
 
 void csvitem(TextReader& file, std::string& bytes) {

@@ -8,11 +8,11 @@ constexpr std::int64_t kMaxKeptSize = 16 << 20;
 
 }  // namespace
 
-bool KeptLines::read(std::u16string_view name, const std::function<void(const FileStamp&)>& check) {
+bool KeptLines::read(std::u16string_view name, const Check& check) {
   return read(Folder::working(), name, check);
 }
 
-bool KeptLines::read(Folder& folder, std::u16string_view name, const std::function<void(const FileStamp&)>& check) {
+bool KeptLines::read(Folder& folder, std::u16string_view name, const Check& check) {
   bool again = name == name_;
   if (again && kept_ && !watch_.changed(watching_)) return true;
 
@@ -21,13 +21,13 @@ bool KeptLines::read(Folder& folder, std::u16string_view name, const std::functi
   name_ = name;
   // The folder may have been swapped since it was opened, which is what made this reading afresh.
   folder.refresh();
-  TextReader file(folder, name);
+  TextReader file(folder, name, encoding_);
   stamp_ = file.stamp();
   // Watched once the file is open and before a line is read: a change to the file from here on
   // shows, and a name that reaches another file by now is not kept.
   if (again) watching_ = watch_.add(fileSystemName(name));
   lines_.clear();
-  if (check) check(stamp_);
+  if (check) check(file, stamp_);
   while (!file.eof()) file.readLine(lines_.emplace_back());
   kept_ = watching_.reached.sameFile(stamp_) && stamp_.regular && stamp_.size <= kMaxKeptSize;
   return false;

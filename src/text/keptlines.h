@@ -15,7 +15,7 @@ namespace folimar {
 
 class KeptLines {
 public:
-  explicit KeptLines(FileWatch& watch) : watch_(watch) {}
+  explicit KeptLines(FileWatch& watch, Encoding encoding = Encoding::Cp932) : watch_(watch), encoding_(encoding) {}
   ~KeptLines() { watch_.remove(watching_); }
   KeptLines(const KeptLines&) = delete;
   KeptLines& operator=(const KeptLines&) = delete;
@@ -24,11 +24,12 @@ public:
   // last call, unchanged on disk since and still the file the name reaches, so that what a caller
   // built from them still holds; false when the file was read afresh. A file is watched and kept
   // from the second reading in a row under one name, so that a run whose template changes with
-  // every record watches nothing. check sees the file as opened, before a line of it is read, and
-  // may refuse it by throwing.
-  bool read(std::u16string_view name, const std::function<void(const FileStamp&)>& check = {});
+  // every record watches nothing. check sees the file as opened, and what stat tells of it, before
+  // a line of it is read, and may refuse it by throwing.
+  using Check = std::function<void(TextReader&, const FileStamp&)>;
+  bool read(std::u16string_view name, const Check& check = {});
   // The same for a name opened in folder; one KeptLines reads from one folder.
-  bool read(Folder& folder, std::u16string_view name, const std::function<void(const FileStamp&)>& check = {});
+  bool read(Folder& folder, std::u16string_view name, const Check& check = {});
 
   const std::vector<std::u16string>& lines() const { return lines_; }
   // The file as it was opened for the last reading.
@@ -36,6 +37,7 @@ public:
 
 private:
   FileWatch& watch_;
+  Encoding encoding_;
   FileWatch::Watch watching_;
   bool kept_ = false;
   std::u16string name_;

@@ -52,11 +52,12 @@ std::optional<FileStamp> stampOfName(std::u16string_view name) {
   return stamp;
 }
 
-TextReader::TextReader(std::u16string_view name) : TextReader(Folder::working(), name) {}
+TextReader::TextReader(std::u16string_view name, Encoding encoding) : TextReader(Folder::working(), name, encoding) {}
 
 // Not cleared: only bytes that read() put there are ever looked at.
-TextReader::TextReader(Folder& folder, std::u16string_view name)
-    : name_(name), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)), data_(buffer_.get()) {
+TextReader::TextReader(Folder& folder, std::u16string_view name, Encoding encoding)
+    : name_(name), encoding_(encoding), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
+      data_(buffer_.get()) {
   if (name.empty()) throw Failure("ファイル名が空のため、ファイルを開けません");
   fd_ = folder.open(name, O_RDONLY);
   if (fd_ < 0) {
@@ -71,8 +72,9 @@ TextReader::TextReader(Folder& folder, std::u16string_view name)
   }
 }
 
-TextReader::TextReader(std::u16string_view name, std::string_view contents)
-    : name_(name), data_(contents.data()), end_(contents.size()) {}
+// The bytes were read through a reader of this encoding already, which dealt with a byte-order mark.
+TextReader::TextReader(std::u16string_view name, std::string_view contents, Encoding encoding)
+    : name_(name), encoding_(encoding), atStart_(false), data_(contents.data()), end_(contents.size()) {}
 
 TextReader::~TextReader() {
   if (fd_ >= 0) ::close(fd_);
@@ -82,15 +84,35 @@ bool TextReader::fill() {
   if (fd_ < 0) return false;
   pos_ = 0;
   end_ = 0;
+  if (!readMore()) return false;
+  if (!atStart_) return true;
+  atStart_ = false;
+  takeByteOrderMark();
+  // A file that holds only the mark holds no text.
+  return pos_ < end_ || fill();
+}
+
+// Appends what one read gives to the buffer; false at the end of the file.
+bool TextReader::readMore() {
   for (;;) {
-    ssize_t got = ::read(fd_, buffer_.get(), kBufferSize);
+    ssize_t got = ::read(fd_, buffer_.get() + end_, kBufferSize - end_);
     if (got > 0) {
-      end_ = static_cast<std::size_t>(got);
+      end_ += static_cast<std::size_t>(got);
       return true;
     }
     if (got == 0) return false;
     int error = errno;
     if (error != EINTR) throw Failure(quotedName(name_) + " を読めません（" + systemReason(error) + "）");
+  }
+}
+
+void TextReader::takeByteOrderMark() {
+  // A pipe may hand over the mark in pieces.
+  while (end_ < utf8::kByteOrderMark.size() && readMore()) {
+  }
+  if (std::string_view(data_, end_).starts_with(utf8::kByteOrderMark)) {
+    byteOrderMark_ = true;
+    if (encoding_ == Encoding::Utf8) pos_ = utf8::kByteOrderMark.size();
   }
 }
 
@@ -108,20 +130,29 @@ void TextReader::readLine(std::u16string& line) {
   for (;;) {
     if (pos_ == end_ && !fill()) break;
     const char* start = data_ + pos_;
-    const void* cr = std::memchr(start, '\r', end_ - pos_);
-    if (cr == nullptr) {
+    const char* stop = lineEnd(start, end_ - pos_);
+    if (stop == nullptr) {
       lineBytes_.append(start, end_ - pos_);
       pos_ = end_;
       continue;
     }
-    std::size_t length = static_cast<const char*>(cr) - start;
+    std::size_t length = static_cast<std::size_t>(stop - start);
     lineBytes_.append(start, length);
     pos_ += length + 1;
-    if (peek() == '\n') skip();
+    if (*stop == '\r' && peek() == '\n') skip();
     break;
   }
   line.clear();
-  codepage::decodeAppend(lineBytes_, line);
+  decodeAppend(encoding_, lineBytes_, line);
+}
+
+// The CR that ends a line, or in UTF-8 the CR or LF, whichever comes first; null when none does.
+const char* TextReader::lineEnd(const char* start, std::size_t size) const {
+  const void* cr = std::memchr(start, '\r', size);
+  if (encoding_ != Encoding::Utf8) return static_cast<const char*>(cr);
+  std::size_t before = cr == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+  const void* lf = std::memchr(start, '\n', before);
+  return static_cast<const char*>(lf != nullptr ? lf : cr);
 }
 
 void TextReader::readRest(std::string& out) {
@@ -198,7 +229,7 @@ TextWriter::~TextWriter() {
 
 TextWriter& TextWriter::text(std::u16string_view item) {
   encoded_.clear();
-  codepage::encodeAppend(item, encoded_);
+  encodeAppend(encoding_, item, encoded_);
   return bytes(encoded_);
 }
 

@@ -1,5 +1,6 @@
-// Sequential text files in code page 932: lines end at CR or CR LF (a lone LF belongs to the
-// line), and written statements are print items ending with CR LF.
+// Sequential text files in code page 932, where lines end at CR or CR LF (a lone LF belongs to
+// the line) and written statements are print items ending with CR LF; or in UTF-8, where a line
+// also ends at a lone LF, a byte-order mark at the start is dropped, and statements end with LF.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "text/encoding.h"
 
 namespace folimar {
 
@@ -36,11 +39,12 @@ class Folder;
 class TextReader {
 public:
   // The file must exist and be a file; otherwise a Failure names it.
-  explicit TextReader(std::u16string_view name);
+  // The file must exist and be a file; otherwise a Failure names it.
+  explicit TextReader(std::u16string_view name, Encoding encoding = Encoding::Cp932);
   // Reads bytes already in memory, such as a pipe's that had to be read before; name names them.
-  TextReader(std::u16string_view name, std::string_view contents);
+  TextReader(std::u16string_view name, std::string_view contents, Encoding encoding = Encoding::Cp932);
   // The same for a name opened in folder.
-  TextReader(Folder& folder, std::u16string_view name);
+  TextReader(Folder& folder, std::u16string_view name, Encoding encoding = Encoding::Cp932);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -64,11 +68,24 @@ public:
 
   const std::u16string& name() const { return name_; }
   FileStamp stamp() const;
+  Encoding encoding() const { return encoding_; }
+  // Whether the file starts with a UTF-8 byte-order mark: dropped in UTF-8, where it is no part
+  // of the text, and left to be read in code page 932, where the caller decides.
+  bool startsWithByteOrderMark() {
+    peek();
+    return byteOrderMark_;
+  }
 
 private:
   bool fill();
+  bool readMore();
+  void takeByteOrderMark();
+  const char* lineEnd(const char* start, std::size_t size) const;
 
   std::u16string name_;
+  Encoding encoding_;
+  bool atStart_ = true;
+  bool byteOrderMark_ = false;
   int fd_ = -1;
   std::unique_ptr<char[]> buffer_;
   // The bytes read from: buffer_, or the contents given in memory.
@@ -96,8 +113,8 @@ public:
 
   // A text item, written unchanged.
   TextWriter& text(std::u16string_view item);
-  // Text already in code page 932, such as a line encoded once for both a page and the log, or
-  // an ASCII literal.
+  // Text already encoded, such as a line encoded once for both a page and the log, or an ASCII
+  // literal.
   TextWriter& bytes(std::string_view item) {
     if (item.size() > kBufferSize - used_) return bytesPastBuffer(item);
     std::memcpy(buffer_.get() + used_, item.data(), item.size());
@@ -106,8 +123,17 @@ public:
   }
   // A number item: its number text and one space. An absent value writes nothing.
   TextWriter& number(std::optional<double> item);
-  // Ends the statement with CR LF.
-  void endLine() { bytes("\r\n"); }
+  // Text items in this encoding from now on, and statements ending with its line end.
+  void setEncoding(Encoding encoding) {
+    encoding_ = encoding;
+    lineEnd_ = lineEndOf(encoding);
+  }
+  // For a file whose statements end otherwise than the encoding's own, such as the settings file.
+  void setLineEnd(std::string_view lineEnd) { lineEnd_ = lineEnd; }
+  Encoding encoding() const { return encoding_; }
+
+  // Ends the statement with CR LF, or the line end set.
+  void endLine() { bytes(lineEnd_); }
   // A statement of one text item.
   void line(std::u16string_view item) { text(item).endLine(); }
 
@@ -137,7 +163,9 @@ private:
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   bool created_ = false;
-  std::string encoded_;  // a text item in code page 932, on its way into the buffer
+  Encoding encoding_ = Encoding::Cp932;
+  std::string_view lineEnd_ = lineEndOf(Encoding::Cp932);
+  std::string encoded_;  // a text item, encoded, on its way into the buffer
 };
 
 }  // namespace folimar

@@ -27,6 +27,29 @@ std::u16string_view right(std::u16string_view text, std::size_t count) {
   return text.substr(text.size() - count);
 }
 
+namespace {
+
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
+std::size_t characterCount(std::u16string_view text) {
+  std::size_t count = text.size();
+  for (std::size_t i = 0; i + 1 < text.size(); ++i)
+    if (isHighSurrogate(text[i]) && isLowSurrogate(text[i + 1])) --count;
+  return count;
+}
+
+std::u16string_view lastCharacters(std::u16string_view text, std::size_t count) {
+  std::size_t start = text.size();
+  for (; count > 0 && start > 0; --count) {
+    --start;
+    if (start > 0 && isLowSurrogate(text[start]) && isHighSurrogate(text[start - 1])) --start;
+  }
+  return text.substr(start);
+}
+
 std::u16string currentTime() {
   std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -21,6 +21,12 @@ std::u16string_view mid(std::u16string_view text, std::size_t start,
 // The last count characters, or all of text when it is shorter.
 std::u16string_view right(std::u16string_view text, std::size_t count);
 
+// Characters as the user sees them: a surrogate pair (a character beyond the first 65536, which
+// only UTF-8 files bring) counts as one, and so does a byte that decoded to no character.
+std::size_t characterCount(std::u16string_view text);
+// The last count characters, never the low half of a pair without its high half.
+std::u16string_view lastCharacters(std::u16string_view text, std::size_t count);
+
 // The local time of day as hh:mm:ss.
 std::u16string currentTime();
 

@@ -26,6 +26,7 @@ constexpr EntryOption kEntryOptions[] = {
     {u"template", u"PATTERN", u"テンプレートファイル名（HTML、制御タグ使用可能）", &Entries::templatePattern},
     {u"output", u"PATTERN", u"出力ファイル名（HTML、制御タグ使用可能）", &Entries::outputPattern},
     {u"log", u"FILE", u"変換ログファイル名（無指定は\"$$$.log\"）", &Entries::logfilename},
+    {u"encoding", u"cp932|utf-8", u"文字コード", &Entries::encoding},
 };
 
 constexpr std::u16string_view kConvert = u"convert";

@@ -1,6 +1,7 @@
 #include "windows/formlayout.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +68,14 @@ QPushButton* addButton(QWidget& window, const QString& name, const QString& capt
   button->setObjectName(name);
   button->setGeometry(geometry);
   return button;
+}
+
+QComboBox* addDropDown(QWidget& window, const QString& name, const QStringList& items, QRect geometry) {
+  auto* list = new QComboBox(&window);
+  list->setObjectName(name);
+  list->addItems(items);
+  list->setGeometry(geometry);
+  return list;
 }
 
 }  // namespace folimar::windows

@@ -5,7 +5,9 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,5 +30,7 @@ QLabel* addLabel(QWidget& window, const QString& name, const QString& caption, Q
 // Single-line and without length limit.
 QLineEdit* addTextBox(QWidget& window, const QString& name, QRect geometry);
 QPushButton* addButton(QWidget& window, const QString& name, const QString& caption, QRect geometry);
+// A list to choose one of its items from, with no text of its own to type.
+QComboBox* addDropDown(QWidget& window, const QString& name, const QStringList& items, QRect geometry);
 
 }  // namespace folimar::windows

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "convert/runlock.h"
+#include "settings/encodingkey.h"
 #include "settings/inifile.h"
 #include "settings/keys.h"
 #include "text/codepage.h"
@@ -60,10 +61,14 @@ void FrmExtext::cmdOkClick() {
     Settings stored;
     decltype(stored.extextfile) list;
     for (int k = 1; k <= keys::EXTEXTMAX; ++k) list[k] = toU16(txtExtextfile_[k - 1]->text());
+    // The other values come from the file, not from the settings window's boxes; its 文字コード
+    // says what the file can hold.
+    readini(kSettingsFile, stored);
+    Encoding encoding = encodingNamed(stored.encoding).value_or(Encoding::Cp932);
     // Stored as "?", the name would come back as one that does not exist. The window stays
     // open with what was typed, so the name can be mended.
     for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
-      std::u16string unstorable = unstorableValue(u"置換テキストファイル" + numtextUnsigned(k), list[k]);
+      std::u16string unstorable = unstorableValue(u"置換テキストファイル" + numtextUnsigned(k), list[k], encoding);
       if (unstorable.empty()) continue;
       desktop_.showWarning(u"設定エラー", unstorable);
       return;
@@ -78,7 +83,8 @@ void FrmExtext::cmdOkClick() {
       return;
     }
     removeStaleRewrite(kSettingsFile);
-    // The other values come from the file, not from the settings window's boxes.
+    // Read again under the lock: a conversion that just ended may have saved its entries.
+    stored = Settings{};
     readini(kSettingsFile, stored);
     stored.extextfile = list;
     writeini(kSettingsFile, stored);

@@ -1,6 +1,7 @@
 #include "windows/frmsetting.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 
 #include "convert/startconvert.h"
 #include "convert/storedentries.h"
+#include "settings/encodingkey.h"
 #include "settings/inifile.h"
 #include "settings/keys.h"
 #include "windows/desktop.h"
@@ -24,6 +26,10 @@ using namespace Qt::StringLiterals;
 
 // The settings file of the working folder: the boxes are filled from it.
 const std::u16string kSettingsFile(keys::INIFILENAME);
+
+// The items of the 文字コード list.
+constexpr int kCp932Item = 0;
+constexpr int kUtf8Item = 1;
 
 // Held while a conversion runs; the window takes no input until it ends.
 class WaitCursor {
@@ -43,6 +49,9 @@ FrmSetting::FrmSetting(Desktop& desktop) : desktop_(desktop) {
   txtDbfilename_ = addTextBox(*this, "txtDbfilename", twips(120, 480, 4575, 270));
   addLabel(*this, "Label5", u"データベースファイルの項目数（最大100）"_s, twips(120, 960, 3615, 255));
   txtDbfieldnum_ = addTextBox(*this, "txtDbfieldnum", twips(120, 1200, 615, 270));
+  // In the free room to the right of the count box, on its row.
+  addLabel(*this, "Label7", u"文字コード"_s, twips(1200, 1200, 1095, 270));
+  cboEncoding_ = addDropDown(*this, "cboEncoding", {u"シフトJIS (CP932)"_s, u"UTF-8"_s}, twips(2400, 1200, 2295, 270));
   addLabel(*this, "Label2", u"テンプレートファイル名（HTML、制御タグ使用可能）"_s, twips(120, 1680, 3855, 255));
   txtTemplatefilename_ = addTextBox(*this, "txtTemplatefilename", twips(120, 1920, 4575, 270));
   addLabel(*this, "Label3", u"出力ファイル名（HTML、制御タグ使用可能）"_s, twips(120, 2400, 3495, 255));
@@ -61,7 +70,8 @@ FrmSetting::FrmSetting(Desktop& desktop) : desktop_(desktop) {
   cmdStart_->setDefault(true);
   // The middle button of the row comes last.
   setTabOrder(txtDbfilename_, txtDbfieldnum_);
-  setTabOrder(txtDbfieldnum_, txtTemplatefilename_);
+  setTabOrder(txtDbfieldnum_, cboEncoding_);
+  setTabOrder(cboEncoding_, txtTemplatefilename_);
   setTabOrder(txtTemplatefilename_, txtOutfilename_);
   setTabOrder(txtOutfilename_, txtLogfilename_);
   setTabOrder(txtLogfilename_, cmdStart_);
@@ -95,16 +105,27 @@ void FrmSetting::load() {
   txtTemplatefilename_->setText(toQString(shown.templatePattern));
   txtOutfilename_->setText(toQString(shown.outputPattern));
   txtLogfilename_->setText(toQString(shown.logfilename));
+  storedEncoding_ = shown.encoding;
+  std::optional<Encoding> encoding = encodingNamed(shown.encoding);
+  cboEncoding_->setCurrentIndex(!encoding ? -1 : *encoding == Encoding::Utf8 ? kUtf8Item : kCp932Item);
 }
 
 void FrmSetting::cmdStartClick() {
   Entries entries{toU16(txtDbfilename_->text()), toU16(txtDbfieldnum_->text()),
                   toU16(txtTemplatefilename_->text()), toU16(txtOutfilename_->text()),
-                  toU16(txtLogfilename_->text())};
+                  toU16(txtLogfilename_->text()), chosenEncoding()};
   runCommand(desktop_, [&] {
     WaitCursor busy;
     startconvert(entries, desktop_);
   });
+}
+
+std::u16string FrmSetting::chosenEncoding() const {
+  switch (cboEncoding_->currentIndex()) {
+    case kCp932Item: return std::u16string(encodingName(Encoding::Cp932));
+    case kUtf8Item: return std::u16string(encodingName(Encoding::Utf8));
+    default: return storedEncoding_;
+  }
 }
 
 void FrmSetting::cmdExtextClick() {

@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <string>
+
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,6 +31,8 @@ protected:
 
 private:
   void load();
+  // The 文字コード for a conversion: the chosen item's value, or the stored one when none is chosen.
+  std::u16string chosenEncoding() const;
   void cmdStartClick();
   void cmdExtextClick();
   void cmdEndClick();
@@ -35,6 +40,10 @@ private:
   Desktop& desktop_;
   QLineEdit* txtDbfilename_;
   QLineEdit* txtDbfieldnum_;
+  // 文字コード: code page 932 or UTF-8; no item is chosen while the settings file holds a value
+  // that is neither, which storedEncoding_ keeps so that 変換開始 can name it.
+  QComboBox* cboEncoding_;
+  std::u16string storedEncoding_;
   QLineEdit* txtTemplatefilename_;
   QLineEdit* txtOutfilename_;
   QLineEdit* txtLogfilename_;

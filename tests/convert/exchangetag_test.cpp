@@ -93,6 +93,26 @@ TEST(ExchangetagTest, Padding) {
   });
 }
 
+// A character beyond U+FFFF, which only UTF-8 files bring, is two units: a width counts it once
+// and never keeps one half of it. A byte that decoded to no character counts as one.
+TEST(ExchangetagTest, PaddingCountsAPairOfUnitsAsOneCharacter) {
+  Table fields;
+  fields[1] = u"a\U00020BB7b";               // a𠮷b: three characters in four units
+  fields[2] = {char16_t(0xDC80), u'x'};       // the byte 0x80, then x
+  fields[3] = u"\U00010080";                  // its second unit is the unit of the byte 0x80
+  expectExpansions(fields, {
+      {u"<%1*3>", u"a\U00020BB7b"},
+      {u"<%1*4>", u"0a\U00020BB7b"},
+      {u"<%1*2>", u"\U00020BB7b"},
+      {u"<%1*1>", u"b"},
+      {u"<%2*2>", {char16_t(0xDC80), u'x'}},
+      {u"<%2*3>", {u'0', char16_t(0xDC80), u'x'}},
+      {u"<%3*1>", u"\U00010080"},
+      {u"<%3*2>", u"0\U00010080"},
+      {u"<%3*0>", u""},
+  });
+}
+
 TEST(ExchangetagTest, Arithmetic) {
   expectExpansions(sampleFields(), {
       {u"<%2+3>", u"15"},

@@ -82,6 +82,26 @@ TEST_F(PagegenTest, TwoRecordRun) {
   EXPECT_EQ(filesHere(), (std::set<std::string>{"goods.csv", "page.tpl", "page001.html", "page002.html", "run.log"}));
 }
 
+// The same in UTF-8, with the files as Linux makes them: a byte-order mark on the database, which
+// the first title must not get; LF, CR LF and lone CR line ends; characters beyond U+FFFF, which
+// widths count once and never cut in half, in the pages and in their names; and bytes that are no
+// UTF-8 (code page 932's 表, trail byte "\"), carried unchanged. Pages and log end lines with LF.
+TEST_F(PagegenTest, Utf8Run) {
+  const std::filesystem::path data = dataDir() / "utf8";
+  std::filesystem::copy_file(data / "goods.csv", "goods.csv");
+  std::filesystem::copy_file(data / "page.tpl", "page.tpl");
+  TextWriter runLog(u"run.log");
+  pagegen(u"goods.csv", 3, u"page.tpl", u"<%0*3>-<%1*2>.html", ReplacementList{}, runLog, nullptr, Encoding::Utf8);
+  runLog.close();
+
+  const std::string page1 = "001-\xE5\xBC\x81\xE5\xBD\x93.html";  // 001-弁当.html
+  const std::string page2 = "002-\xE3\x82\xB9\xE8\xA1\xA8.html";  // 002-ス表.html
+  EXPECT_EQ(filesHere(), (std::set<std::string>{"goods.csv", "page.tpl", page1, page2, "run.log"}));
+  EXPECT_EQ(readFile(page1), readFile(data / "001.html"));
+  EXPECT_EQ(readFile(page2), readFile(data / "002.html"));
+  EXPECT_EQ(log(), readFile(data / "run.log"));
+}
+
 TEST_F(PagegenTest, OutputPatternWithoutTagsKeepsTheLastPage) {
   writeFile("db.csv", crlf({"A", "first", "second"}));
   writeFile("t.txt", "<%1>");

@@ -21,6 +21,7 @@
 #include "support/recording_platform.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
+#include "support/utf8.h"
 #include "text/failure.h"
 #include "text/textfile.h"
 
@@ -31,6 +32,9 @@ using test::crlf;
 using test::endProgramRequest;
 using test::fileExists;
 using test::filesIn;
+using test::kBom;
+using test::kYen8;
+using test::kYoshi8;
 using test::maskClockTimes;
 using test::messageBox;
 using test::PlatformEvent;
@@ -220,6 +224,54 @@ TEST(StartConvert, ChecksStopBeforeAnythingIsDone) {
     EXPECT_EQ(readFile("folimar.ini"), stored);
     EXPECT_EQ(filesIn(dir.path()), expectedFiles);
   }
+}
+
+// An encoding the program does not know is named and stops the run before the log is made.
+TEST(StartConvert, UnknownEncodingIsASettingsErrorNamingIt) {
+  TempDir dir;
+  writePriceList();
+  const std::string stored = crlf({kHeader, "encoding = EUC-JP"});
+  writeFile("folimar.ini", stored);
+  RecordingPlatform platform;
+  Entries entries = priceListEntries();
+  entries.encoding = u"EUC-JP";
+  startconvert(entries, platform);
+
+  EXPECT_EQ(platform.events,
+            (std::vector<PlatformEvent>{
+                warningBox(kCheckTitle, u"文字コードの設定「EUC-JP」が違います（CP932 か UTF-8 にしてください）"),
+                endProgramRequest()}));
+  EXPECT_EQ(readFile("folimar.ini"), stored);
+  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"list.csv", "tpl.html", "folimar.ini"}));
+}
+
+// Files as Linux makes them: UTF-8 with LF, a byte-order mark on each, which neither the first
+// title nor the marker may get; a database name that code page 932 cannot hold. The pages and
+// the log are UTF-8 with LF; the settings file UTF-8 with its mark and CR LF, the encoding added.
+TEST(StartConvert, Utf8RunReadsAndWritesUtf8) {
+  TempDir dir;
+  const std::string db = test::kDonnees8 + ".csv";
+  writeFile(db, kBom + "Name,Price\n" + kYoshi8 + ",120\n");
+  writeFile("tpl.html", kBom + "<h1><%1*1></h1>\n[[m]]<&2>\r\n");
+  writeFile("m.txt", kBom + "[[m]]\n" + kYen8 + "<%2+10>\n");
+  writeFile("folimar.ini", crlf({kHeader, "exfilename(1) = m.txt"}));
+  RecordingPlatform platform;
+  startconvert({u"donn\u00E9es.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"", u"utf-8"}, platform);
+
+  EXPECT_EQ(platform.events, kDone);
+  EXPECT_EQ(readFile("out01.html"), "<h1>" + kYoshi8 + "</h1>\n" + kYen8 + "130Price\n");
+  const std::string log = maskClockTimes(readFile("$$$.log"));
+  EXPECT_TRUE(log.starts_with("extextfile( 1 ) =m.txt\nextextsrc( 1 ) =[[m]]\nextextfile( 2 ) =\n")) << log;
+  EXPECT_NE(log.find("\nDB file       = " + db + "\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\nTitle( 1) = Name\nTitle( 2) = Price\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\nField( 1) = " + kYoshi8 + "\n"), std::string::npos) << log;
+  EXPECT_TRUE(log.ends_with("\nStart time = hh:mm:ss\nEnd   time = hh:mm:ss\n")) << log;
+  EXPECT_EQ(log.find('\r'), std::string::npos) << log;
+  EXPECT_EQ(readFile("folimar.ini"),
+            kBom + crlf({kHeader, "exfilename(1) = m.txt", "dbfilename = " + db, "dbfieldnum =  2 ",
+                         "temfilename = tpl.html", "outfilename = out<%0*2>.html", "logfilename = $$$.log",
+                         "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = ",
+                         "encoding = UTF-8"}));
 }
 
 // Only the number at the front of the count text counts, and the number is what is saved.

@@ -1,6 +1,6 @@
-// What a text comes to, by exchangetag and by a plan of it: the code page 932 bytes, or
-// "failure: " and the message, so that one comparison covers bytes and failures alike. Field tags
-// unless another opener and closer are given.
+// What a text comes to, by exchangetag and by a plan of it: the bytes in the encoding (code page
+// 932 unless another is given), or "failure: " and the message, so that one comparison covers
+// bytes and failures alike. Field tags unless another opener and closer are given.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,16 +10,16 @@
 
 #include "convert/exchangetag.h"
 #include "convert/tagsyntax.h"
-#include "text/codepage.h"
+#include "text/encoding.h"
 #include "text/failure.h"
 
 namespace folimar::test {
 
 inline std::string expandedOutcome(std::u16string_view text, const Table& table,
                                    std::u16string_view opener = tags::kFieldOpener,
-                                   std::u16string_view closer = tags::TAGOUT) {
+                                   std::u16string_view closer = tags::TAGOUT, Encoding encoding = Encoding::Cp932) {
   try {
-    return codepage::encode(exchangetag(text, opener, closer, table));
+    return encode(encoding, exchangetag(text, opener, closer, table));
   } catch (const Failure& failure) {
     return std::string("failure: ") + failure.what();
   }
@@ -28,12 +28,12 @@ inline std::string expandedOutcome(std::u16string_view text, const Table& table,
 // By the table as it is, or by its values encoded once, as pages take them.
 inline std::string plannedOutcome(std::u16string_view text, const Table& table, bool encodedTable,
                                   std::u16string_view opener = tags::kFieldOpener,
-                                  std::u16string_view closer = tags::TAGOUT) {
+                                  std::u16string_view closer = tags::TAGOUT, Encoding encoding = Encoding::Cp932) {
   std::string out = "kept";
   try {
-    TagPlan plan(text, opener, closer);
+    TagPlan plan(text, opener, closer, encoding);
     if (encodedTable) {
-      EncodedTable values(table);
+      EncodedTable values(table, encoding);
       plan.appendEncoded(values, out);
     } else {
       plan.appendEncoded(table, out);

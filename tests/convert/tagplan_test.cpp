@@ -38,6 +38,7 @@ Table sampleFields() {
   fields[11] = u"<%11>";          // expands to itself for ever
   fields[12] = {kEscaped80, u'z'};
   fields[13] = u"\u8868";  // 表
+  fields[14] = u"a\U00020BB7b";  // a𠮷b: three characters in four units
   return fields;
 }
 
@@ -75,13 +76,19 @@ TEST(TagPlan, GivesTheBytesAndFailuresOfExchangetag) {
       u"<%1*1e12>",       // too wide
       u"<%11>",           // expands for ever
       u"<%1>" + std::u16string(1, kPairHigh) + u"<%10>",  // a piece of the text ends in half a pair
+      u"<%7*1>|<%7*2>",   // widths count a pair once
+      u"<%14*2>|<%14*3>|<%14*5>",
+      u"<%12*1>",
+      u"\u8868<%14>\U0001F600",
   };
   Table fields = sampleFields();
-  for (const std::u16string& text : cases) {
-    SCOPED_TRACE(codepage::toUtf8(text));
-    std::string want = test::expandedOutcome(text, fields);
-    EXPECT_EQ(test::plannedOutcome(text, fields, false), want);
-    EXPECT_EQ(test::plannedOutcome(text, fields, true), want);
+  for (Encoding encoding : {Encoding::Cp932, Encoding::Utf8}) {
+    for (const std::u16string& text : cases) {
+      SCOPED_TRACE(codepage::toUtf8(text) + (encoding == Encoding::Utf8 ? " in UTF-8" : " in code page 932"));
+      std::string want = test::expandedOutcome(text, fields, kFieldOpener, TAGOUT, encoding);
+      EXPECT_EQ(test::plannedOutcome(text, fields, false, kFieldOpener, TAGOUT, encoding), want);
+      EXPECT_EQ(test::plannedOutcome(text, fields, true, kFieldOpener, TAGOUT, encoding), want);
+    }
   }
 }
 

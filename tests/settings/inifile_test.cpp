@@ -14,6 +14,7 @@
 #include "settings/keys.h"
 #include "support/folders.h"
 #include "support/tempdir.h"
+#include "support/utf8.h"
 #include "text/codepage.h"
 #include "text/failure.h"
 #include "text/number.h"
@@ -27,6 +28,10 @@ namespace {
 using test::crlf;
 using test::dataDir;
 using test::fileExists;
+using test::kBom;
+using test::kDonnees8;
+using test::kYen8;
+using test::kYoshi8;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
@@ -40,6 +45,10 @@ constexpr char kSourceName[] = "\x83\x5C\x81\x5B\x83\x58.txt";
 
 const std::string kHeader = "'===== FOLIMAR Initial file =====";
 
+// ソ表 in code page 932 and in UTF-8.
+const std::string kSoHyo = "\x83\x5C\x95\x5C";
+const std::string kSoHyo8 = "\xE3\x82\xBD\xE8\xA1\xA8";
+
 // One line per value, so a failed comparison shows which value differs.
 std::string describe(const Settings& s) {
   std::string out = "dbfilename=" + codepage::toUtf8(s.dbfilename) + "\n";
@@ -49,6 +58,7 @@ std::string describe(const Settings& s) {
   out += "logfilename=" + codepage::toUtf8(s.logfilename) + "\n";
   for (int k = 1; k <= keys::EXTEXTMAX; ++k)
     out += "exfilename(" + std::to_string(k) + ")=" + codepage::toUtf8(s.extextfile[k]) + "\n";
+  out += "encoding=" + codepage::toUtf8(s.encoding) + "\n";
   return out;
 }
 
@@ -142,6 +152,37 @@ TEST(ReadIni, LineRules) {
     writeFile("folimar.ini", c.file);
     EXPECT_EQ(describe(readBack()), describe(c.expected));
     EXPECT_EQ(readFile("folimar.ini"), c.file);
+  }
+}
+
+// The mark alone decides: with it the file is UTF-8 (LF line ends and all), whatever its entry
+// says; without it, code page 932, even where its bytes would be valid UTF-8.
+TEST(ReadIni, ByteOrderMarkAloneDecidesHowTheFileIsRead) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u16string dbfilename;
+    std::u16string encoding;
+  };
+  const Case cases[] = {
+      {"Utf8", kBom + crlf({"dbfilename = " + kDonnees8 + ".csv", "encoding = UTF-8"}), u"donn\u00E9es.csv",
+       u"UTF-8"},
+      // Saved so by an editor: the first line is an entry, not a key with the mark in front.
+      {"Utf8FirstLineAnEntry", kBom + "dbfilename = " + kSoHyo8 + ".csv\n", u"\u30BD\u8868.csv", u""},
+      {"Utf8WhateverTheEntrySays", kBom + "encoding = CP932\ndbfilename = " + kYoshi8 + "\n", u"\U00020BB7",
+       u"CP932"},
+      {"Cp932WithoutTheMark", crlf({"dbfilename = " + kSoHyo + ".csv", "encoding = utf-8"}), u"\u30BD\u8868.csv",
+       u"utf-8"},
+      // é in UTF-8 is two half-width katakana in code page 932: without the mark, that is what it is.
+      {"Utf8BytesWithoutTheMark", crlf({"dbfilename = " + kDonnees8}), codepage::decode(kDonnees8), u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile("folimar.ini", c.bytes);
+    Settings s = readBack();
+    EXPECT_EQ(codepage::toUtf8(s.dbfilename), codepage::toUtf8(c.dbfilename));
+    EXPECT_EQ(s.encoding, c.encoding);
   }
 }
 
@@ -292,6 +333,68 @@ TEST(WriteIni, Rewrites) {
     EXPECT_EQ(readFile("folimar.ini"), after);
     EXPECT_FALSE(fileExists("$$$.ini"));
   }
+}
+
+// The 文字コード entry is written only where the file has it, or when it is not code page 932, so
+// that a code page 932 run leaves every older settings file as it was. The file is UTF-8 with a
+// byte-order mark and CR LF when the entry says UTF-8, code page 932 otherwise.
+TEST(WriteIni, EncodingEntry) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::u16string encoding;
+    std::string after;
+  };
+  const std::string rest = crlf({"dbfieldnum = ", "temfilename = ", "outfilename = ", "logfilename = ",
+                                 "exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ",
+                                 "exfilename(5) = "});
+  const Case cases[] = {
+      {"Cp932WithoutTheKeyAddsNone", crlf({"dbfilename = a"}), u"CP932", crlf({"dbfilename = " + kSoHyo}) + rest},
+      {"NoneStoredAddsNone", crlf({"dbfilename = a"}), u"", crlf({"dbfilename = " + kSoHyo}) + rest},
+      {"Cp932WhereTheKeyStands", crlf({"encoding = UTF-8", "dbfilename = a"}), u"CP932",
+       crlf({"encoding = CP932", "dbfilename = " + kSoHyo}) + rest},
+      {"Utf8Appended", crlf({"dbfilename = a"}), u"UTF-8",
+       kBom + crlf({"dbfilename = " + kSoHyo8}) + rest + crlf({"encoding = UTF-8"})},
+      {"Utf8WhereTheKeyStands", crlf({"; mine", "encoding = CP932", "dbfilename = a"}), u"UTF-8",
+       kBom + crlf({"; mine", "encoding = UTF-8", "dbfilename = " + kSoHyo8}) + rest},
+      // From a UTF-8 file back to code page 932: the mark goes, the text is converted.
+      {"Utf8FileBackToCp932", kBom + crlf({"; " + kSoHyo8, "encoding = UTF-8"}), u"CP932",
+       crlf({"; " + kSoHyo, "encoding = CP932", "dbfilename = " + kSoHyo}) + rest},
+      // The replacement-text window writes back what it read, a value the program does not know
+      // included, so that the next conversion can name it.
+      {"UnknownValueKept", crlf({"encoding = EUC-JP"}), u"EUC-JP",
+       crlf({"encoding = EUC-JP", "dbfilename = " + kSoHyo}) + rest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile("folimar.ini", c.before);
+    writeini(kIni, Settings{.dbfilename = u"\u30BD\u8868", .encoding = c.encoding});
+    EXPECT_EQ(readFile("folimar.ini"), c.after);
+  }
+}
+
+// Stored in UTF-8, names that code page 932 cannot hold come back as they were.
+TEST(WriteIni, Utf8FileKeepsNamesCodePage932CannotHold) {
+  TempDir dir;
+  writeFile("folimar.ini", crlf({kHeader}));
+  Settings values{.dbfilename = u"donn\u00E9es.csv",
+                  .dbfieldnum = 2,
+                  .temfilename_set = u"\U00020BB7<%1>.html",
+                  .outfilename_set = u"p<%0>.html",
+                  .logfilename = u"run.log",
+                  .extextfile = {u"", u"\u00A5.txt", u"", u"", u"", u""},
+                  .encoding = u"UTF-8"};
+  EXPECT_NE(unstorableValue(u"データベースファイル名", values.dbfilename), u"");
+  EXPECT_EQ(unstorableValue(u"データベースファイル名", values.dbfilename, Encoding::Utf8), u"");
+  writeini(kIni, values);
+
+  EXPECT_EQ(readFile("folimar.ini"),
+            kBom + crlf({kHeader, "dbfilename = " + kDonnees8 + ".csv", "dbfieldnum =  2 ",
+                         "temfilename = " + kYoshi8 + "<%1>.html", "outfilename = p<%0>.html", "logfilename = run.log",
+                         "exfilename(1) = " + kYen8 + ".txt", "exfilename(2) = ", "exfilename(3) = ",
+                         "exfilename(4) = ", "exfilename(5) = ", "encoding = UTF-8"}));
+  EXPECT_EQ(describe(readBack()), describe(values));
 }
 
 TEST(WriteIni, LastLineWithoutLineEndGetsOne) {

@@ -22,14 +22,15 @@ std::string maskClockTimes(const std::string& log, const std::string& mask) {
   out.reserve(log.size());
   std::size_t start = 0;
   while (start < log.size()) {
-    std::size_t end = log.find("\r\n", start);
-    end = end == std::string::npos ? log.size() : end + 2;
+    std::size_t end = log.find('\n', start);
+    end = end == std::string::npos ? log.size() : end + 1;
     std::string_view line(log.data() + start, end - start);
+    std::string_view ending = line.ends_with("\r\n") ? "\r\n" : line.ends_with('\n') ? "\n" : "";
     bool masked = false;
     for (std::string_view label : kLabels) {
-      if (line.size() == label.size() + 10 && line.starts_with(label) && line.ends_with("\r\n") &&
+      if (!ending.empty() && line.size() == label.size() + 8 + ending.size() && line.starts_with(label) &&
           isClockTime(line.substr(label.size(), 8))) {
-        out.append(label).append(mask).append("\r\n");
+        out.append(label).append(mask).append(ending);
         masked = true;
       }
     }

@@ -8,6 +8,7 @@
 #include "support/cp932.h"
 #include "support/failuremessage.h"
 #include "support/tempdir.h"
+#include "support/utf8.h"
 #include "text/codepage.h"
 #include "text/failure.h"
 #include "text/textfile.h"
@@ -17,16 +18,19 @@ namespace {
 
 using test::failureMessage;
 using test::kSo;
+using test::kBom;
 using test::kHyo;
 using test::kMi;
+using test::kYen8;
+using test::kYoshi8;
 using test::TempDir;
 using test::writeFile;
 
 // Every item of a database file, read until the end-of-file test is true.
-std::vector<std::u16string> allItems(const std::string& bytes) {
+std::vector<std::u16string> allItems(const std::string& bytes, Encoding encoding = Encoding::Cp932) {
   TempDir dir;
   writeFile("db.csv", bytes);
-  TextReader file(u"db.csv");
+  TextReader file(u"db.csv", encoding);
   std::vector<std::u16string> items;
   while (!file.eof()) items.push_back(csvitem(file));
   return items;
@@ -94,6 +98,22 @@ TEST(CsvitemTest, InvalidBytesAreKept) {
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(codepage::encode(items[0]), invalid);
   EXPECT_EQ(codepage::encode(items[1]), "\x83");
+}
+
+// The byte-order mark of a "CSV UTF-8" export is no part of the first title, quoted or not; read as
+// code page 932 it would be.
+TEST(CsvitemTest, Utf8ByteOrderMarkIsNoPartOfTheFirstItem) {
+  const std::pair<std::string, std::vector<std::u16string>> cases[] = {
+      {kBom + "Name,Price\r\napple,120\n", {u"Name", u"Price", u"apple", u"120"}},
+      {kBom + "\"Name, full\",x\n", {u"Name, full", u"x"}},
+      {kBom + " a,b", {u"a", u"b"}},
+      {kBom + kYoshi8 + "," + kYen8 + "\n", {u"\U00020BB7", u"\u00A5"}},
+  };
+  for (const auto& [bytes, items] : cases) {
+    SCOPED_TRACE(bytes);
+    EXPECT_EQ(allItems(bytes, Encoding::Utf8), items);
+  }
+  EXPECT_EQ(codepage::encode(allItems(kBom + "Name,Price\r\n").front()), kBom + "Name");
 }
 
 TEST(CsvitemTest, EndOfFileRightAfterTheLastItem) {

@@ -10,6 +10,7 @@
 #include "support/cp932.h"
 #include "support/failuremessage.h"
 #include "support/tempdir.h"
+#include "support/utf8.h"
 #include "text/codepage.h"
 #include "text/failure.h"
 #include "text/textops.h"
@@ -19,7 +20,10 @@ namespace {
 
 using test::failureMessage;
 using test::kSo;
+using test::kBom;
 using test::kHyo;
+using test::kYen8;
+using test::kYoshi8;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
@@ -31,10 +35,10 @@ const std::string kCutLead = "\x83";  // a lead byte with nothing to trail it
 // The reader's buffer size: lines that cross it must come out whole.
 constexpr std::size_t kBuffer = 1 << 16;
 
-std::vector<std::u16string> readAllLines(const std::string& bytes) {
+std::vector<std::u16string> readAllLines(const std::string& bytes, Encoding encoding = Encoding::Cp932) {
   TempDir dir;
   writeFile("in.txt", bytes);
-  TextReader reader(u"in.txt");
+  TextReader reader(u"in.txt", encoding);
   std::vector<std::u16string> lines;
   while (!reader.eof()) lines.push_back(reader.readLine());
   return lines;
@@ -67,6 +71,51 @@ TEST(TextReaderTest, LinesEndAtCrOrCrLf) {
   }
 }
 
+// In UTF-8 a lone LF ends a line as well, and a byte-order mark at the very start is no part of
+// the first line; anywhere else it is the character U+FEFF.
+TEST(TextReaderTest, Utf8LinesEndAtCrLfCrOrLf) {
+  const LineCase cases[] = {
+      {"", {}},
+      {"a\nb\n", {u"a", u"b"}},
+      {"a\r\nb\r\n", {u"a", u"b"}},
+      {"a\rb", {u"a", u"b"}},
+      {"a\n\r\nb\r\rc", {u"a", u"", u"b", u"", u"c"}},
+      {"a\n\nb", {u"a", u"", u"b"}},
+      {"\n", {u""}},
+      {kBom + "Name,Price\n", {u"Name,Price"}},
+      {kBom + "\r\nx", {u"", u"x"}},
+      {kBom, {}},
+      {kBom + kBom + "x", {u"\uFEFFx"}},
+      {"x\n" + kBom + "y", {u"x", u"\uFEFFy"}},
+      {kYoshi8 + "\n" + kYen8, {u"\U00020BB7", u"\u00A5"}},
+      // Code page 932 bytes are no UTF-8: carried as escaped bytes, their trail bytes as "\".
+      {kSo + "\n" + kHyo, {{char16_t(codepage::kByteEscape + 0x83), u'\\'}, {char16_t(codepage::kByteEscape + 0x95), u'\\'}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(readAllLines(c.bytes, Encoding::Utf8), c.lines);
+  }
+}
+
+// In code page 932 the mark is left in the text, for the caller to refuse.
+TEST(TextReaderTest, TellsOfAByteOrderMarkInEitherEncoding) {
+  TempDir dir;
+  const std::pair<std::string, bool> cases[] = {
+      {kBom + "x\r\n", true}, {kBom, true}, {"\xEF\xBB", false}, {"x" + kBom, false}, {"", false},
+  };
+  for (const auto& [bytes, marked] : cases) {
+    SCOPED_TRACE(bytes);
+    writeFile("in.txt", bytes);
+    for (Encoding encoding : {Encoding::Cp932, Encoding::Utf8}) {
+      TextReader reader(u"in.txt", encoding);
+      EXPECT_EQ(reader.startsWithByteOrderMark(), marked);
+    }
+  }
+  writeFile("in.txt", kBom + "x\r\n");
+  TextReader reader(u"in.txt");
+  EXPECT_EQ(reader.readLine(), codepage::decode(kBom + "x"));
+}
+
 TEST(TextReaderTest, LinesCrossTheBufferEdge) {
   // CR as the last byte of one buffer and LF as the first of the next is one line end.
   std::string longLine(kBuffer - 1, 'x');
@@ -80,6 +129,11 @@ TEST(TextReaderTest, LinesCrossTheBufferEdge) {
   std::string huge(3 * kBuffer + 17, 'z');
   EXPECT_EQ(readAllLines("a\r\n" + huge + "\r\nb\r\n"),
             (std::vector<std::u16string>{u"a", ascii(huge), u"b"}));
+
+  // In UTF-8, the same, and a four-byte character split between two buffers.
+  EXPECT_EQ(readAllLines(longLine + "\r\nb", Encoding::Utf8), (std::vector<std::u16string>{ascii(longLine), u"b"}));
+  EXPECT_EQ(readAllLines(kBom + std::string(kBuffer - 5, 'y') + kYoshi8 + "\n", Encoding::Utf8),
+            (std::vector<std::u16string>{ascii(std::string(kBuffer - 5, 'y')) + u"\U00020BB7"}));
 }
 
 TEST(TextReaderTest, ReadingPastTheEndFails) {
@@ -161,6 +215,27 @@ TEST(TextWriterTest, PrintItems) {
             "ab\r\n");
   EXPECT_EQ(written([](TextWriter& w) { w.line(u"\u30BD\u8868\u30DF"); }), kSo + kHyo + "\x83\x7E\r\n");
   EXPECT_EQ(written([](TextWriter&) {}), "");
+}
+
+TEST(TextWriterTest, Utf8StatementsEndWithLf) {
+  auto utf8 = [](const std::function<void(TextWriter&)>& statements) {
+    return written([&](TextWriter& w) {
+      w.setEncoding(Encoding::Utf8);
+      statements(w);
+    });
+  };
+  EXPECT_EQ(utf8([](TextWriter& w) { w.text(u"a = ").number(3).endLine(); }), "a =  3 \n");
+  EXPECT_EQ(utf8([](TextWriter& w) { w.line(u"\U00020BB7\u00A5"); }), kYoshi8 + kYen8 + "\n");
+  // Escaped bytes go out as the bytes they were.
+  EXPECT_EQ(utf8([](TextWriter& w) { w.line(codepage::decode(kSo + "\x80")); }),
+            codepage::toUtf8(codepage::decode(kSo)) + "\x80\n");
+  EXPECT_EQ(utf8([](TextWriter& w) { w.line(u"\uF000"); }), "\xEF\x80\x80\n");
+  // CR LF again, as the settings file is written.
+  EXPECT_EQ(utf8([](TextWriter& w) {
+              w.setLineEnd("\r\n");
+              w.line(u"\u00E9");
+            }),
+            "\xC3\xA9\r\n");
 }
 
 TEST(TextWriterTest, EmptiesAnExistingFile) {

@@ -72,6 +72,35 @@ TEST(RightTest, TakesTheLastCharacters) {
   EXPECT_EQ(right(u"\u30BD\u8868\u30DF", 2), u"\u8868\u30DF");
 }
 
+// A pair of units (a character beyond U+FFFF) is one character; a lone unit, such as a byte that
+// decoded to nothing (0xDC80 for 0x80), is one as well.
+TEST(CharactersTest, APairOfUnitsIsOneCharacter) {
+  struct Case {
+    std::u16string text;
+    std::size_t count;
+    std::u16string lastTwo;
+  };
+  const Case cases[] = {
+      {u"", 0, u""},
+      {u"abc", 3, u"bc"},
+      {u"\u30BD\u8868\u30DF", 3, u"\u8868\u30DF"},
+      {u"a\U00020BB7b", 3, u"\U00020BB7b"},
+      {u"\U00020BB7\U0001F600", 2, u"\U00020BB7\U0001F600"},
+      {u"ab\U0001F600", 3, u"b\U0001F600"},
+      {u"\U0001F600\U0001F600\U0001F600", 3, u"\U0001F600\U0001F600"},
+      {{u'a', char16_t(0xDC80), u'b'}, 3, {char16_t(0xDC80), u'b'}},
+      {u"\U00010080x", 2, u"\U00010080x"},  // its low unit is 0xDC80
+      {{char16_t(0xD83D), u'a', u'b'}, 3, u"ab"},  // a high unit alone
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(codepage::toUtf8(c.text));
+    EXPECT_EQ(characterCount(c.text), c.count);
+    EXPECT_EQ(lastCharacters(c.text, 2), c.lastTwo);
+  }
+  EXPECT_EQ(lastCharacters(u"a\U00020BB7b", 0), u"");
+  EXPECT_EQ(lastCharacters(u"a\U00020BB7b", 10), u"a\U00020BB7b");
+}
+
 TEST(CurrentTimeTest, IsHoursMinutesSeconds) {
   std::string time = codepage::toUtf8(currentTime());
   EXPECT_TRUE(test::isClockTime(time)) << time;

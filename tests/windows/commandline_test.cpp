@@ -81,6 +81,37 @@ TEST(CommandLineTest, SaveIsAskedForExplicitly) {
   }
 }
 
+// --encoding takes the 文字コード as typed; the conversion reads it in either case and names a
+// value it does not know as a settings error.
+TEST(CommandLineTest, EncodingOptionReplacesTheStoredEncoding) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::u16string encoding;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {{"--convert"}, u"UTF-8", ""},
+      {{"--convert", "--encoding", "cp932"}, u"cp932", ""},
+      {{"--convert", "--encoding=UTF-8"}, u"UTF-8", ""},
+      {{"--encoding", "utf-8", "--convert", "--encoding", "CP932"}, u"CP932", ""},
+      {{"--convert", "--encoding", "latin1"}, u"latin1", ""},
+      {{"--encoding", "utf-8"}, u"UTF-8", "--encoding は --convert と一緒に使ってください"},
+      {{"--convert", "--encoding"}, u"UTF-8", "--encoding の後に値がありません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    CommandLine command = parseCommandLine(c.arguments);
+    EXPECT_EQ(command.action, c.refusal.empty() ? Action::Convert : Action::Refuse);
+    EXPECT_EQ(codepage::toUtf8(command.refusal), c.refusal);
+    Entries entries = kStored;
+    entries.encoding = u"UTF-8";
+    windows::replaceEntries(command, entries);
+    EXPECT_EQ(entries.encoding, c.encoding);
+    EXPECT_EQ(fieldsOf(entries), fieldsOf(kStored));
+  }
+  EXPECT_NE(windows::helpText().find("--encoding cp932|utf-8"), std::string::npos) << windows::helpText();
+}
+
 TEST(CommandLineTest, RefusalsNameWhatIsWrong) {
   struct Case {
     std::vector<std::string> arguments;

@@ -129,6 +129,22 @@ TEST_F(FrmExtextTest, OkWaitsForAConversionRunningInTheFolder) {
   EXPECT_FALSE(test::fileExists("$$$.ini"));
 }
 
+// A settings file of UTF-8 runs holds any name, and stays UTF-8 with its mark when Ok rewrites it.
+TEST_F(FrmExtextTest, OkKeepsAUtf8SettingsFileUtf8) {
+  const std::string kBom = "\xEF\xBB\xBF";
+  const std::string ichiran8 = "\xE4\xB8\x80\xE8\xA6\xA7";  // 一覧
+  writeFile("folimar.ini", kBom + crlf({"dbfilename = " + ichiran8 + ".csv", "encoding = UTF-8"}));
+  open();
+  test::typeInto(slotBox(2), u"donn\u00e9es.txt"_s);
+  pressOk();
+
+  EXPECT_TRUE(desktop.platform.events.empty());
+  EXPECT_EQ(readFile("folimar.ini"),
+            kBom + crlf({"dbfilename = " + ichiran8 + ".csv", "encoding = UTF-8", "dbfieldnum = ", "temfilename = ",
+                         "outfilename = ", "logfilename = ", "exfilename(1) = ", "exfilename(2) = donn\xC3\xA9" "es.txt",
+                         "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
+}
+
 TEST_F(FrmExtextTest, OkWritesNamesAndKeepsEveryOtherLine) {
   writeFile("folimar.ini", crlf({"'===== FOLIMAR Initial file =====", "; " + kHyo + " note", "", "color = blue",
                                  "dbfilename = " + kIchiran + ".csv", "dbfieldnum = 3", "temfilename = t<%1>.html",

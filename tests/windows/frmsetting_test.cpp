@@ -1,6 +1,7 @@
 #include "windows/frmsetting.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "recording_desktop.h"
 #include "support/cp932.h"
 #include "support/tempdir.h"
+#include "support/utf8.h"
 #include "window_helpers.h"
 #include "windows/frmextext.h"
 
@@ -56,6 +58,7 @@ protected:
     return *window;
   }
   QLineEdit* box(const QString& name) { return control<QLineEdit>(*window, name); }
+  QComboBox* list(const QString& name) { return control<QComboBox>(*window, name); }
   QPushButton* button(const QString& name) { return control<QPushButton>(*window, name); }
   QStringList boxTexts() {
     QStringList texts;
@@ -252,8 +255,9 @@ TEST_F(FrmSettingTest, TabVisitsBoxesThenStartEndAndExtext) {
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtDbfilename");
 
-  EXPECT_EQ(test::tabVisits(8), QStringList({"txtDbfieldnum", "txtTemplatefilename", "txtOutfilename", "txtLogfilename",
-                                              "cmdStart", "cmdEnd", "cmdExtext", "txtDbfilename"}));
+  // The encoding list follows the count box it sits beside.
+  EXPECT_EQ(test::tabVisits(9), QStringList({"txtDbfieldnum", "cboEncoding", "txtTemplatefilename", "txtOutfilename",
+                                              "txtLogfilename", "cmdStart", "cmdEnd", "cmdExtext", "txtDbfilename"}));
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "cmdExtext");
@@ -262,8 +266,8 @@ TEST_F(FrmSettingTest, TabVisitsBoxesThenStartEndAndExtext) {
 TEST_F(FrmSettingTest, EnterAnywherePressesStart) {
   open();
   ASSERT_TRUE(test::showActive(*window));
-  const QStringList controls = {"txtDbfilename", "txtDbfieldnum", "txtTemplatefilename", "txtOutfilename",
-                                "txtLogfilename", "cmdStart", "cmdEnd", "cmdExtext"};
+  const QStringList controls = {"txtDbfilename", "txtDbfieldnum", "cboEncoding", "txtTemplatefilename",
+                                "txtOutfilename", "txtLogfilename", "cmdStart", "cmdEnd", "cmdExtext"};
   for (const QString& name : controls) {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
       SCOPED_TRACE(name.toStdString() + (key == Qt::Key_Return ? " Return" : " Enter"));
@@ -307,6 +311,9 @@ TEST_F(FrmSettingTest, ControlsSitWhereTheLayoutPutsThem) {
           {"txtDbfilename", Kind::TextBox, {}, 120, 480, 4575, 270},
           {"Label5", Kind::Label, u"データベースファイルの項目数（最大100）"_s, 120, 960, 3615, 255},
           {"txtDbfieldnum", Kind::TextBox, {}, 120, 1200, 615, 270},
+          // In the room to the right of the count box, on its row.
+          {"Label7", Kind::Label, u"文字コード"_s, 1200, 1200, 1095, 270},
+          {"cboEncoding", Kind::DropDown, u"シフトJIS (CP932)\nUTF-8"_s, 2400, 1200, 2295, 270},
           {"Label2", Kind::Label, u"テンプレートファイル名（HTML、制御タグ使用可能）"_s, 120, 1680, 3855, 255},
           {"txtTemplatefilename", Kind::TextBox, {}, 120, 1920, 4575, 270},
           {"Label3", Kind::Label, u"出力ファイル名（HTML、制御タグ使用可能）"_s, 120, 2400, 3495, 255},
@@ -321,6 +328,63 @@ TEST_F(FrmSettingTest, ControlsSitWhereTheLayoutPutsThem) {
       });
   EXPECT_FALSE(control<QLabel>(*window, "Label6")->text().isEmpty());
   EXPECT_TRUE(button("cmdStart")->isDefault());
+}
+
+// The list shows the stored 文字コード; a value it does not know leaves it without a choice, and
+// 変換開始 then names that value.
+TEST_F(FrmSettingTest, EncodingListShowsTheStoredEncoding) {
+  const std::pair<std::string, int> cases[] = {
+      {"; no encoding line", 0}, {"encoding = CP932", 0}, {"encoding = ", 0},
+      {"encoding = UTF-8", 1},   {"encoding = utf-8", 1}, {"encoding = EUC-JP", -1},
+  };
+  for (const auto& [line, index] : cases) {
+    SCOPED_TRACE(line);
+    writeFile("folimar.ini", crlf({line}));
+    open();
+    EXPECT_EQ(list("cboEncoding")->currentIndex(), index);
+  }
+
+  writeFile("folimar.ini", settingsFile("list.csv", " 1 ", "tpl.html", "page.html", "") + crlf({"encoding = EUC-JP"}));
+  const std::string stored = readFile("folimar.ini");
+  open();
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+  EXPECT_EQ(desktop.platform.events,
+            std::vector<test::PlatformEvent>(
+                {test::warningBox(u"設定エラー", u"文字コードの設定「EUC-JP」が違います（CP932 か UTF-8 にしてください）"),
+                 test::endProgramRequest()}));
+  EXPECT_EQ(readFile("folimar.ini"), stored);
+}
+
+// 変換開始 saves the chosen 文字コード with the other entries: UTF-8 makes the settings file
+// UTF-8, so that a name code page 932 cannot hold comes back into its box at the next start.
+TEST_F(FrmSettingTest, ChosenEncodingIsSavedWithTheEntries) {
+  writeFile("folimar.ini", settingsFile("old.csv", " 1 ", "tpl.html", "page.html", ""));
+  writeFile(test::kDonnees8 + ".csv", "Name\napple\n");
+  writeFile("tpl.html", "<p><%1></p>\n");
+  open();
+  EXPECT_EQ(list("cboEncoding")->currentText(), u"シフトJIS (CP932)"_s);
+  test::typeInto(box("txtDbfilename"), u"donn\u00E9es.csv"_s);
+  list("cboEncoding")->setFocus();
+  QTest::keyClick(list("cboEncoding"), Qt::Key_Down);
+  ASSERT_EQ(list("cboEncoding")->currentText(), "UTF-8");
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+
+  EXPECT_EQ(desktop.platform.events,
+            std::vector<test::PlatformEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
+  EXPECT_EQ(readFile("page.html"), "<p>apple</p>\n");
+  EXPECT_EQ(readFile("folimar.ini"), test::kBom + settingsFile(test::kDonnees8 + ".csv", " 1 ", "tpl.html", "page.html",
+                                                               "$$$.log") + crlf({"encoding = UTF-8"}));
+  open();
+  EXPECT_EQ(box("txtDbfilename")->text(), u"donn\u00E9es.csv"_s);
+  EXPECT_EQ(list("cboEncoding")->currentText(), "UTF-8");
+
+  // Back to code page 932: the entry stays where it stands, and the file is code page 932 again.
+  writeFile("list.csv", crlf({"Name", "apple"}));
+  test::typeInto(box("txtDbfilename"), "list.csv");
+  QTest::keyClick(list("cboEncoding"), Qt::Key_Up);
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+  EXPECT_EQ(readFile("folimar.ini"),
+            settingsFile("list.csv", " 1 ", "tpl.html", "page.html", "$$$.log") + crlf({"encoding = CP932"}));
 }
 
 TEST_F(FrmSettingTest, WindowIsFixedWithCloseBoxOnly) {

@@ -1,4 +1,5 @@
-// The sample kit in examples/ converts to exactly the pages, log and settings file kept beside it.
+// The sample kits in examples/ convert to exactly the pages, log and settings file kept beside them.
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -30,6 +31,22 @@ TEST(SampleKitTest, ConvertsToTheExpectedFiles) {
             std::vector<test::PlatformEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
   EXPECT_TRUE(desktop.errors.empty());
   test::expectSampleKitConverted();
+}
+
+// The kit as a Linux user has it: the list shows its UTF-8, and the pages and log come out in UTF-8.
+TEST(SampleKitTest, Utf8KitConvertsToTheExpectedFiles) {
+  test::TempDir dir;
+  test::copySampleKit(test::SampleKit::Utf8);
+  test::RecordingDesktop desktop;
+  windows::FrmSetting window(desktop);
+  EXPECT_EQ(test::control<QComboBox>(window, "cboEncoding")->currentText(), "UTF-8");
+
+  QTest::mouseClick(test::control<QPushButton>(window, "cmdStart"), Qt::LeftButton);
+
+  EXPECT_EQ(desktop.platform.events,
+            std::vector<test::PlatformEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
+  EXPECT_TRUE(desktop.errors.empty());
+  test::expectSampleKitConverted(test::SampleKit::Utf8);
 }
 
 }  // namespace

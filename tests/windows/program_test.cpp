@@ -37,6 +37,66 @@ TEST(ProgramTest, ConvertsTheSampleKitWithoutADisplay) {
   test::expectSampleKitConverted();
 }
 
+// A "CSV UTF-8" export as Linux makes it converts with no preparation, its log readable with cat.
+TEST(ProgramTest, ConvertsTheUtf8SampleKit) {
+  test::TempDir dir;
+  test::copySampleKit(test::SampleKit::Utf8);
+
+  ChildResult result = run({"--convert"});
+
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, kDone);
+  EXPECT_EQ(result.err, "");
+  test::expectSampleKitConverted(test::SampleKit::Utf8);
+}
+
+// --encoding chooses for this run, and --save stores it: without the entry in the file, the UTF-8
+// kit converts as with it, and the file gets it back where a UTF-8 run appends it.
+TEST(ProgramTest, EncodingOptionChoosesAndIsSaved) {
+  test::TempDir dir;
+  test::copySampleKit(test::SampleKit::Utf8);
+  std::string ini = readFile("folimar.ini");
+  ini.erase(ini.find("encoding = UTF-8\r\n"));
+  test::writeFile("folimar.ini", ini);
+
+  ChildResult result = run({"--convert", "--encoding", "Utf-8", "--save"});
+
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  test::expectSampleKitConverted(test::SampleKit::Utf8);
+}
+
+// Code page 932 chosen for UTF-8 files: a byte-order mark fails the run before anything is
+// written; a database without one, whose first line is UTF-8, is warned about and converted.
+TEST(ProgramTest, Utf8FilesReadAsCodePage932AreRefusedOrWarnedAbout) {
+  {
+    test::TempDir dir;
+    test::copySampleKit(test::SampleKit::Utf8);
+    const std::string ini = readFile("folimar.ini");
+    ChildResult result = run({"--convert", "--encoding", "cp932"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("データベース「products.csv」 は UTF-8 の BOM"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("--encoding utf-8"), std::string::npos) << result.err;
+    EXPECT_FALSE(test::fileExists("page001.html"));
+    EXPECT_FALSE(test::fileExists("convert.log"));
+    EXPECT_EQ(readFile("folimar.ini"), ini);
+  }
+  {
+    test::TempDir dir;
+    test::copySampleKit();
+    const std::string utf8 = readFile(std::string(FOLIMAR_EXAMPLES_DIR "/kit-utf8/products.csv"));
+    test::writeFile("products.csv", utf8.substr(3));  // without its mark
+    ChildResult result = run({"--convert"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kDone);
+    EXPECT_TRUE(result.err.starts_with("folimar: 文字コードの確認: データベース「products.csv」 の 1 行目は UTF-8"))
+        << result.err;
+    EXPECT_NE(result.err.find("--encoding utf-8"), std::string::npos) << result.err;
+    EXPECT_TRUE(test::fileExists("page004.html"));
+  }
+}
+
 // Options replace entries for their run only: the next run, as cron starts it, converts with the
 // stored entries again. --save stores them, as 変換開始 does, for the runs after it.
 TEST(ProgramTest, OptionsHoldForTheirRunUnlessSaved) {
@@ -120,6 +180,8 @@ TEST(ProgramTest, ExitStatusTellsHowItEnded) {
       {"ValueOfASwitch", {"--convert=yes"}, 2, "", {"--convert は値を取りません\n"}, false},
       {"ValueOfSave", {"--convert", "--save=no"}, 2, "", {"--save は値を取りません\n"}, false},
       {"ExtraArgument", {"--convert", "products.csv"}, 2, "", {"余分な引数があります: products.csv\n"}, false},
+      {"UnknownEncoding", {"--convert", "--encoding", "latin1"}, 2, "",
+       {"folimar: 設定エラー: 文字コードの設定「latin1」が違います（CP932 か UTF-8 にしてください）\n"}, false},
       // Saved, the name would come back with "?" for its "é".
       {"NameTheSettingsCannotHold", {"--convert", "--db", "donn\u00e9es.csv"}, 2, "",
        {"folimar: 設定エラー: データベースファイル名「données.csv」の「é」は"}, false},
@@ -212,8 +274,9 @@ TEST(ProgramTest, HelpAndVersionWriteNothingInTheWorkingFolder) {
     std::vector<std::string> out;
   };
   const Case cases[] = {
-      {{"--help"}, {"--convert", "--db FILE", "--count N", "--template PATTERN", "--output PATTERN", "--log FILE", "--save",
-                    "この変換に限って", "--version"}},
+      {{"--help"},
+       {"--convert", "--db FILE", "--count N", "--template PATTERN", "--output PATTERN", "--log FILE",
+        "--encoding cp932|utf-8", "--save", "この変換に限って", "--version"}},
       {{"-h"}, {"--convert"}},
       // --help wins over the options beside it, also over those that need --convert.
       {{"--db", "x.csv", "--help"}, {"--convert"}},

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,10 +61,11 @@ inline QRect fromTwips(int left, int top, int width, int height) {
 
 // Where one control must sit, and what it must be and show.
 struct Placement {
-  enum class Kind { Label, TextBox, Button };
+  enum class Kind { Label, TextBox, Button, DropDown };
   QString name;
   Kind kind;
-  // None for text boxes, and for a label whose text may change, such as the version line.
+  // None for text boxes, and for a label whose text may change, such as the version line; for a
+  // drop-down list, its items one to a line.
   std::optional<QString> caption;
   int left, top, width, height;  // twips
 };
@@ -88,6 +90,15 @@ inline void expectPlacements(const QWidget& window, std::initializer_list<Placem
         ASSERT_NE(qobject_cast<QPushButton*>(w), nullptr);
         caption = qobject_cast<QPushButton*>(w)->text();
         break;
+      case Placement::Kind::DropDown: {
+        auto* list = qobject_cast<QComboBox*>(w);
+        ASSERT_NE(list, nullptr);
+        EXPECT_FALSE(list->isEditable());
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+        caption = items.join(u'\n');
+        break;
+      }
     }
     if (p.caption) {
       EXPECT_EQ(caption, *p.caption);

@@ -1,0 +1,87 @@
+#include "convert/encodingcheck.h"
+
+#include <optional>
+#include <string>
+
+#include "convert/platform.h"
+#include "convert/tagsyntax.h"
+#include "settings/inifile.h"
+#include "settings/keys.h"
+#include "text/codepage.h"
+#include "text/failure.h"
+#include "text/textfile.h"
+#include "text/utf8.h"
+
+namespace folimar {
+namespace {
+
+constexpr std::u16string_view kWarningTitle = u"文字コードの確認";
+constexpr std::string_view kChooseUtf8 = "文字コードに「UTF-8」を選んでください（コマンドラインでは --encoding utf-8）";
+// A first line longer than this is judged by its start.
+constexpr std::size_t kFirstLineLimit = 1 << 16;
+
+// How a file starts: with the byte-order mark or not, and the bytes of its first line up to a
+// limit. None when it cannot be opened or read: the run reports that itself, where it reads it;
+// and none for a pipe or a device, where what is read here would be missing from the run.
+struct FileStart {
+  bool byteOrderMark = false;
+  std::string firstLine;
+};
+
+std::optional<FileStart> startOf(std::u16string_view name) {
+  if (name.empty()) return std::nullopt;
+  // Not even opened: a pipe opened and closed here would lose what its writer sends.
+  std::optional<FileStamp> stamp = stampOfName(name);
+  if (!stamp || !stamp->regular) return std::nullopt;
+  try {
+    TextReader file(name);
+    if (!file.stamp().regular) return std::nullopt;
+    FileStart start;
+    start.byteOrderMark = file.startsWithByteOrderMark();
+    for (int c = file.peek(); c >= 0 && c != '\r' && c != '\n' && start.firstLine.size() < kFirstLineLimit;
+         c = file.peek()) {
+      start.firstLine += static_cast<char>(c);
+      file.skip();
+    }
+    return start;
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+}
+
+[[noreturn]] void throwByteOrderMark(std::string_view what, std::u16string_view name) {
+  throw Failure(std::string(what) + quotedName(name) +
+                " は UTF-8 の BOM（バイトオーダーマーク）で始まっています。シフト JIS（CP932）として読むと、"
+                "BOM が最初の項目や行に入って文字化けします。UTF-8 のファイルなら、" + std::string(kChooseUtf8));
+}
+
+void refuseByteOrderMarkOf(std::u16string_view name, std::string_view what) {
+  std::optional<FileStart> start = startOf(name);
+  if (start && start->byteOrderMark) throwByteOrderMark(what, name);
+}
+
+}  // namespace
+
+void refuseByteOrderMark(TextReader& file, std::string_view what) {
+  if (file.encoding() == Encoding::Cp932 && file.startsWithByteOrderMark()) throwByteOrderMark(what, file.name());
+}
+
+void checkInputEncodings(std::u16string_view dbfilename, std::u16string_view templatePattern, Encoding encoding,
+                         Platform& platform) {
+  if (encoding != Encoding::Cp932) return;
+  if (std::optional<FileStart> db = startOf(dbfilename)) {
+    if (db->byteOrderMark) throwByteOrderMark("データベース", dbfilename);
+    if (utf8::isNonAsciiUtf8(db->firstLine)) {
+      platform.showWarning(std::u16string(kWarningTitle),
+                           codepage::fromUtf8("データベース" + quotedName(dbfilename) +
+                                              " の 1 行目は UTF-8 で書かれているようです。シフト JIS（CP932）として"
+                                              "読むと文字化けします。UTF-8 のファイルなら、" + std::string(kChooseUtf8)));
+    }
+  }
+  if (tags::firstTag(templatePattern) == std::u16string_view::npos) refuseByteOrderMarkOf(templatePattern, "テンプレート");
+  Settings stored;
+  readini(std::u16string(keys::INIFILENAME), stored);
+  for (const std::u16string& name : stored.extextfile) refuseByteOrderMarkOf(name, "置換テキストファイル");
+}
+
+}  // namespace folimar

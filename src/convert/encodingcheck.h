@@ -1,0 +1,28 @@
+// Telling the user that the files are in the other encoding than the one chosen. Read as code
+// page 932, a UTF-8 file gives mojibake and still "succeeds", so in code page 932 a file that
+// starts with a UTF-8 byte-order mark is refused, and a database whose first line reads as UTF-8
+// is warned about; in UTF-8 the mark is simply dropped.
+#pragma once
+
+#include <string_view>
+
+#include "text/encoding.h"
+
+namespace folimar {
+
+class Platform;
+class TextReader;
+
+// A Failure naming the file when it is read as code page 932 and starts with a UTF-8
+// byte-order mark, which would otherwise become part of its first title, line or marker. what
+// says what the file is to the run, for the message ("データベース").
+void refuseByteOrderMark(TextReader& file, std::string_view what);
+
+// Before a run writes anything: the check above for the database, a template whose name has no
+// tags and the replacement-text files the settings file names, and the warning (a box, and the
+// run goes on) for a database whose first line is UTF-8 text beyond ASCII. A file that cannot be
+// opened is left to the run, which reports it where it reads it.
+void checkInputEncodings(std::u16string_view dbfilename, std::u16string_view templatePattern, Encoding encoding,
+                         Platform& platform);
+
+}  // namespace folimar

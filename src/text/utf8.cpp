@@ -1,0 +1,164 @@
+#include "text/utf8.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cstdint>
+#include <cstring>
+
+#include "text/codepage.h"
+
+namespace folimar::utf8 {
+namespace {
+
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool isByteEscape(char16_t unit) {
+  return unit >= codepage::kByteEscape + 0x80 && unit <= codepage::kByteEscape + 0xFF;
+}
+
+// The length of the valid sequence at p, or 0 when the byte at p begins none; c is its code point.
+int sequenceAt(const unsigned char* p, const unsigned char* end, char32_t& c) {
+  unsigned char b = *p;
+  int length = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+  if (length == 0 || end - p < length) return 0;
+  c = length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
+  for (int k = 1; k < length; ++k) {
+    if ((p[k] & 0xC0) != 0x80) return 0;
+    c = c << 6 | (p[k] & 0x3F);
+  }
+  static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < kMinimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return length;
+}
+
+// The number of ASCII bytes at the front of p, counted sixteen or eight at a time.
+std::size_t asciiRun(const unsigned char* p, const unsigned char* end) {
+  const unsigned char* start = p;
+#if defined(__SSE2__)
+  while (end - p >= 16) {
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (_mm_movemask_epi8(chunk) != 0) break;
+    p += 16;
+  }
+#endif
+  while (end - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (word & 0x8080808080808080ULL) break;
+    p += 8;
+  }
+  while (p < end && *p < 0x80) ++p;
+  return static_cast<std::size_t>(p - start);
+}
+
+}  // namespace
+
+void decodeAppend(std::string_view bytes, std::u16string& out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  // Each byte gives at most one unit; the text is written through a pointer and cut to size.
+  std::size_t start = out.size();
+  out.resize(start + bytes.size());
+  char16_t* o = out.data() + start;
+  while (p < end) {
+    std::size_t ascii = asciiRun(p, end);
+    for (std::size_t i = 0; i < ascii; ++i) o[i] = p[i];
+    p += ascii;
+    o += ascii;
+    // A stretch of other bytes, up to the next ASCII one.
+    while (p < end && *p >= 0x80) {
+      char32_t c = 0;
+      int length = sequenceAt(p, end, c);
+      if (length == 0) {
+        *o++ = static_cast<char16_t>(codepage::kByteEscape + *p++);
+      } else if (c >= 0x10000) {
+        *o++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        *o++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        p += length;
+      } else {
+        *o++ = static_cast<char16_t>(c);
+        p += length;
+      }
+    }
+  }
+  out.resize(static_cast<std::size_t>(o - out.data()));
+}
+
+std::u16string decode(std::string_view bytes) {
+  std::u16string out;
+  decodeAppend(bytes, out);
+  return out;
+}
+
+void encodeAppend(std::u16string_view text, std::string& out) {
+  const char16_t* p = text.data();
+  const char16_t* end = p + text.size();
+  // Each unit gives at most three bytes; the bytes are written through a pointer and cut to size.
+  std::size_t start = out.size();
+  out.resize(start + 3 * text.size());
+  char* o = out.data() + start;
+  while (p < end) {
+#if defined(__SSE2__)
+    while (end - p >= 8) {
+      __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(units, units));
+      p += 8;
+      o += 8;
+    }
+#endif
+    while (p < end && *p < 0x80) *o++ = static_cast<char>(*p++);
+    while (p < end && *p >= 0x80) {
+      char32_t c = *p++;
+      if (c < 0x800) {
+        *o++ = static_cast<char>(0xC0 | c >> 6);
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        continue;
+      }
+      if (isHighSurrogate(static_cast<char16_t>(c)) && p < end && isLowSurrogate(*p)) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+        *o++ = static_cast<char>(0xF0 | c >> 18);
+        *o++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        *o++ = static_cast<char>(0x80 | (c & 0x3F));
+        continue;
+      }
+      if (isByteEscape(static_cast<char16_t>(c))) {
+        *o++ = static_cast<char>(c - codepage::kByteEscape);
+        continue;
+      }
+      if (isHighSurrogate(static_cast<char16_t>(c)) || isLowSurrogate(static_cast<char16_t>(c))) c = 0xFFFD;
+      *o++ = static_cast<char>(0xE0 | c >> 12);
+      *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  out.resize(static_cast<std::size_t>(o - out.data()));
+}
+
+std::string encode(std::u16string_view text) {
+  std::string out;
+  encodeAppend(text, out);
+  return out;
+}
+
+bool isNonAsciiUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  bool nonAscii = false;
+  while (p < end) {
+    p += asciiRun(p, end);
+    if (p == end) break;
+    char32_t c = 0;
+    int length = sequenceAt(p, end, c);
+    if (length == 0) return false;
+    nonAscii = true;
+    p += length;
+  }
+  return nonAscii;
+}
+
+}  // namespace folimar::utf8
