@@ -30,9 +30,10 @@ std::optional<FileStamp> reachedBy(std::u16string_view /*pattern*/, std::u16stri
   return stampOfName(name);
 }
 
-void readItems(TextReader& db, double fieldCount, Table& table, std::string& bytes) {
+void readItems(TextReader& db, double fieldCount, Table& table, std::string& bytes, PassChecks* checks) {
   for (int i = 1; i <= fieldCount; ++i) {
-    csvitem(db, bytes);
+    ItemEnd end = csvitem(db, bytes);
+    if (checks) checks->itemRead(i, end);
     table[i].clear();
     codepage::decodeAppend(bytes, table[i]);
   }
@@ -45,7 +46,7 @@ struct Template {
 // The templates the run reads and the pages that are there already, each by the file it is.
 class RunNames {
 public:
-  RunNames(const RunFiles& run, const TextWriter& log) : run_(run), log_(log.stamp()), logName_(log.name()) {}
+  RunNames(const RunFiles& run, const LogFile& log) : run_(run), log_(log.stamp), logName_(log.name) {}
 
   void noteTemplate(const std::u16string& name) {
     // Most runs use one template, or a few in turn: its file is asked for when its name changes.
@@ -73,14 +74,16 @@ public:
   }
 
   // A page that a later record reads as its template.
-  void refusePagesOverTemplates(const std::u16string& dbfilename) const {
+  void refusePagesOverTemplates(const std::u16string& dbfilename, PassChecks* checks) const {
     for (const auto& [key, name] : templates_) {
       auto page = pages_.find(key);
       if (page == pages_.end()) continue;
       double record = static_cast<double>(page->second.record);
-      throw Failure("出力ファイル" + quotedName(page->second.name) + " は、この変換が読むテンプレート" +
-                    quotedName(name) + " と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）\n（" +
-                    recordPlace(dbfilename, numtextUnsigned(record), numtextUnsigned(record + 1)) + "）");
+      Failure failure("出力ファイル" + quotedName(page->second.name) + " は、この変換が読むテンプレート" +
+                    quotedName(name) + " と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）");
+      std::string place = recordPlace(dbfilename, numtextUnsigned(record), numtextUnsigned(record + 1));
+      if (!checks) rethrowWithPlace(failure, place);
+      checks->failed(failure, place);
     }
   }
 
@@ -105,7 +108,9 @@ private:
 
 }  // namespace
 
-DatabasePass passOverDatabase(const RunFiles& run, const TextWriter& log, Platform* platform) {
+namespace {
+
+DatabasePass pass(const RunFiles& run, const LogFile& log, Platform* platform, PassChecks* checks) {
   // Fewer than one item per record would never reach the end of the database.
   if (!(run.fieldCount >= 1)) throw Failure("フィールド数は 1 以上にしてください");
 
@@ -124,8 +129,9 @@ DatabasePass passOverDatabase(const RunFiles& run, const TextWriter& log, Platfo
   names.reads().addName("設定ファイル", keys::INIFILENAME);
   for (int k = 1; k <= keys::EXTEXTMAX; ++k)
     names.reads().addName("置換テキストファイル", run.replacements.extextfile[k]);
-  names.reads().add("変換ログ", log.name(), log.stamp());
+  names.reads().add("変換ログ", log.name, log.stamp);
 
+  Table titles;
   Table fields;
   std::string bytes;
   try {
@@ -133,9 +139,12 @@ DatabasePass passOverDatabase(const RunFiles& run, const TextWriter& log, Platfo
       throw Failure("フィールド数 " + codepage::toUtf8(numtextUnsigned(run.fieldCount)) +
                     " が 100 を超えています（項目は 1～100 まで）");
     }
-    for (int i = 1; i <= run.fieldCount; ++i) csvitem(db, bytes);
+    if (checks) readItems(db, run.fieldCount, titles, bytes, checks);
+    else for (int i = 1; i <= run.fieldCount; ++i) csvitem(db, bytes);
   } catch (const Failure& failure) {
-    rethrowWithPlace(failure, titlePlace(run.dbfilename));
+    if (!checks) rethrowWithPlace(failure, titlePlace(run.dbfilename));
+    checks->failed(failure, titlePlace(run.dbfilename));
+    return pass;
   }
 
   Counter lineCounter(1);
@@ -149,19 +158,38 @@ DatabasePass passOverDatabase(const RunFiles& run, const TextWriter& log, Platfo
     recordCounter.next();
     fields[0] = recordCounter.text();
     try {
-      readItems(db, run.fieldCount, fields, bytes);
+      readItems(db, run.fieldCount, fields, bytes, checks);
+    } catch (const Failure& failure) {
+      if (!checks) rethrowWithPlace(failure, recordPlace(run.dbfilename, fields[0], lineCounter.text()));
+      // The database ends within this record: no further record can be read.
+      checks->failed(failure, recordPlace(run.dbfilename, fields[0], lineCounter.text()));
+      break;
+    }
+    try {
       std::u16string outputName = expandLine(run.outputPattern, fields, fields);
       checkExpandedName(run.outputPattern, outputName);
       std::u16string templateName = expandLine(run.templatePattern, fields, fields);
       checkExpandedName(run.templatePattern, templateName);
       names.noteTemplate(templateName);
       names.notePage(outputName, static_cast<std::uint64_t>(recordCounter.value()));
+      if (checks) checks->record(titles, fields, lineCounter.text(), outputName, templateName);
     } catch (const Failure& failure) {
-      rethrowWithPlace(failure, recordPlace(run.dbfilename, fields[0], lineCounter.text()));
+      if (!checks) rethrowWithPlace(failure, recordPlace(run.dbfilename, fields[0], lineCounter.text()));
+      checks->failed(failure, recordPlace(run.dbfilename, fields[0], lineCounter.text()));
     }
   }
-  names.refusePagesOverTemplates(run.dbfilename);
+  names.refusePagesOverTemplates(run.dbfilename, checks);
   return pass;
+}
+
+}  // namespace
+
+DatabasePass passOverDatabase(const RunFiles& run, const TextWriter& log, Platform* platform) {
+  return pass(run, LogFile{log.name(), log.stamp()}, platform, nullptr);
+}
+
+void passOverDatabase(const RunFiles& run, const LogFile& log, PassChecks& checks) {
+  pass(run, log, nullptr, &checks);
 }
 
 }  // namespace folimar

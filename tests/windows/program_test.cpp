@@ -113,7 +113,7 @@ TEST(ProgramTest, ExitStatusTellsHowItEnded) {
       {"FailedConversionSaved", {"--convert", "--template", "bad.html", "--save"}, 1, "",
        {"folimar: 処理を中止しました。\n", "<%101>", "レコード 1"}, true},
       {"EntryWithoutConvert", {"--db", "other.csv"}, 2, "",
-       {"folimar: --db は --convert と一緒に使ってください\n", "folimar --help"}, false},
+       {"folimar: --db は --convert か --check と一緒に使ってください\n", "folimar --help"}, false},
       {"SaveWithoutConvert", {"--save"}, 2, "", {"folimar: --save は --convert と一緒に使ってください\n"}, false},
       {"UnknownOption", {"--convert", "--frobnicate"}, 2, "", {"不明なオプションです: --frobnicate\n", "folimar --help"}, false},
       {"MissingValue", {"--convert", "--output"}, 2, "", {"--output の後に値がありません\n"}, false},

@@ -1,0 +1,286 @@
+#include "convert/checkrun.h"
+
+#include <optional>
+#include <set>
+#include <utility>
+#include <unordered_map>
+#include <vector>
+
+#include "convert/databasepass.h"
+#include "convert/exchangetag.h"
+#include "convert/extextblock.h"
+#include "convert/pathguard.h"
+#include "convert/place.h"
+#include "convert/tagscanner.h"
+#include "convert/tagsyntax.h"
+#include "settings/inifile.h"
+#include "settings/keys.h"
+#include "text/codepage.h"
+#include "text/failure.h"
+#include "text/number.h"
+#include "text/textops.h"
+
+namespace folimar {
+namespace {
+
+using Severity = Problems::Severity;
+
+std::string numberText(std::uint64_t n) { return std::to_string(n); }
+
+// A template line as the check keeps it while its file is unchanged: its field tags as the
+// scanner reads them, and whether it could be planned at all.
+struct CheckedLine {
+  bool ready = false;
+  bool hasMarker = false;
+  // A tag of the line itself fails: reported once, not for every record.
+  bool broken = false;
+  std::optional<TagPlan> fields;
+  std::vector<TagRequest> tags;
+  std::vector<std::u16string> tagTexts;
+};
+
+class Check final : public PassChecks {
+public:
+  Check(const RunFiles& run, CheckReport& report, std::size_t pageNames)
+      : run_(run), report_(report), pageNames_(pageNames), templateLines_(watch_), blocks_(watch_),
+        page_(u"/dev/null"), log_(u"/dev/null") {}
+
+  void failed(const Failure& failure, const std::string& place) override {
+    error("run", std::string(failure.what()) + "（" + place + "）");
+  }
+
+  void itemRead(int item, ItemEnd end) override {
+    if (item == 1) ++recordIndex_;
+    ++lineItems_;
+    bool last = item >= static_cast<int>(run_.fieldCount);
+    if (end == ItemEnd::LineEnd) {
+      if (pending_) countWarning(*pending_, lineItems_);
+      pending_.reset();
+      if (!last && !flagged_) {
+        flagged_ = true;
+        countWarning(recordIndex_, lineItems_);
+      }
+      lineItems_ = 0;
+    } else if (last && !flagged_) {
+      pending_ = recordIndex_;
+    }
+    if (last) flagged_ = false;
+  }
+
+  void record(const Table& titles, const Table& fields, const std::u16string& recordLine,
+              const std::u16string& outputName, const std::u16string& templateName) override {
+    watch_.refresh();
+    std::string place = recordPlace(run_.dbfilename, fields[0], recordLine);
+    emptyPartWarning(run_.outputPattern, outputName, place);
+    emptyPartWarning(run_.templatePattern, templateName, place);
+    duplicateWarning(outputName, fields[0], place);
+    ++report_.pages;
+    checkTemplate(titles, fields, templateName, place);
+  }
+
+  void finish() {
+    if (pending_) countWarning(*pending_, lineItems_);
+    for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
+      if (run_.replacements.extextsrc[k].empty() || markerSeen_[static_cast<std::size_t>(k)]) continue;
+      warning("marker-unused", "置換テキストファイル" + quotedName(run_.replacements.extextfile[k]) + " の目印" +
+                                   quotedName(run_.replacements.extextsrc[k]) +
+                                   " を含むテンプレートの行がありません：目印かテンプレートを直してください");
+    }
+    report_.records = recordIndex_ > 0 ? static_cast<std::uint64_t>(recordIndex_) : 0;
+  }
+
+private:
+  void error(const std::string& kind, const std::string& text) { report_.problems.add(Severity::Error, kind, text); }
+  void warning(const std::string& kind, const std::string& text) {
+    report_.problems.add(Severity::Warning, kind, text);
+  }
+
+  void countWarning(long record, long items) {
+    std::string count = codepage::toUtf8(numtextUnsigned(run_.fieldCount));
+    std::string place = record == 0 ? titlePlace(run_.dbfilename)
+                                    : recordPlace(run_.dbfilename, numtextUnsigned(static_cast<double>(record)),
+                                                  numtextUnsigned(static_cast<double>(record + 1)));
+    if (record == 0) {
+      warning("count-titles", "見出しの行の項目は " + std::to_string(items) + " 個ですが、フィールド数は " + count +
+                                  " です：フィールド数を " + std::to_string(items) + " にしてください（" + place + "）");
+      return;
+    }
+    warning("count-record", "レコードの最後の項目が行末と揃いません（この行の項目は " + std::to_string(items) +
+                                " 個、フィールド数は " + count + "）：行の項目数かフィールド数を直してください（" + place +
+                                "）");
+  }
+
+  void emptyPartWarning(const std::u16string& pattern, const std::u16string& name, const std::string& place) {
+    if (!hasEmptyPart(pattern, name)) return;
+    warning("empty-part", "パターン" + quotedName(pattern) + " から展開した名前" + quotedName(name) +
+                              " に空の部分があります：名前になるデータベースの項目が空でないか確かめてください（" +
+                              place + "）");
+  }
+
+  void duplicateWarning(const std::u16string& name, const std::u16string& record, const std::string& place) {
+    auto found = pages_.find(name);
+    if (found != pages_.end()) {
+      warning("duplicate-page", "出力ファイル" + quotedName(name) + " はレコード " + codepage::toUtf8(found->second) +
+                                    " とレコード " + codepage::toUtf8(record) +
+                                    " が書きます（後のレコードが上書きします）。出力ファイル名のパターンを直してください（" +
+                                    place + "）");
+      return;
+    }
+    if (pages_.size() < pageNames_) {
+      pages_.emplace(name, record);
+      return;
+    }
+    if (boundNoted_) return;
+    boundNoted_ = true;
+    warning("duplicate-bound", "出力ファイル名が " + numberText(pageNames_) +
+                                   " を超えたため、これより後のレコードのページ名の重複は確かめていません（" + place + "）");
+  }
+
+  void checkTemplate(const Table& titles, const Table& fields, const std::u16string& templateName,
+                     const std::string& recordAt) {
+    try {
+      if (!templateLines_.read(templateName)) checked_.assign(templateLines_.lines().size(), {});
+    } catch (const Failure& failure) {
+      error("template", std::string(failure.what()) + "（" + recordAt + "）");
+      return;
+    }
+    const std::vector<std::u16string>& lines = templateLines_.lines();
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+      std::string place = recordAt + "、テンプレート" + quotedName(templateName) + " の " +
+                          std::to_string(index + 1) + " 行目";
+      CheckedLine& line = checked_[index];
+      if (!line.ready) prepare(line, lines[index], titles, templateName, index, place);
+      if (line.broken) continue;
+      try {
+        if (line.hasMarker && extextblock(lines[index], run_.replacements, titles, fields, page_, log_, blocks_))
+          continue;
+        scratch_.clear();
+        line.fields->appendEncoded(fields, scratch_);
+      } catch (const Failure& failure) {
+        error("expand", std::string(failure.what()) + "（" + place + "）");
+        continue;
+      }
+      valueWarnings(line, fields, place);
+    }
+  }
+
+  // What stays the same for a line from record to record, with the problems of the line itself.
+  void prepare(CheckedLine& line, const std::u16string& text, const Table& titles,
+               const std::u16string& templateName, std::size_t index, const std::string& place) {
+    // A template read again, as one is until it is kept, has its lines' own problems told once.
+    bool firstLook = lookedAt_.emplace(templateName, index).second;
+    line.ready = true;
+    for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
+      const std::u16string& marker = run_.replacements.extextsrc[k];
+      if (marker.empty() || instr(1, text, marker) == 0) continue;
+      line.hasMarker = true;
+      markerSeen_[static_cast<std::size_t>(k)] = true;
+    }
+    try {
+      std::u16string titled = exchangetag(text, tags::kTitleOpener, tags::TAGOUT, titles);
+      for (std::optional<TagSpot> spot = findTag(titled, 0, tags::kFieldOpener, tags::TAGOUT); spot;
+           spot = findTag(titled, spot->end, tags::kFieldOpener, tags::TAGOUT)) {
+        std::u16string_view inner = std::u16string_view(titled).substr(spot->inner, spot->close - spot->inner);
+        line.tags.push_back(readTag(inner, tags::kFieldOpener, tags::TAGOUT));
+        line.tagTexts.push_back(titled.substr(spot->start, spot->end - spot->start));
+        if (firstLook && findUnit(inner, 0, tags::TAGIN.front()) != std::u16string_view::npos)
+          warning("tag-holds-open", namedTag(tags::kFieldOpener, inner, tags::TAGOUT) +
+                                        " の「>」の前に「<」があります：タグを「>」で閉じてください（" + place + "）");
+      }
+      line.fields.emplace(titled, tags::kFieldOpener, tags::TAGOUT);
+    } catch (const Failure& failure) {
+      line.broken = true;
+      if (firstLook) error("tag", std::string(failure.what()) + "（" + place + "）");
+    }
+  }
+
+  void valueWarnings(const CheckedLine& line, const Table& fields, const std::string& place) {
+    for (std::size_t t = 0; t < line.tags.size(); ++t) {
+      const TagRequest& tag = line.tags[t];
+      const std::u16string& value = fields[tag.index];
+      if (tag.hasPlus || tag.hasMinus) {
+        bool whole = false;
+        valnum(value, whole);
+        if (!whole)
+          warning("not-a-number", "制御タグ" + quotedName(line.tagTexts[t]) + " の値" + quotedName(value) +
+                                      " は数として読み切れません（" +
+                                      codepage::toUtf8(numtextUnsigned(valnum(value))) +
+                                      " として計算します）。半角の数字だけにしてください（" + place + "）");
+      } else if (tag.hasWidth && value.size() > tag.width) {
+        warning("width-cuts", "制御タグ" + quotedName(line.tagTexts[t]) + " が値" + quotedName(value) + " を " +
+                                  std::to_string(tag.width) + " 桁に切ります：桁数を " +
+                                  std::to_string(value.size()) + " 以上にしてください（" + place + "）");
+      }
+    }
+  }
+
+  const RunFiles& run_;
+  CheckReport& report_;
+  std::size_t pageNames_;
+  FileWatch watch_;
+  KeptLines templateLines_;
+  KeptBlocks blocks_;
+  // The blocks are expanded as the conversion writes them, into nothing.
+  TextWriter page_, log_;
+  std::vector<CheckedLine> checked_;
+  // Template lines whose own problems were told: by template name and line index.
+  std::set<std::pair<std::u16string, std::size_t>> lookedAt_;
+  std::string scratch_;
+  std::unordered_map<std::u16string, std::u16string> pages_;
+  bool boundNoted_ = false;
+  std::array<bool, keys::EXTEXTMAX + 1> markerSeen_{};
+  long recordIndex_ = -1;  // 0 for the titles
+  long lineItems_ = 0;
+  bool flagged_ = false;
+  std::optional<long> pending_;
+};
+
+}  // namespace
+
+CheckReport checkrun(const Entries& entries, std::size_t pageNames) {
+  CheckReport report;
+  report.settingsError = entriesRefusal(entries);
+  if (!report.settingsError.empty()) return report;
+
+  RunFiles run{entries.dbfilename, valnum(entries.fieldCount), entries.templatePattern, entries.outputPattern, {}};
+  Settings stored;
+  // Read only when it is there: a check makes no file, not even the settings file.
+  if (stampOfName(keys::INIFILENAME)) readini(std::u16string(keys::INIFILENAME), stored);
+  for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
+    run.replacements.extextfile[k] = stored.extextfile[k];
+    if (stored.extextfile[k].empty()) continue;
+    try {
+      run.replacements.extextsrc[k] = readMarker(stored.extextfile[k]);
+    } catch (const Failure& failure) {
+      report.problems.add(Severity::Error, "marker",
+                          std::string(failure.what()) + "（" + codepage::toUtf8(keys::INIFILENAME) + " の " +
+                              codepage::toUtf8(keys::TK_EXTEXTFILE) + "(" + std::to_string(k) + ")）");
+    }
+  }
+
+  std::u16string logName = logNameOf(entries);
+  try {
+    refuseLogOverInput(entries, logName);
+  } catch (const Failure& failure) {
+    report.problems.add(Severity::Error, "log", failure.what());
+  }
+  LogFile log{logName, {}};
+  if (std::optional<FileStamp> stamp = stampOfName(logName)) log.stamp = *stamp;
+
+  Check check(run, report, pageNames);
+  try {
+    passOverDatabase(run, log, check);
+  } catch (const Failure& failure) {
+    // The database cannot be opened or read at all.
+    report.problems.add(Severity::Error, "database", failure.what());
+  }
+  check.finish();
+  return report;
+}
+
+std::string checkSummary(const CheckReport& report) {
+  return "レコード " + numberText(report.records) + "、書き出すページ " + numberText(report.pages) + "、エラー " +
+         numberText(report.problems.errors()) + "、警告 " + numberText(report.problems.warnings());
+}
+
+}  // namespace folimar
