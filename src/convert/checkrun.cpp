@@ -198,21 +198,25 @@ private:
     for (std::size_t t = 0; t < line.tags.size(); ++t) {
       const TagRequest& tag = line.tags[t];
       const std::u16string& value = fields[tag.index];
-      if (tag.hasPlus || tag.hasMinus) {
-        bool whole = false;
-        valnum(value, whole);
-        if (!whole)
-          warning("not-a-number", "制御タグ" + quotedName(line.tagTexts[t]) + " の値" + quotedName(value) +
-                                      " は数として読み切れません（" +
-                                      codepage::toUtf8(numtextUnsigned(valnum(value))) +
-                                      " として計算します）。半角の数字だけにしてください（" + place + "）");
-      } else if (tag.hasWidth && value.size() > tag.width) {
+      bool arithmetic = tag.hasPlus || tag.hasMinus;
+      if (!arithmetic && !(tag.hasWidth && value.size() > tag.width)) continue;
+      bool whole = false;
+      double number = valnum(value, whole);
+      if (arithmetic && !whole) {
+        warning("not-a-number", "制御タグ" + quotedName(line.tagTexts[t]) + " の値" + quotedName(value) +
+                                    " は数として読み切れません（" + codepage::toUtf8(numtextUnsigned(number)) +
+                                    " として計算します）。半角の数字だけにしてください（" + place + "）");
+      }
+      // Only a number that loses its leading digits is taken for a mistake: cutting a text to
+      // its last characters can be meant.
+      if (!arithmetic && whole) {
         warning("width-cuts", "制御タグ" + quotedName(line.tagTexts[t]) + " が値" + quotedName(value) + " を " +
                                   std::to_string(tag.width) + " 桁に切ります：桁数を " +
                                   std::to_string(value.size()) + " 以上にしてください（" + place + "）");
       }
     }
   }
+
 
   const RunFiles& run_;
   CheckReport& report_;

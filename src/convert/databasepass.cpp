@@ -65,9 +65,12 @@ public:
   }
 
   void notePage(const std::u16string& name, std::uint64_t record) {
+    // Refused here rather than when the page is opened, after the pages before it were written.
+    if (name.empty()) throw Failure("出力ファイル名が空です（パターン" + quotedName(run_.outputPattern) + " の展開結果）");
     // A page not there yet can be no file the run reads.
     if (!listings_.mayExist(fileSystemName(name))) return;
     std::optional<FileStamp> stamp = reachedBy(run_.outputPattern, name);
+    if (stamp && stamp->directory) throw Failure("出力ファイル" + quotedName(name) + " を開けません（" + systemReason(EISDIR) + "）");
     if (!stamp || !stamp->regular) return;
     reads_.refuse("出力ファイル", name, *stamp);
     pages_.try_emplace(keyOf(*stamp), Page{record, name});

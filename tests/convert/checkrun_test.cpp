@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/folders.h"
 #include "support/recording_platform.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
@@ -106,6 +107,116 @@ TEST(CheckrunTest, EachProblemKindGivesItsLine) {
     CheckReport report = checkrun(c.entries);
     EXPECT_EQ(joined(report.problems.lines()), joined(c.lines));
   }
+}
+
+
+TEST(CheckrunTest, CleanRunGivesNoLineAndItsSummary) {
+  TempDir dir;
+  writeFiles({{"folimar.ini", kIniWithBlock},
+              {"m.txt", "@@M\r\n<ul><li><%2></li></ul>\r\n"},
+              {"db.csv", "id,name,price\r\nA1,apple,120\r\n\"B2\",\"pear, ripe\",-5\r\n"},
+              {"t.html", "<h1><&2>: <%2></h1>\r\n<p>@@M</p>\r\n<%3+10> <%1*2>\r\n"}});
+  CheckReport report = checkrun({u"db.csv", u"3", u"t.html", u"p<%0*3>.html", u""});
+  EXPECT_EQ(joined(report.problems.lines()), "");
+  EXPECT_EQ(checkSummary(report), "レコード 2、書き出すページ 2、エラー 0、警告 0");
+}
+
+// The project's golden case converts without a problem, so its check finds none.
+TEST(CheckrunTest, GoldenCaseHasNoProblem) {
+  TempDir dir;
+  const std::filesystem::path data = test::dataDir("convert") / "pagegen" / "two-records";
+  std::filesystem::copy_file(data / "goods.csv", "goods.csv");
+  std::filesystem::copy_file(data / "page.tpl", "page.tpl");
+  CheckReport report = checkrun({u"goods.csv", u"3", u"page.tpl", u"page<%0*3>.html", u"run.log"});
+  EXPECT_EQ(joined(report.problems.lines()), "");
+  EXPECT_EQ(checkSummary(report), "レコード 2、書き出すページ 2、エラー 0、警告 0");
+}
+
+// Past the first lines of a kind only a count is kept; the bound on page names is told once.
+TEST(CheckrunTest, ManyProblemsOfAKindAreSummedUp) {
+  TempDir dir;
+  std::string db = "id\r\n";
+  for (std::size_t i = 0; i < Problems::kShownPerKind + 6; ++i) db += "x\r\n";
+  writeFiles({{"db.csv", db}, {"t.html", "x\r\n"}});
+
+  CheckReport report = checkrun({u"db.csv", u"1", u"t.html", u"<%1>.html", u""});
+  std::vector<std::string> lines = report.problems.lines();
+  ASSERT_EQ(lines.size(), Problems::kShownPerKind + 1);
+  EXPECT_EQ(lines.back(), "  …ほか 5 件");
+  EXPECT_EQ(report.problems.warnings(), Problems::kShownPerKind + 5);
+
+  CheckReport bounded = checkrun({u"db.csv", u"1", u"t.html", u"<%0>.html", u""}, 3);
+  EXPECT_EQ(joined(bounded.problems.lines()),
+            "警告: 出力ファイル名が 3 を超えたため、これより後のレコードのページ名の重複は確かめていません"
+            "（データベース「db.csv」 のレコード 4、ログの DB Line: 5）\n");
+}
+
+using Snapshot = std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>>;
+
+Snapshot snapshot() {
+  Snapshot files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(".")) {
+    std::string name = entry.path().string();
+    if (entry.is_directory()) files[name] = {"(folder)", entry.last_write_time()};
+    else files[name] = {readFile(entry.path()), entry.last_write_time()};
+  }
+  return files;
+}
+
+// Errors and warnings alike, with pages and a log of an earlier run in place: the folder is as it
+// was, and a missing settings file stays missing.
+TEST(CheckrunTest, WritesNothing) {
+  TempDir dir;
+  writeFiles({{"db.csv", "id,cat\r\nA1,\r\nA2,x\r\nA2,y\r\n"},
+              {"t.html", "<%2*0>\r\n<%9+1>\r\n<%1\r\n"},
+              {"out/A2/p.html", "old page\r\n"},
+              {"$$$.log", "old log\r\n"}});
+  Snapshot before = snapshot();
+
+  CheckReport report = checkrun({u"db.csv", u"2", u"t.html", u"out/<%1>/<%2>/p.html", u""});
+
+  EXPECT_GT(report.problems.errors(), 0u);
+  EXPECT_GT(report.problems.warnings(), 0u);
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_FALSE(test::fileExists("folimar.ini"));
+}
+
+// Whatever a check without errors lets through, the conversion carries out: over many small
+// runs made of the values and tags that cause problems, none that the check passed fails.
+TEST(CheckrunTest, ConversionNeverFailsWhereTheCheckFoundNoError) {
+  const std::vector<std::string> values = {"A1", "", "..", "/tmp", "1,200", "<%1>", "a<b", "12", "t.html", "db.csv"};
+  const std::vector<std::string> patterns = {"<%1>.html", "p<%0>.html", "o/<%2>/<%1>.html", "<%2>", "same.html"};
+  const std::vector<std::string> lines = {"<%1>", "<%2*2>", "<%3+1>", "<%2</b>", "<%101>", "<&1>", "<%1", "@@M"};
+  std::mt19937 random(18);
+  auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+  int passed = 0;
+  for (int run = 0; run < 150; ++run) {
+    SCOPED_TRACE(run);
+    TempDir dir;
+    std::string db;
+    for (int record = 0; record < 4; ++record) {
+      int items = 1 + static_cast<int>(random() % 3);
+      for (int i = 0; i < items; ++i) db += (i ? "," : "") + pick(values);
+      db += "\r\n";
+    }
+    std::string tpl = pick(lines) + "\r\n" + pick(lines) + "\r\n";
+    writeFiles({{"db.csv", db}, {"t.html", tpl}});
+    if (random() % 2) writeFiles({{"folimar.ini", kIniWithBlock}, {"m.txt", "@@M\r\n<%1>\r\n"}});
+    Entries entries{u"db.csv", codepage::fromUtf8(std::to_string(1 + random() % 3)), u"t.html",
+                    codepage::fromUtf8(pick(patterns)), u""};
+    CheckReport report = checkrun(entries);
+    SCOPED_TRACE(db + "|" + tpl + "|" + joined(report.problems.lines()));
+    if (report.problems.errors() > 0) continue;
+    ++passed;
+    test::RecordingPlatform platform;
+    EXPECT_NO_THROW({
+      Outcome outcome = startconvert(entries, platform, SaveEntries::No);
+      EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
+      EXPECT_EQ(outcome.pagesWritten, report.pages);
+    });
+  }
+  // The cases must reach the conversion often enough to say something.
+  EXPECT_GT(passed, 20);
 }
 
 }  // namespace
