@@ -25,7 +25,7 @@ int checkCommand(const CommandLine& command, std::ostream& out, std::ostream& er
     return kExitFailure;
   }
   if (!report.settingsError.empty()) {
-    err << "folimar: " << codepage::toUtf8(report.settingsError) << std::endl;
+    err << "folimar: 設定エラー: " << codepage::toUtf8(report.settingsError) << std::endl;
     return kExitUsage;
   }
   for (const std::string& line : report.problems.lines()) out << line << '\n';
