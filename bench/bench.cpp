@@ -71,6 +71,7 @@ int childMain(int argc, char** argv) {
     std::string kind = argv[2];
     RunResult result;
     if (kind == "convert" && argc == 4) result = convertHere(argv[3]);
+    else if (kind == "check" && argc == 4) result = checkHere(argv[3]);
     else if (kind == "baseline" && argc == 5) result = writeBaselineHere(argv[3], argv[4]);
     else throw std::invalid_argument("bad child arguments");
     std::printf("%.9f %.9f %.9f %ld\n", result.seconds, result.user, result.system, result.peakKiB);
@@ -151,7 +152,7 @@ struct Medians {
 
 struct Row {
   std::size_t records;
-  Medians conversion, baseline;
+  Medians conversion, baseline, check;
 };
 
 Medians medians(const std::vector<RunResult>& runs) {
@@ -181,7 +182,7 @@ Row measure(std::size_t records, const Options& options, bool& allSame) {
   prepareRunFolder(reference);
   runChild({"--child", "convert", reference.string()});
 
-  std::vector<RunResult> conversion, baseline;
+  std::vector<RunResult> conversion, baseline, check;
   for (int run = 0; run < options.runs; ++run) {
     // Which of the two goes first alternates, so a drift of the machine falls on both alike.
     for (int turn = 0; turn < 2; ++turn) {
@@ -201,9 +202,19 @@ Row measure(std::size_t records, const Options& options, bool& allSame) {
       (isConversion ? conversion : baseline).push_back(result);
       fs::remove_all(folder);
     }
+    // The check reads what the conversion reads and writes nothing: timed in a fresh run folder.
+    fs::path folder = root / "check";
+    prepareRunFolder(folder);
+    settle(options.rest);
+    RunResult result = runChild({"--child", "check", folder.string()});
+    std::printf("  %7zu records, run %d, %-10s %8.3f s  user %.3f s  system %.3f s  peak %s\n", records, run + 1,
+                "check", result.seconds, result.user, result.system, megabytes(result.peakKiB).c_str());
+    std::fflush(stdout);
+    check.push_back(result);
+    fs::remove_all(folder);
   }
   if (!options.keep) fs::remove_all(root);
-  return {records, medians(conversion), medians(baseline)};
+  return {records, medians(conversion), medians(baseline), medians(check)};
 }
 
 }  // namespace
@@ -238,6 +249,12 @@ int main(int argc, char** argv) {
       std::printf("| %zu | %.2f µs | %.2f µs | %.2f µs | %.2f µs |\n", row.records,
                   perRecord(row.conversion.user, row.records), perRecord(row.baseline.user, row.records),
                   perRecord(row.conversion.system, row.records), perRecord(row.baseline.system, row.records));
+    }
+    std::printf("\n| Records | Check | Conversion | Check / conversion | Peak memory, check |\n");
+    std::printf("|---:|---:|---:|---:|---:|\n");
+    for (const Row& row : rows) {
+      std::printf("| %zu | %.3f s | %.3f s | %.2f | %s |\n", row.records, row.check.seconds, row.conversion.seconds,
+                  row.check.seconds / row.conversion.seconds, megabytes(row.check.peakKiB).c_str());
     }
     if (rows.size() >= 2) {
       double growth = 100.0 * (rows.back().conversion.peakKiB - rows.front().conversion.peakKiB) /

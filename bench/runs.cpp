@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/checkrun.h"
 #include "convert/platform.h"
 #include "convert/startconvert.h"
 #include "text/codepage.h"
@@ -149,11 +150,31 @@ void prepareRunFolder(const fs::path& folder) {
   if (!ini) throw std::runtime_error("cannot write the settings file in " + folder.string());
 }
 
+namespace {
+
+Entries runEntries() {
+  auto input = [](const char* name) { return codepage::fromUtf8(std::string("../input/") + name); };
+  return {input(kDatabase), codepage::fromUtf8(std::to_string(kFieldCount)), input(kTemplate),
+          codepage::fromUtf8(std::string(kPages) + "/p<%0*6>.html"), codepage::fromUtf8(kLog)};
+}
+
+}  // namespace
+
+RunResult checkHere(const fs::path& folder) {
+  fs::current_path(folder);
+  Entries entries = runEntries();
+  wakeProcessor();
+  Timing timing;
+  timing.start();
+  CheckReport report = checkrun(entries);
+  RunResult result = timing.finish();
+  if (report.problems.errors() > 0) throw std::runtime_error("the check found errors: " + report.problems.lines().front());
+  return result;
+}
+
 RunResult convertHere(const fs::path& folder) {
   fs::current_path(folder);
-  auto input = [](const char* name) { return codepage::fromUtf8(std::string("../input/") + name); };
-  Entries entries{input(kDatabase), codepage::fromUtf8(std::to_string(kFieldCount)), input(kTemplate),
-                  codepage::fromUtf8(std::string(kPages) + "/p<%0*6>.html"), codepage::fromUtf8(kLog)};
+  Entries entries = runEntries();
   HeadlessPlatform platform;
 
   wakeProcessor();

@@ -25,6 +25,10 @@ void prepareRunFolder(const std::filesystem::path& folder);
 // In this process: the conversion, in folder. Throws when it fails or asks to end the program.
 RunResult convertHere(const std::filesystem::path& folder);
 
+// In this process: the check of the same run, in folder, which writes nothing. Throws when it
+// finds an error.
+RunResult checkHere(const std::filesystem::path& folder);
+
 // In this process: loads every page and the log of reference into memory, then times writing
 // them into folder, a line per call, with buffers as large as the conversion's.
 RunResult writeBaselineHere(const std::filesystem::path& folder, const std::filesystem::path& reference);
