@@ -1,5 +1,6 @@
 #include "convert/checkrun.h"
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <utility>
@@ -26,6 +27,34 @@ namespace {
 using Severity = Problems::Severity;
 
 std::string numberText(std::uint64_t n) { return std::to_string(n); }
+
+// Whether the whole value reads as a number. Plain digits, as most values that tags count with
+// are, need not go through valnum, which copies the text.
+bool readsWhollyAsNumber(std::u16string_view value) {
+  std::size_t i = !value.empty() && (value[0] == u'-' || value[0] == u'+') ? 1 : 0;
+  std::size_t digits = i;
+  while (digits < value.size() && value[digits] >= u'0' && value[digits] <= u'9') ++digits;
+  if (digits > i && digits == value.size()) return true;
+  bool whole = false;
+  valnum(value, whole);
+  return whole;
+}
+
+// Where a problem of a record is, put into words only when there is one to tell.
+struct Where {
+  const std::u16string& dbfilename;
+  const std::u16string& record;
+  const std::u16string& recordLine;
+  const std::u16string* templateName = nullptr;
+  std::size_t templateLine = 0;
+
+  std::string text() const {
+    std::string place = recordPlace(dbfilename, record, recordLine);
+    if (templateName)
+      place += "、テンプレート" + quotedName(*templateName) + " の " + std::to_string(templateLine) + " 行目";
+    return place;
+  }
+};
 
 // A template line as the check keeps it while its file is unchanged: its field tags as the
 // scanner reads them, and whether it could be planned at all.
@@ -70,12 +99,12 @@ public:
   void record(const Table& titles, const Table& fields, const std::u16string& recordLine,
               const std::u16string& outputName, const std::u16string& templateName) override {
     watch_.refresh();
-    std::string place = recordPlace(run_.dbfilename, fields[0], recordLine);
-    emptyPartWarning(run_.outputPattern, outputName, place);
-    emptyPartWarning(run_.templatePattern, templateName, place);
-    duplicateWarning(outputName, fields[0], place);
+    Where where{run_.dbfilename, fields[0], recordLine};
+    emptyPartWarning(run_.outputPattern, outputName, where);
+    emptyPartWarning(run_.templatePattern, templateName, where);
+    duplicateWarning(outputName, fields[0], where);
     ++report_.pages;
-    checkTemplate(titles, fields, templateName, place);
+    checkTemplate(titles, fields, templateName, where);
   }
 
   void finish() {
@@ -110,46 +139,49 @@ private:
                                 "）");
   }
 
-  void emptyPartWarning(const std::u16string& pattern, const std::u16string& name, const std::string& place) {
+  void emptyPartWarning(const std::u16string& pattern, const std::u16string& name, const Where& where) {
     if (!hasEmptyPart(pattern, name)) return;
     warning("empty-part", "パターン" + quotedName(pattern) + " から展開した名前" + quotedName(name) +
                               " に空の部分があります：名前になるデータベースの項目が空でないか確かめてください（" +
-                              place + "）");
+                              where.text() + "）");
   }
 
-  void duplicateWarning(const std::u16string& name, const std::u16string& record, const std::string& place) {
-    auto found = pages_.find(name);
+  void duplicateWarning(const std::u16string& name, const std::u16string& record, const Where& where) {
+    // Kept by a 64-bit hash of the name, not the name: twice as many fit in the same memory, and
+    // two names of a run that share a hash are too rare to count.
+    std::uint64_t key = std::hash<std::u16string>{}(name);
+    auto found = pages_.find(key);
     if (found != pages_.end()) {
-      warning("duplicate-page", "出力ファイル" + quotedName(name) + " はレコード " + codepage::toUtf8(found->second) +
+      warning("duplicate-page", "出力ファイル" + quotedName(name) + " はレコード " +
+                                    codepage::toUtf8(numtextUnsigned(static_cast<double>(found->second))) +
                                     " とレコード " + codepage::toUtf8(record) +
                                     " が書きます（後のレコードが上書きします）。出力ファイル名のパターンを直してください（" +
-                                    place + "）");
+                                    where.text() + "）");
       return;
     }
     if (pages_.size() < pageNames_) {
-      pages_.emplace(name, record);
+      pages_.emplace(key, static_cast<std::uint64_t>(recordIndex_));
       return;
     }
     if (boundNoted_) return;
     boundNoted_ = true;
     warning("duplicate-bound", "出力ファイル名が " + numberText(pageNames_) +
-                                   " を超えたため、これより後のレコードのページ名の重複は確かめていません（" + place + "）");
+                                   " を超えたため、これより後のレコードのページ名の重複は確かめていません（" + where.text() + "）");
   }
 
   void checkTemplate(const Table& titles, const Table& fields, const std::u16string& templateName,
-                     const std::string& recordAt) {
+                     const Where& recordAt) {
     try {
       if (!templateLines_.read(templateName)) checked_.assign(templateLines_.lines().size(), {});
     } catch (const Failure& failure) {
-      error("template", std::string(failure.what()) + "（" + recordAt + "）");
+      error("template", std::string(failure.what()) + "（" + recordAt.text() + "）");
       return;
     }
     const std::vector<std::u16string>& lines = templateLines_.lines();
     for (std::size_t index = 0; index < lines.size(); ++index) {
-      std::string place = recordAt + "、テンプレート" + quotedName(templateName) + " の " +
-                          std::to_string(index + 1) + " 行目";
+      Where where{recordAt.dbfilename, recordAt.record, recordAt.recordLine, &templateName, index + 1};
       CheckedLine& line = checked_[index];
-      if (!line.ready) prepare(line, lines[index], titles, templateName, index, place);
+      if (!line.ready) prepare(line, lines[index], titles, templateName, index, where);
       if (line.broken) continue;
       try {
         if (line.hasMarker && extextblock(lines[index], run_.replacements, titles, fields, page_, log_, blocks_))
@@ -157,16 +189,16 @@ private:
         scratch_.clear();
         line.fields->appendEncoded(fields, scratch_);
       } catch (const Failure& failure) {
-        error("expand", std::string(failure.what()) + "（" + place + "）");
+        error("expand", std::string(failure.what()) + "（" + where.text() + "）");
         continue;
       }
-      valueWarnings(line, fields, place);
+      valueWarnings(line, fields, where);
     }
   }
 
   // What stays the same for a line from record to record, with the problems of the line itself.
   void prepare(CheckedLine& line, const std::u16string& text, const Table& titles,
-               const std::u16string& templateName, std::size_t index, const std::string& place) {
+               const std::u16string& templateName, std::size_t index, const Where& where) {
     // A template read again, as one is until it is kept, has its lines' own problems told once.
     bool firstLook = lookedAt_.emplace(templateName, index).second;
     line.ready = true;
@@ -185,34 +217,33 @@ private:
         line.tagTexts.push_back(titled.substr(spot->start, spot->end - spot->start));
         if (firstLook && findUnit(inner, 0, tags::TAGIN.front()) != std::u16string_view::npos)
           warning("tag-holds-open", namedTag(tags::kFieldOpener, inner, tags::TAGOUT) +
-                                        " の「>」の前に「<」があります：タグを「>」で閉じてください（" + place + "）");
+                                        " の「>」の前に「<」があります：タグを「>」で閉じてください（" + where.text() + "）");
       }
       line.fields.emplace(titled, tags::kFieldOpener, tags::TAGOUT);
     } catch (const Failure& failure) {
       line.broken = true;
-      if (firstLook) error("tag", std::string(failure.what()) + "（" + place + "）");
+      if (firstLook) error("tag", std::string(failure.what()) + "（" + where.text() + "）");
     }
   }
 
-  void valueWarnings(const CheckedLine& line, const Table& fields, const std::string& place) {
+  void valueWarnings(const CheckedLine& line, const Table& fields, const Where& where) {
     for (std::size_t t = 0; t < line.tags.size(); ++t) {
       const TagRequest& tag = line.tags[t];
       const std::u16string& value = fields[tag.index];
       bool arithmetic = tag.hasPlus || tag.hasMinus;
       if (!arithmetic && !(tag.hasWidth && value.size() > tag.width)) continue;
-      bool whole = false;
-      double number = valnum(value, whole);
+      bool whole = readsWhollyAsNumber(value);
       if (arithmetic && !whole) {
         warning("not-a-number", "制御タグ" + quotedName(line.tagTexts[t]) + " の値" + quotedName(value) +
-                                    " は数として読み切れません（" + codepage::toUtf8(numtextUnsigned(number)) +
-                                    " として計算します）。半角の数字だけにしてください（" + place + "）");
+                                    " は数として読み切れません（" + codepage::toUtf8(numtextUnsigned(valnum(value))) +
+                                    " として計算します）。半角の数字だけにしてください（" + where.text() + "）");
       }
       // Only a number that loses its leading digits is taken for a mistake: cutting a text to
       // its last characters can be meant.
       if (!arithmetic && whole) {
         warning("width-cuts", "制御タグ" + quotedName(line.tagTexts[t]) + " が値" + quotedName(value) + " を " +
                                   std::to_string(tag.width) + " 桁に切ります：桁数を " +
-                                  std::to_string(value.size()) + " 以上にしてください（" + place + "）");
+                                  std::to_string(value.size()) + " 以上にしてください（" + where.text() + "）");
       }
     }
   }
@@ -230,7 +261,7 @@ private:
   // Template lines whose own problems were told: by template name and line index.
   std::set<std::pair<std::u16string, std::size_t>> lookedAt_;
   std::string scratch_;
-  std::unordered_map<std::u16string, std::u16string> pages_;
+  std::unordered_map<std::uint64_t, std::uint64_t> pages_;
   bool boundNoted_ = false;
   std::array<bool, keys::EXTEXTMAX + 1> markerSeen_{};
   long recordIndex_ = -1;  // 0 for the titles
