@@ -3,7 +3,6 @@
 #include <functional>
 #include <optional>
 #include <set>
-#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -38,6 +37,21 @@ bool readsWhollyAsNumber(std::u16string_view value) {
   bool whole = false;
   valnum(value, whole);
   return whole;
+}
+
+// The kind of a failure for the count per kind: its message without the names and numbers in it,
+// so that a missing template and a refused name are counted apart, and each refused name alike.
+std::string kindOf(std::string_view message) {
+  constexpr std::string_view kOpen = "「", kClose = "」";
+  std::string kind;
+  int depth = 0;
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    if (message.substr(i, kOpen.size()) == kOpen) ++depth;
+    if (message.substr(i, kClose.size()) == kClose && depth > 0) --depth;
+    char c = message[i];
+    if (depth == 0 && !(c >= '0' && c <= '9')) kind += c;
+  }
+  return kind;
 }
 
 // Where a problem of a record is, put into words only when there is one to tell.
@@ -75,7 +89,7 @@ public:
         page_(u"/dev/null"), log_(u"/dev/null") {}
 
   void failed(const Failure& failure, const std::string& place) override {
-    error("run", std::string(failure.what()) + "（" + place + "）");
+    error(kindOf(failure.what()), std::string(failure.what()) + "（" + place + "）");
   }
 
   void itemRead(int item, ItemEnd end) override {
@@ -189,7 +203,7 @@ private:
         scratch_.clear();
         line.fields->appendEncoded(fields, scratch_);
       } catch (const Failure& failure) {
-        error("expand", std::string(failure.what()) + "（" + where.text() + "）");
+        error(kindOf(failure.what()), std::string(failure.what()) + "（" + where.text() + "）");
         continue;
       }
       valueWarnings(line, fields, where);
@@ -200,7 +214,12 @@ private:
   void prepare(CheckedLine& line, const std::u16string& text, const Table& titles,
                const std::u16string& templateName, std::size_t index, const Where& where) {
     // A template read again, as one is until it is kept, has its lines' own problems told once.
-    bool firstLook = lookedAt_.emplace(templateName, index).second;
+    // Only the last template's lines are remembered, so that a template per record costs no memory.
+    if (templateName != lookedAtTemplate_) {
+      lookedAt_.clear();
+      lookedAtTemplate_ = templateName;
+    }
+    bool firstLook = lookedAt_.insert(index).second;
     line.ready = true;
     for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
       const std::u16string& marker = run_.replacements.extextsrc[k];
@@ -258,8 +277,9 @@ private:
   // The blocks are expanded as the conversion writes them, into nothing.
   TextWriter page_, log_;
   std::vector<CheckedLine> checked_;
-  // Template lines whose own problems were told: by template name and line index.
-  std::set<std::pair<std::u16string, std::size_t>> lookedAt_;
+  // The lines of the last template whose own problems were told.
+  std::u16string lookedAtTemplate_;
+  std::set<std::size_t> lookedAt_;
   std::string scratch_;
   std::unordered_map<std::uint64_t, std::uint64_t> pages_;
   bool boundNoted_ = false;

@@ -46,7 +46,8 @@ struct Template {
 // The templates the run reads and the pages that are there already, each by the file it is.
 class RunNames {
 public:
-  RunNames(const RunFiles& run, const LogFile& log) : run_(run), log_(log.stamp), logName_(log.name) {}
+  RunNames(const RunFiles& run, const LogFile& log, bool checking)
+      : run_(run), log_(log.stamp), logName_(log.name), checking_(checking) {}
 
   void noteTemplate(const std::u16string& name) {
     // Most runs use one template, or a few in turn: its file is asked for when its name changes.
@@ -65,12 +66,14 @@ public:
   }
 
   void notePage(const std::u16string& name, std::uint64_t record) {
-    // Refused here rather than when the page is opened, after the pages before it were written.
-    if (name.empty()) throw Failure("出力ファイル名が空です（パターン" + quotedName(run_.outputPattern) + " の展開結果）");
+    // The conversion finds these when it opens the page; a check must find them without opening it.
+    if (checking_ && name.empty())
+      throw Failure("出力ファイル名が空のため、ファイルを作成できません（パターン" + quotedName(run_.outputPattern) + "）");
     // A page not there yet can be no file the run reads.
     if (!listings_.mayExist(fileSystemName(name))) return;
     std::optional<FileStamp> stamp = reachedBy(run_.outputPattern, name);
-    if (stamp && stamp->directory) throw Failure("出力ファイル" + quotedName(name) + " を開けません（" + systemReason(EISDIR) + "）");
+    if (checking_ && stamp && stamp->directory)
+      throw Failure("出力ファイル" + quotedName(name) + " を作成できません（" + systemReason(EISDIR) + "）");
     if (!stamp || !stamp->regular) return;
     reads_.refuse("出力ファイル", name, *stamp);
     pages_.try_emplace(keyOf(*stamp), Page{record, name});
@@ -101,6 +104,7 @@ private:
   const RunFiles& run_;
   FileStamp log_;
   std::u16string logName_;
+  bool checking_;
   InputFiles reads_;
   FolderListings listings_;
   std::map<FileKey, std::u16string> templates_;
@@ -127,7 +131,7 @@ DatabasePass pass(const RunFiles& run, const LogFile& log, Platform* platform, P
   }
   TextReader& db = inMemory ? *inMemory : file;
 
-  RunNames names(run, log);
+  RunNames names(run, log, checks != nullptr);
   names.reads().add("データベース", run.dbfilename, dbStamp);
   names.reads().addName("設定ファイル", keys::INIFILENAME);
   for (int k = 1; k <= keys::EXTEXTMAX; ++k)

@@ -58,6 +58,10 @@ TEST(CheckrunTest, EachProblemKindGivesItsLine) {
        {"エラー: パターン「<%1>.html」 から展開したファイル名「/tmp/A7.html」 が、パターンの示す作業フォルダーの外を指しています：「/」で始まる絶対パスです。データベースの値で絶対パスは使えません（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
       {"page-over-input", {{"db.csv", twoItems}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"d<%1*0>b.csv", u""},
        {"エラー: 出力ファイル「db.csv」 は、この変換が読むデータベース「db.csv」 と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
+      {"page-is-folder", {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"A1.html/kept.txt", "x"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+       {"エラー: 出力ファイル「A1.html」 を作成できません（フォルダーです）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
+      {"page-name-empty", {{"db.csv", "id,name\r\n,apple\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>", u""},
+       {"エラー: 出力ファイル名が空のため、ファイルを作成できません（パターン「<%1>」）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
       {"log-over-input", {{"db.csv", twoItems}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u"t.html"},
        {"エラー: 変換ログ「t.html」 は、この変換が読むテンプレート「t.html」 と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）",
         "エラー: テンプレート「t.html」 は変換ログ「t.html」 と同じファイルです（テンプレートとして読めません）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
@@ -144,6 +148,17 @@ TEST(CheckrunTest, ManyProblemsOfAKindAreSummedUp) {
   ASSERT_EQ(lines.size(), Problems::kShownPerKind + 1);
   EXPECT_EQ(lines.back(), "  …ほか 5 件");
   EXPECT_EQ(report.problems.warnings(), Problems::kShownPerKind + 5);
+
+  // Failures of the run are counted by their message, so one kind does not hide another.
+  std::string refused = "id,cat\r\n";
+  for (std::size_t i = 0; i < Problems::kShownPerKind + 2; ++i) refused += "A" + std::to_string(i) + ",\r\n";
+  writeFiles({{"refused.csv", refused + "B,x\r\n"}, {"A.tpl", "x\r\n"}});
+  CheckReport mixed = checkrun({u"refused.csv", u"2", u"<%1*1>.tpl", u"item/<%2>/<%1>.html", u""});
+  std::vector<std::string> mixedLines = mixed.problems.lines();
+  ASSERT_EQ(mixedLines.size(), Problems::kShownPerKind + 2);
+  EXPECT_EQ(mixedLines[Problems::kShownPerKind], "  …ほか 2 件");
+  EXPECT_EQ(mixedLines.back(),
+            "エラー: テンプレート「B.tpl」 がありません（データベース「refused.csv」 のレコード 23、ログの DB Line: 24）");
 
   CheckReport bounded = checkrun({u"db.csv", u"1", u"t.html", u"<%0>.html", u""}, 3);
   EXPECT_EQ(joined(bounded.problems.lines()),
