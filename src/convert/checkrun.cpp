@@ -112,7 +112,8 @@ public:
 
   void record(const Table& titles, const Table& fields, const std::u16string& recordLine,
               const std::u16string& outputName, const std::u16string& templateName) override {
-    watch_.refresh();
+    // The watch is never refreshed: a check reads the templates as they are when it meets them,
+    // and a read per record to hear of changes would cost more than the rest of the record.
     Where where{run_.dbfilename, fields[0], recordLine};
     emptyPartWarning(run_.outputPattern, outputName, where);
     emptyPartWarning(run_.templatePattern, templateName, where);
