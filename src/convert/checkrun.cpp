@@ -268,7 +268,6 @@ private:
     }
   }
 
-
   const RunFiles& run_;
   CheckReport& report_;
   std::size_t pageNames_;

@@ -86,7 +86,7 @@ public:
       if (page == pages_.end()) continue;
       double record = static_cast<double>(page->second.record);
       Failure failure("出力ファイル" + quotedName(page->second.name) + " は、この変換が読むテンプレート" +
-                    quotedName(name) + " と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）");
+                      quotedName(name) + " と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）");
       std::string place = recordPlace(dbfilename, numtextUnsigned(record), numtextUnsigned(record + 1));
       if (!checks) rethrowWithPlace(failure, place);
       checks->failed(failure, place);
@@ -113,11 +113,9 @@ private:
   bool haveTemplate_ = false;
 };
 
-}  // namespace
-
-namespace {
-
-DatabasePass pass(const RunFiles& run, const LogFile& log, Platform* platform, PassChecks* checks) {
+// The pass for a conversion when checks is null, which stops at the first failure; for a check
+// otherwise.
+DatabasePass walkDatabase(const RunFiles& run, const LogFile& log, Platform* platform, PassChecks* checks) {
   // Fewer than one item per record would never reach the end of the database.
   if (!(run.fieldCount >= 1)) throw Failure("フィールド数は 1 以上にしてください");
 
@@ -192,11 +190,11 @@ DatabasePass pass(const RunFiles& run, const LogFile& log, Platform* platform, P
 }  // namespace
 
 DatabasePass passOverDatabase(const RunFiles& run, const TextWriter& log, Platform* platform) {
-  return pass(run, LogFile{log.name(), log.stamp()}, platform, nullptr);
+  return walkDatabase(run, LogFile{log.name(), log.stamp()}, platform, nullptr);
 }
 
 void passOverDatabase(const RunFiles& run, const LogFile& log, PassChecks& checks) {
-  pass(run, log, nullptr, &checks);
+  walkDatabase(run, log, nullptr, &checks);
 }
 
 }  // namespace folimar
