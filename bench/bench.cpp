@@ -84,6 +84,7 @@ int childMain(int argc, char** argv) {
     std::string kind = argv[2];
     RunResult result;
     if (kind == "convert" && argc == 5) result = convertHere(argv[3], encodingOption(argv[4]));
+    else if (kind == "check" && argc == 5) result = checkHere(argv[3], encodingOption(argv[4]));
     else if (kind == "baseline" && argc == 6) result = writeBaselineHere(argv[3], argv[4], encodingOption(argv[5]));
     else throw std::invalid_argument("bad child arguments");
     std::printf("%.9f %.9f %.9f %ld\n", result.seconds, result.user, result.system, result.peakKiB);
@@ -164,7 +165,7 @@ struct Medians {
 
 struct Row {
   std::size_t records;
-  Medians conversion, baseline;
+  Medians conversion, baseline, check;
 };
 
 Medians medians(const std::vector<RunResult>& runs) {
@@ -195,7 +196,7 @@ Row measure(std::size_t records, const Options& options, bool& allSame) {
   prepareRunFolder(reference);
   runChild({"--child", "convert", reference.string(), encoding});
 
-  std::vector<RunResult> conversion, baseline;
+  std::vector<RunResult> conversion, baseline, check;
   for (int run = 0; run < options.runs; ++run) {
     // Which of the two goes first alternates, so a drift of the machine falls on both alike.
     for (int turn = 0; turn < 2; ++turn) {
@@ -215,9 +216,19 @@ Row measure(std::size_t records, const Options& options, bool& allSame) {
       (isConversion ? conversion : baseline).push_back(result);
       fs::remove_all(folder);
     }
+    // The check reads what the conversion reads and writes nothing: timed in a fresh run folder.
+    fs::path folder = root / "check";
+    prepareRunFolder(folder);
+    settle(options.rest);
+    RunResult result = runChild({"--child", "check", folder.string(), encoding});
+    std::printf("  %7zu records, run %d, %-10s %8.3f s  user %.3f s  system %.3f s  peak %s\n", records, run + 1,
+                "check", result.seconds, result.user, result.system, megabytes(result.peakKiB).c_str());
+    std::fflush(stdout);
+    check.push_back(result);
+    fs::remove_all(folder);
   }
   if (!options.keep) fs::remove_all(root);
-  return {records, medians(conversion), medians(baseline)};
+  return {records, medians(conversion), medians(baseline), medians(check)};
 }
 
 }  // namespace
@@ -253,6 +264,12 @@ int main(int argc, char** argv) {
       std::printf("| %zu | %.2f µs | %.2f µs | %.2f µs | %.2f µs |\n", row.records,
                   perRecord(row.conversion.user, row.records), perRecord(row.baseline.user, row.records),
                   perRecord(row.conversion.system, row.records), perRecord(row.baseline.system, row.records));
+    }
+    std::printf("\n| Records | Check | Conversion | Check / conversion | Peak memory, check |\n");
+    std::printf("|---:|---:|---:|---:|---:|\n");
+    for (const Row& row : rows) {
+      std::printf("| %zu | %.3f s | %.3f s | %.2f | %s |\n", row.records, row.check.seconds, row.conversion.seconds,
+                  row.check.seconds / row.conversion.seconds, megabytes(row.check.peakKiB).c_str());
     }
     if (rows.size() >= 2) {
       double growth = 100.0 * (rows.back().conversion.peakKiB - rows.front().conversion.peakKiB) /

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/checkrun.h"
 #include "convert/platform.h"
 #include "convert/startconvert.h"
 #include "settings/encodingkey.h"
@@ -150,15 +151,35 @@ void prepareRunFolder(const fs::path& folder) {
   if (!ini) throw std::runtime_error("cannot write the settings file in " + folder.string());
 }
 
+namespace {
+
+Entries runEntries(Encoding encoding) {
+  auto input = [](const char* name) { return codepage::fromUtf8(std::string("../input/") + name); };
+  return {input(kDatabase),
+          codepage::fromUtf8(std::to_string(kFieldCount)),
+          input(kTemplate),
+          codepage::fromUtf8(std::string(kPages) + "/p<%0*6>.html"),
+          codepage::fromUtf8(kLog),
+          std::u16string(encodingName(encoding))};
+}
+
+}  // namespace
+
+RunResult checkHere(const fs::path& folder, Encoding encoding) {
+  fs::current_path(folder);
+  Entries entries = runEntries(encoding);
+  wakeProcessor();
+  Timing timing;
+  timing.start();
+  CheckReport report = checkrun(entries);
+  RunResult result = timing.finish();
+  if (report.problems.errors() > 0) throw std::runtime_error("the check found errors: " + report.problems.lines().front());
+  return result;
+}
+
 RunResult convertHere(const fs::path& folder, Encoding encoding) {
   fs::current_path(folder);
-  auto input = [](const char* name) { return codepage::fromUtf8(std::string("../input/") + name); };
-  Entries entries{input(kDatabase),
-                  codepage::fromUtf8(std::to_string(kFieldCount)),
-                  input(kTemplate),
-                  codepage::fromUtf8(std::string(kPages) + "/p<%0*6>.html"),
-                  codepage::fromUtf8(kLog),
-                  std::u16string(encodingName(encoding))};
+  Entries entries = runEntries(encoding);
   HeadlessPlatform platform;
 
   wakeProcessor();

@@ -28,6 +28,10 @@ void prepareRunFolder(const std::filesystem::path& folder);
 // or asks to end the program.
 RunResult convertHere(const std::filesystem::path& folder, Encoding encoding);
 
+// In this process: the check of the same run, in folder, which writes nothing. Throws when it
+// finds an error.
+RunResult checkHere(const std::filesystem::path& folder, Encoding encoding);
+
 // In this process: loads every page and the log of reference into memory, then times writing
 // them into folder, a line (ending as the encoding ends lines) per call, with buffers as large as
 // the conversion's.

@@ -26,9 +26,10 @@ using FileKey = std::pair<std::uint64_t, std::uint64_t>;
 
 FileKey keyOf(const FileStamp& stamp) { return {stamp.device, stamp.inode}; }
 
-void readItems(TextReader& db, double fieldCount, Table& table, std::string& bytes) {
+void readItems(TextReader& db, double fieldCount, Table& table, std::string& bytes, PassChecks* checks) {
   for (int i = 1; i <= fieldCount; ++i) {
-    csvitem(db, bytes);
+    ItemEnd end = csvitem(db, bytes);
+    if (checks) checks->itemRead(i, end);
     table[i].clear();
     decodeAppend(db.encoding(), bytes, table[i]);
   }
@@ -41,9 +42,9 @@ struct Template {
 // The templates the run reads and the pages that are there already, each by the file it is.
 class RunNames {
 public:
-  RunNames(const RunFiles& run, const TextWriter& log, FolderListings& listings)
-      : templateFolder_(patternFolder(run.templatePattern)), outputFolder_(patternFolder(run.outputPattern)),
-        log_(log.stamp()), logName_(log.name()), listings_(listings) {}
+  RunNames(const RunFiles& run, const LogFile& log, FolderListings& listings, bool checking)
+      : run_(run), templateFolder_(patternFolder(run.templatePattern)), outputFolder_(patternFolder(run.outputPattern)),
+        log_(log.stamp), logName_(log.name), checking_(checking), listings_(listings) {}
 
   void noteTemplate(const std::u16string& name) {
     // Most runs use one template, or a few in turn: its file is asked for when its name changes.
@@ -62,23 +63,30 @@ public:
   }
 
   void notePage(const std::u16string& name, std::uint64_t record) {
+    // The conversion finds these when it opens the page; a check must find them without opening it.
+    if (checking_ && name.empty())
+      throw Failure("出力ファイル名が空のため、ファイルを作成できません（パターン" + quotedName(run_.outputPattern) + "）");
     // A page not there yet can be no file the run reads.
     if (!listings_.mayExist(outputFolder_, name)) return;
     std::optional<FileStamp> stamp = outputFolder_.stamp(name);
+    if (checking_ && stamp && stamp->directory)
+      throw Failure("出力ファイル" + quotedName(name) + " を作成できません（" + systemReason(EISDIR) + "）");
     if (!stamp || !stamp->regular) return;
     reads_.refuse("出力ファイル", name, *stamp);
     pages_.try_emplace(keyOf(*stamp), Page{record, name});
   }
 
   // A page that a later record reads as its template.
-  void refusePagesOverTemplates(const std::u16string& dbfilename) const {
+  void refusePagesOverTemplates(const std::u16string& dbfilename, PassChecks* checks) const {
     for (const auto& [key, name] : templates_) {
       auto page = pages_.find(key);
       if (page == pages_.end()) continue;
       double record = static_cast<double>(page->second.record);
-      throw Failure("出力ファイル" + quotedName(page->second.name) + " は、この変換が読むテンプレート" +
-                    quotedName(name) + " と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）\n（" +
-                    recordPlace(dbfilename, numtextUnsigned(record), numtextUnsigned(record + 1)) + "）");
+      Failure failure("出力ファイル" + quotedName(page->second.name) + " は、この変換が読むテンプレート" +
+                      quotedName(name) + " と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）");
+      std::string place = recordPlace(dbfilename, numtextUnsigned(record), numtextUnsigned(record + 1));
+      if (!checks) rethrowWithPlace(failure, place);
+      checks->failed(failure, place);
     }
   }
 
@@ -90,11 +98,13 @@ private:
     std::u16string name;
   };
 
+  const RunFiles& run_;
   // Where the names are opened, as the run opens them: no link leads a value out.
   Folder templateFolder_;
   Folder outputFolder_;
   FileStamp log_;
   std::u16string logName_;
+  bool checking_;
   InputFiles reads_;
   FolderListings& listings_;
   std::map<FileKey, std::u16string> templates_;
@@ -103,9 +113,9 @@ private:
   bool haveTemplate_ = false;
 };
 
-}  // namespace
-
-DatabasePass passOverDatabase(const RunFiles& run, const TextWriter& log, Platform* platform) {
+// The pass for a conversion when checks is null, which stops at the first failure; for a check
+// otherwise.
+DatabasePass walkDatabase(const RunFiles& run, const LogFile& log, Platform* platform, PassChecks* checks) {
   // Fewer than one item per record would never reach the end of the database.
   if (!(run.fieldCount >= 1)) throw Failure("フィールド数は 1 以上にしてください");
 
@@ -121,13 +131,14 @@ DatabasePass passOverDatabase(const RunFiles& run, const TextWriter& log, Platfo
   }
   TextReader& db = inMemory ? *inMemory : file;
 
-  RunNames names(run, log, pass.pageFolders);
+  RunNames names(run, log, pass.pageFolders, checks != nullptr);
   names.reads().add("データベース", run.dbfilename, dbStamp);
   names.reads().addName("設定ファイル", keys::INIFILENAME);
   for (int k = 1; k <= keys::EXTEXTMAX; ++k)
     names.reads().addName("置換テキストファイル", run.replacements.extextfile[k]);
-  names.reads().add("変換ログ", log.name(), log.stamp());
+  names.reads().add("変換ログ", log.name, log.stamp);
 
+  Table titles;
   Table fields;
   std::string bytes;
   try {
@@ -135,9 +146,12 @@ DatabasePass passOverDatabase(const RunFiles& run, const TextWriter& log, Platfo
       throw Failure("フィールド数 " + codepage::toUtf8(numtextUnsigned(run.fieldCount)) +
                     " が 100 を超えています（項目は 1～100 まで）");
     }
-    for (int i = 1; i <= run.fieldCount; ++i) csvitem(db, bytes);
+    if (checks) readItems(db, run.fieldCount, titles, bytes, checks);
+    else for (int i = 1; i <= run.fieldCount; ++i) csvitem(db, bytes);
   } catch (const Failure& failure) {
-    rethrowWithPlace(failure, titlePlace(run.dbfilename));
+    if (!checks) rethrowWithPlace(failure, titlePlace(run.dbfilename));
+    checks->failed(failure, titlePlace(run.dbfilename));
+    return pass;
   }
 
   Counter lineCounter(1);
@@ -151,19 +165,38 @@ DatabasePass passOverDatabase(const RunFiles& run, const TextWriter& log, Platfo
     recordCounter.next();
     fields[0] = recordCounter.text();
     try {
-      readItems(db, run.fieldCount, fields, bytes);
+      readItems(db, run.fieldCount, fields, bytes, checks);
+    } catch (const Failure& failure) {
+      if (!checks) rethrowWithPlace(failure, recordPlace(run.dbfilename, fields[0], lineCounter.text()));
+      // The database ends within this record: no further record can be read.
+      checks->failed(failure, recordPlace(run.dbfilename, fields[0], lineCounter.text()));
+      break;
+    }
+    try {
       std::u16string outputName = expandLine(run.outputPattern, fields, fields);
       checkExpandedName(run.outputPattern, outputName);
       std::u16string templateName = expandLine(run.templatePattern, fields, fields);
       checkExpandedName(run.templatePattern, templateName);
       names.noteTemplate(templateName);
       names.notePage(outputName, static_cast<std::uint64_t>(recordCounter.value()));
+      if (checks) checks->record(titles, fields, lineCounter.text(), outputName, templateName);
     } catch (const Failure& failure) {
-      rethrowWithPlace(failure, recordPlace(run.dbfilename, fields[0], lineCounter.text()));
+      if (!checks) rethrowWithPlace(failure, recordPlace(run.dbfilename, fields[0], lineCounter.text()));
+      checks->failed(failure, recordPlace(run.dbfilename, fields[0], lineCounter.text()));
     }
   }
-  names.refusePagesOverTemplates(run.dbfilename);
+  names.refusePagesOverTemplates(run.dbfilename, checks);
   return pass;
+}
+
+}  // namespace
+
+DatabasePass passOverDatabase(const RunFiles& run, const TextWriter& log, Platform* platform) {
+  return walkDatabase(run, LogFile{log.name(), log.stamp()}, platform, nullptr);
+}
+
+void passOverDatabase(const RunFiles& run, const LogFile& log, PassChecks& checks) {
+  walkDatabase(run, log, nullptr, &checks);
 }
 
 }  // namespace folimar

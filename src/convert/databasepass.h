@@ -8,10 +8,13 @@
 
 #include "convert/folderlisting.h"
 #include "convert/tables.h"
+#include "text/csvitem.h"
 #include "text/encoding.h"
+#include "text/textfile.h"
 
 namespace folimar {
 
+class Failure;
 class Platform;
 class TextWriter;
 
@@ -34,6 +37,31 @@ struct DatabasePass {
   // at its name before it is written.
   FolderListings pageFolders;
 };
+
+// What a check of a run hears from the pass, so that it goes on past a failure and looks at
+// what the pass itself does not: the items' line ends and each record's template lines.
+class PassChecks {
+public:
+  virtual ~PassChecks() = default;
+  // A failure the conversion would stop at; place says where, as the conversion's message would.
+  // The pass goes on with the next record when it can.
+  virtual void failed(const Failure& failure, const std::string& place) = 0;
+  // Each item as it is read, titles first: its number in its record (1 up) and what ended it.
+  virtual void itemRead(int item, ItemEnd end) = 0;
+  // A record whose names passed the guard; titles hold the title record.
+  virtual void record(const Table& titles, const Table& fields, const std::u16string& recordLine,
+                      const std::u16string& outputName, const std::u16string& templateName) = 0;
+};
+
+// The log as the pass sees it: its name and, when it is there, the file it is.
+struct LogFile {
+  std::u16string name;
+  FileStamp stamp;
+};
+
+// The pass for a check: nothing is opened for writing, and every failure goes to checks instead
+// of stopping the pass, except those after which no further record can be read.
+void passOverDatabase(const RunFiles& run, const LogFile& log, PassChecks& checks);
 
 // Reads the database and nothing else, and keeps only the distinct templates and the pages that
 // already exist, by device and inode. The log, opened but not emptied yet, counts as a file the

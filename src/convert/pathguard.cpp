@@ -3,6 +3,7 @@
 #include <string>
 
 #include "convert/tagsyntax.h"
+#include "text/codepage.h"
 #include "text/failure.h"
 
 namespace folimar {
@@ -29,9 +30,9 @@ bool climbsAbove(std::u16string_view rest) {
   }
 }
 
-// The pattern's folder: its text before the first tag, up to and including the last "/".
-std::u16string_view folderOf(std::u16string_view pattern, std::size_t tag) {
-  std::u16string_view prefix = pattern.substr(0, tag);
+// The pattern's folder: its text before its first tag, up to and including its last "/".
+std::u16string_view folderOf(std::u16string_view pattern) {
+  std::u16string_view prefix = pattern.substr(0, firstTag(pattern));
   std::size_t slash = prefix.rfind(kSeparator);
   return slash == std::u16string_view::npos ? u"" : prefix.substr(0, slash + 1);
 }
@@ -40,29 +41,44 @@ std::string folderPhrase(std::u16string_view base) {
   return base.empty() ? "作業フォルダー" : "フォルダー" + quotedName(base);
 }
 
+// Why a name that leaves its folder does so, for the user to mend the right item.
+std::string reasonOf(std::u16string_view base, std::u16string_view name) {
+  std::u16string_view rest = name.starts_with(base) ? name.substr(base.size()) : name;
+  if (name.starts_with(base) && rest.starts_with(kSeparator) && !base.empty())
+    return "名前の部分が空です（「" + codepage::toUtf8(base) +
+           "」の直後が「/」）。フォルダー名になるデータベースの項目が空でないか確かめてください";
+  if (rest.starts_with(kSeparator)) return "「/」で始まる絶対パスです。データベースの値で絶対パスは使えません";
+  return "「..」でフォルダーの上に出ます。データベースの値で「..」は使えません";
+}
+
 }  // namespace
+
+bool hasEmptyPart(std::u16string_view pattern, std::u16string_view name) {
+  if (firstTag(pattern) == std::u16string_view::npos) return false;
+  std::u16string_view base = folderOf(pattern);
+  std::u16string_view rest = name.starts_with(base) ? name.substr(base.size()) : name;
+  return rest.find(u"//") != std::u16string_view::npos || rest.ends_with(kSeparator);
+}
 
 void checkExpandedName(std::u16string_view pattern, std::u16string_view name) {
   if (name.find(u'\0') != std::u16string_view::npos)
     throw Failure("パターン" + quotedName(pattern) + " から展開したファイル名" + quotedName(name) +
                   " に NUL 文字（␀）があります（ファイル名には使えません）");
 
-  std::size_t tag = firstTag(pattern);
-  if (tag == std::u16string_view::npos) return;
-  std::u16string_view base = folderOf(pattern, tag);
+  if (firstTag(pattern) == std::u16string_view::npos) return;
+  std::u16string_view base = folderOf(pattern);
 
   if (name.starts_with(base)) {
     std::u16string_view rest = name.substr(base.size());
     if (!rest.starts_with(kSeparator) && !climbsAbove(rest)) return;
   }
-  throw Failure("パターン" + quotedName(pattern) + " から展開したファイル名" + quotedName(name) + " が、パターンの示す" +
-                folderPhrase(base) + "の外を指しています（データベースの値で絶対パスや「..」は使えません）");
+  throw Failure("パターン" + quotedName(pattern) + " から展開したファイル名" + quotedName(name) +
+                " が、パターンの示す" + folderPhrase(base) + "の外を指しています：" + reasonOf(base, name));
 }
 
 Folder patternFolder(std::u16string_view pattern) {
-  std::size_t tag = firstTag(pattern);
-  if (tag == std::u16string_view::npos) return {};
-  std::u16string base(folderOf(pattern, tag));
+  if (firstTag(pattern) == std::u16string_view::npos) return {};
+  std::u16string base(folderOf(pattern));
   return Folder(base, [pattern = std::u16string(pattern), base](std::u16string_view name) {
     return "パターン" + quotedName(pattern) + " から展開したファイル名" + quotedName(name) +
            " が、リンクをたどるとパターンの示す" + folderPhrase(base) +

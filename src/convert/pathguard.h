@@ -15,6 +15,8 @@ namespace folimar {
 // final name counts, so a value cannot hide the pattern's own parts by opening or closing a tag.
 // A pattern without tags is never refused on these grounds: it may name any folder itself.
 // A name holding a NUL character is always a Failure: the file system would cut it there.
+// The message names the part at fault: an empty one (most often an empty database item where the
+// pattern puts a folder), a "..", or an absolute name.
 void checkExpandedName(std::u16string_view pattern, std::u16string_view name);
 
 // Where the names expanded from pattern are opened: its folder, found as typed, from which no
@@ -28,5 +30,10 @@ Folder patternFolder(std::u16string_view pattern);
 // checkExpandedName, then resolution inside the pattern's folder. Empty when it reaches none;
 // a Failure when the name is refused. For many names, keep a patternFolder and ask its stamp().
 std::optional<FileStamp> stampBeneath(std::u16string_view pattern, std::u16string_view name);
+
+// Whether the name has an empty part after the pattern's folder ("a//b", or a name ending in
+// "/"), as an empty item where the pattern puts a folder makes. The guard lets it pass when the
+// name stays within the folder; the page then lands in another folder than meant.
+bool hasEmptyPart(std::u16string_view pattern, std::u16string_view name);
 
 }  // namespace folimar

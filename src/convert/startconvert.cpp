@@ -57,6 +57,8 @@ std::u16string unstorableEntry(const Entries& entries, const std::u16string& log
   return {};
 }
 
+}  // namespace
+
 // Opening the log empties it, so it must not be a file the run reads. A template named by a
 // pattern with tags is known only per record; the page generation checks those.
 void refuseLogOverInput(const Entries& entries, const std::u16string& logName) {
@@ -73,6 +75,24 @@ void refuseLogOverInput(const Entries& entries, const std::u16string& logName) {
   inputs.refuseName("変換ログ", logName);
 }
 
+std::u16string readMarker(const std::u16string& fileName, Encoding encoding) {
+  TextReader file(fileName, encoding);
+  refuseByteOrderMark(file, "置換テキストファイル");
+  if (file.eof()) throw Failure("置換テキストファイル" + quotedName(fileName) + " が空です（1 行目に目印を書いてください）");
+  std::u16string marker = file.readLine();
+  // An empty marker matches no line, so the block would silently never be used.
+  if (marker.empty())
+    throw Failure("置換テキストファイル" + quotedName(fileName) + " の 1 行目が空です" +
+                  "（1 行目は目印です。テンプレートに書いた目印をその行に書いてください）");
+  // Lines end at CR: a file saved with LF alone is one line, and its marker would never match.
+  if (marker.find(u'\n') != std::u16string::npos)
+    throw Failure("置換テキストファイル" + quotedName(fileName) +
+                  " の目印に LF があるため、目印が見つかりません（改行を CR LF にして保存してください）");
+  return marker;
+}
+
+namespace {
+
 // The slot names as the settings file holds them, and each named file's first line as its marker.
 ReplacementList readMarkers(Encoding encoding) {
   ReplacementList list;
@@ -80,20 +100,7 @@ ReplacementList readMarkers(Encoding encoding) {
   readini(std::u16string(INIFILENAME), stored);
   for (int k = 1; k <= EXTEXTMAX; ++k) {
     list.extextfile[k] = stored.extextfile[k];
-    if (list.extextfile[k].empty()) continue;
-    TextReader file(list.extextfile[k], encoding);
-    if (file.eof())
-      throw Failure("置換テキストファイル" + quotedName(list.extextfile[k]) +
-                    " が空です（1 行目に目印を書いてください）");
-    list.extextsrc[k] = file.readLine();
-    // An empty marker matches no line, so the block would silently never be used.
-    if (list.extextsrc[k].empty())
-      throw Failure("置換テキストファイル" + quotedName(list.extextfile[k]) + " の 1 行目が空です" +
-                    "（1 行目は目印です。テンプレートに書いた目印をその行に書いてください）");
-    // Lines end at CR: a file saved with LF alone is one line, and its marker would never match.
-    if (list.extextsrc[k].find(u'\n') != std::u16string::npos)
-      throw Failure("置換テキストファイル" + quotedName(list.extextfile[k]) +
-                    " の目印に LF があるため、目印が見つかりません（改行を CR LF にして保存してください）");
+    if (!list.extextfile[k].empty()) list.extextsrc[k] = readMarker(list.extextfile[k], encoding);
   }
   return list;
 }
@@ -168,18 +175,27 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
 
 }  // namespace
 
+std::u16string logNameOf(const Entries& entries) {
+  return entries.logfilename.empty() ? std::u16string(kDefaultLog) : entries.logfilename;
+}
+
+std::u16string entriesRefusal(const Entries& entries) {
+  std::optional<Encoding> encoding = encodingNamed(entries.encoding);
+  if (!encoding)
+    return u"文字コードの設定「" + shownText(entries.encoding) + u"」が違います（CP932 か UTF-8 にしてください）";
+  // A name the settings file could not hold would come back as another name.
+  std::u16string refusal = unstorableEntry(entries, logNameOf(entries), *encoding);
+  if (refusal.empty()) refusal = failedCheck(entries, valnum(entries.fieldCount));
+  return refusal;
+}
+
 Outcome startconvert(const Entries& entries, Platform& platform, SaveEntries save) {
   double fieldCount = valnum(entries.fieldCount);
-  std::u16string logName = entries.logfilename.empty() ? std::u16string(kDefaultLog) : entries.logfilename;
-
-  std::optional<Encoding> encoding = encodingNamed(entries.encoding);
+  std::u16string logName = logNameOf(entries);
 
   // Every check of the entries comes before a file is touched, so a refused run leaves the log
-  // and pages of the last good one as they were: an encoding the program does not know, a name
-  // the settings file would give back as another name, a missing entry.
-  std::u16string refusal = encoding ? unstorableEntry(entries, logName, *encoding)
-                                    : u"文字コードの設定「" + shownText(entries.encoding) + u"」が違います（CP932 か UTF-8 にしてください）";
-  if (refusal.empty()) refusal = failedCheck(entries, fieldCount);
+  // and pages of the last good one as they were.
+  std::u16string refusal = entriesRefusal(entries);
   if (!refusal.empty()) {
     platform.showWarning(std::u16string(kCheckTitle), refusal);
     platform.endProgram();
@@ -187,7 +203,8 @@ Outcome startconvert(const Entries& entries, Platform& platform, SaveEntries sav
   }
 
   try {
-    return convert(entries, fieldCount, logName, *encoding, platform, save);
+    // The encoding's name passed the checks.
+    return convert(entries, fieldCount, logName, *encodingNamed(entries.encoding), platform, save);
   } catch (const Busy& busy) {
     platform.showWarning(std::u16string(kBusyTitle), codepage::fromUtf8(busy.what()));
     return {Outcome::Kind::Busy};

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "text/encoding.h"
+
 namespace folimar {
 
 class Platform;
@@ -40,5 +42,18 @@ struct Outcome {
 // failure is thrown as a Failure. Nothing is written before the entries pass their checks, the
 // locks are held and a pass over the database found every name and template in order.
 Outcome startconvert(const Entries& entries, Platform& platform, SaveEntries save = SaveEntries::Yes);
+
+// The message of the first check the entries fail, or empty when they pass.
+std::u16string entriesRefusal(const Entries& entries);
+
+// The log's name, the default one when the entry is empty.
+std::u16string logNameOf(const Entries& entries);
+
+// A Failure when the log is a file the run reads, which opening it would empty.
+void refuseLogOverInput(const Entries& entries, const std::u16string& logName);
+
+// The marker of a replacement-text file, its first line. Failures: a file that cannot be read, an
+// empty file or first line, a first line holding a LF.
+std::u16string readMarker(const std::u16string& fileName, Encoding encoding = Encoding::Cp932);
 
 }  // namespace folimar

@@ -19,11 +19,12 @@ struct StopSets {
 const StopSets kStops;
 
 // Consumes the comma or line end at the front, if any; CR LF counts as one line end.
-void consumeSeparator(TextReader& file) {
+ItemEnd consumeSeparator(TextReader& file) {
   int c = file.peek();
-  if (c < 0) return;
+  if (c < 0) return ItemEnd::LineEnd;
   file.skip();
   if (c == '\r' && file.peek() == '\n') file.skip();
+  return c == ',' ? ItemEnd::Comma : ItemEnd::LineEnd;
 }
 
 }  // namespace
@@ -34,7 +35,7 @@ std::u16string csvitem(TextReader& file) {
   return decode(file.encoding(), bytes);
 }
 
-void csvitem(TextReader& file, std::string& bytes) {
+ItemEnd csvitem(TextReader& file, std::string& bytes) {
   bytes.clear();
   if (file.eof()) {
     throw Failure(quotedName(file.name()) +
@@ -59,7 +60,7 @@ void csvitem(TextReader& file, std::string& bytes) {
     std::size_t last = bytes.find_last_not_of(' ');
     bytes.resize(last == std::string::npos ? 0 : last + 1);
   }
-  consumeSeparator(file);
+  return consumeSeparator(file);
 }
 
 }  // namespace folimar

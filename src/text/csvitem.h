@@ -12,7 +12,10 @@ class TextReader;
 // separator is skipped; an unquoted item loses its trailing spaces. CR LF, CR and LF all end
 // an item, and the separator is consumed. Reading at the end of the file is a Failure.
 std::u16string csvitem(TextReader& file);
+// What ended an item: a comma, or a line end (the end of the file counts as one).
+enum class ItemEnd { Comma, LineEnd };
+
 // The same, giving the item's bytes as the file holds them.
-void csvitem(TextReader& file, std::string& bytes);
+ItemEnd csvitem(TextReader& file, std::string& bytes);
 
 }  // namespace folimar

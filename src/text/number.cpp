@@ -19,13 +19,16 @@ int digitValue(char16_t c, int base) {
   return value < base ? value : -1;
 }
 
-double radixValue(std::u16string_view digits, int base) {
+double radixValue(std::u16string_view digits, int base, bool& whole) {
   double value = 0;
+  std::size_t taken = 0;
   for (char16_t c : digits) {
     int d = digitValue(c, base);
     if (d < 0) break;
     value = value * base + d;
+    ++taken;
   }
+  whole = taken > 0 && taken == digits.size();
   return value;
 }
 
@@ -42,14 +45,20 @@ double outOfRange(const char* first, const char* end) {
 }  // namespace
 
 double valnum(std::u16string_view text) {
+  bool whole = false;
+  return valnum(text, whole);
+}
+
+double valnum(std::u16string_view text, bool& whole) {
+  whole = false;
   std::u16string packed;
   packed.reserve(text.size());
   for (char16_t c : text)
     if (c != u' ' && c != u'\t' && c != u'\n') packed += c;
 
   if (packed.size() >= 2 && packed[0] == u'&') {
-    if (packed[1] == u'H' || packed[1] == u'h') return radixValue(std::u16string_view(packed).substr(2), 16);
-    if (packed[1] == u'O' || packed[1] == u'o') return radixValue(std::u16string_view(packed).substr(2), 8);
+    if (packed[1] == u'H' || packed[1] == u'h') return radixValue(std::u16string_view(packed).substr(2), 16, whole);
+    if (packed[1] == u'O' || packed[1] == u'o') return radixValue(std::u16string_view(packed).substr(2), 8, whole);
   }
 
   // Copy what fits the number syntax into plain ASCII for strtod.
@@ -77,6 +86,7 @@ double valnum(std::u16string_view text) {
     if (i > start) number += exponent;
     else i = mark;
   }
+  whole = i == packed.size();
   // Not strtod: it follows the process's locale, which the windows set from the user's, so under
   // a decimal comma it would stop at the point. from_chars reads the point alone, and rounds as
   // correctly; it leaves a number beyond the double range as infinity or zero, as strtod does.

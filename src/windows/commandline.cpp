@@ -30,6 +30,7 @@ constexpr EntryOption kEntryOptions[] = {
 };
 
 constexpr std::u16string_view kConvert = u"convert";
+constexpr std::u16string_view kCheck = u"check";
 constexpr std::u16string_view kSave = u"save";
 constexpr std::u16string_view kHelp = u"help";
 constexpr std::u16string_view kVersion = u"version";
@@ -49,7 +50,7 @@ std::u16string refusalOf(const QCommandLineParser& parser, const QStringList& ar
   for (const QString& argument : arguments) {
     if (!argument.startsWith(u"--"_s) || !argument.contains(u'=')) continue;
     std::u16string name = toU16(argument.mid(2, argument.indexOf(u'=') - 2));
-    if (name == kConvert || name == kSave || name == kHelp || name == kVersion)
+    if (name == kConvert || name == kCheck || name == kSave || name == kHelp || name == kVersion)
       return u"--" + name + u" は値を取りません";
   }
   return shownText(toU16(parser.errorText()));
@@ -70,10 +71,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 
   QCommandLineParser parser;
   QCommandLineOption convert(toQString(kConvert));
+  QCommandLineOption check(toQString(kCheck));
   QCommandLineOption save(toQString(kSave));
   QCommandLineOption help(QStringList{u"h"_s, toQString(kHelp)});
   QCommandLineOption version(QStringList{u"v"_s, toQString(kVersion)});
   parser.addOption(convert);
+  parser.addOption(check);
   parser.addOption(save);
   parser.addOption(help);
   parser.addOption(version);
@@ -86,11 +89,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (!parser.positionalArguments().isEmpty())
     return refused(u"余分な引数があります: " + shownText(toU16(parser.positionalArguments().first())));
 
+  if (parser.isSet(convert) && parser.isSet(check)) return refused(u"--convert と --check は一緒に使えません");
+  if (parser.isSet(check) && parser.isSet(save)) return refused(u"--save は --check と一緒に使えません");
   CommandLine command;
   for (const EntryOption& option : kEntryOptions) {
     if (!parser.isSet(toQString(option.name))) continue;
-    if (!parser.isSet(convert))
-      return refused(u"--" + std::u16string(option.name) + u" は --convert と一緒に使ってください");
+    if (!parser.isSet(convert) && !parser.isSet(check))
+      return refused(u"--" + std::u16string(option.name) + u" は --convert か --check と一緒に使ってください");
     // Given twice, the last one counts.
     command.replacements.push_back({option.entry, toU16(parser.value(toQString(option.name)))});
   }
@@ -100,6 +105,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     command.save = true;
   }
   if (parser.isSet(convert)) command.action = CommandLine::Action::Convert;
+  if (parser.isSet(check)) command.action = CommandLine::Action::Check;
   return command;
 }
 
@@ -110,12 +116,16 @@ void replaceEntries(const CommandLine& command, Entries& entries) {
 
 std::string helpText() {
   std::u16string help =
-      u"使い方: folimar [--convert [オプション]]\n"
+      u"使い方: folimar [--convert|--check [オプション]]\n"
       u"オプションなしで起動すると「FOLIMAR 設定」ウィンドウを開きます。\n"
       u"--convert を付けると、ウィンドウを開かずに、作業フォルダーの folimar.ini の設定で\n"
       u"「変換開始」と同じ変換をします。次のオプションはその設定の一つを、この変換に限って\n"
       u"置き換えます。folimar.ini は --save を付けたときだけ書き換えられます。\n\n"
-      u"  --convert            ウィンドウなしで変換する\n";
+      u"--check は同じ設定での変換が読むものをすべて読み、何も書かずに問題を 1 行ずつ\n"
+      u"標準出力に挙げます（エラー: 変換が失敗する原因、警告: 変換はするが意図と違うおそれ）。\n"
+      u"最後の行はレコード数、書き出すページ数、エラー数、警告数です。\n\n"
+      u"  --convert            ウィンドウなしで変換する\n"
+      u"  --check              何も書かずに、変換の問題をすべて挙げる\n";
   for (const EntryOption& option : kEntryOptions) {
     std::u16string left = u"  --" + std::u16string(option.name) + u" " + option.valueName;
     help += left + std::u16string(left.size() < 23 ? 23 - left.size() : 1, u' ') + option.description + u"\n";
@@ -124,7 +134,8 @@ std::string helpText() {
       u"  --save               変換に使った設定を「変換開始」と同じように folimar.ini に保存する\n"
       u"  -h, --help           この説明を表示して終了する\n"
       u"  -v, --version        版を表示して終了する\n\n"
-      u"終了状態: 0 成功、1 変換の失敗（出力を書けないときも）、2 設定エラーまたはコマンドラインの誤り、\n"
+      u"終了状態: 0 成功（--check では問題なし）、1 変換の失敗（--check ではエラーあり）、\n"
+      u"          2 設定エラーまたはコマンドラインの誤り、3 --check で警告だけ、\n"
       u"          128＋シグナル番号 中止（Ctrl-C で 130、SIGTERM で 143、SIGHUP で 129）\n"
       u"詳しくは man folimar を見てください。\n";
   return codepage::toUtf8(help);

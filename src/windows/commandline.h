@@ -15,9 +15,11 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 // A settings error, or a command line that cannot be carried out.
 inline constexpr int kExitUsage = 2;
+// --check found warnings and no error.
+inline constexpr int kExitWarnings = 3;
 
 struct CommandLine {
-  enum class Action { OpenWindows, Convert, ShowHelp, ShowVersion, Refuse };
+  enum class Action { OpenWindows, Convert, Check, ShowHelp, ShowVersion, Refuse };
   struct Replacement {
     std::u16string Entries::*entry;
     std::u16string value;

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "convert/storedentries.h"
+#include "windows/checkcommand.h"
 #include "settings/inifile.h"
 #include "settings/keys.h"
 #include "text/codepage.h"
@@ -48,6 +49,8 @@ int carryOut(const CommandLine& command) {
     case CommandLine::Action::Convert:
       catchStopSignals();
       return convertCommand(command, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    case CommandLine::Action::Check:
+      return checkCommand(command, std::cout, std::cerr);
     case CommandLine::Action::ShowHelp:
       std::cout << helpText() << std::flush;
       return kExitSuccess;

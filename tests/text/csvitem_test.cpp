@@ -147,5 +147,31 @@ TEST(CsvitemTest, LongItemsCrossTheBufferEdge) {
             (std::vector<std::u16string>{codepage::decode(longItem), codepage::decode(quoted), u"end"}));
 }
 
+// What ended each item: a line end inside quotes belongs to the item, and the end of the file
+// ends a line.
+TEST(CsvitemTest, TellsWhatEndedEachItem) {
+  struct Case {
+    const char* bytes;
+    std::vector<ItemEnd> ends;
+  };
+  using enum ItemEnd;
+  const Case cases[] = {
+      {"a,b\r\nc", {Comma, LineEnd, LineEnd}},
+      {"\"x\r\ny\",z\n", {Comma, LineEnd}},
+      {"a\rb\r\n", {LineEnd, LineEnd}},
+      {",\r\n", {Comma, LineEnd}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    TempDir dir;
+    writeFile("db.csv", c.bytes);
+    TextReader file(u"db.csv");
+    std::vector<ItemEnd> ends;
+    std::string bytes;
+    while (!file.eof()) ends.push_back(csvitem(file, bytes));
+    EXPECT_EQ(ends, c.ends);
+  }
+}
+
 }  // namespace
 }  // namespace folimar

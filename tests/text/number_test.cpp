@@ -120,6 +120,27 @@ struct NumtextCase {
   std::u16string text;
 };
 
+// Whether the number took the whole text: what a value counted with must be to count as meant.
+TEST(ValnumTest, TellsWhetherTheWholeTextWasANumber) {
+  struct Case {
+    std::u16string text;
+    double value;
+    bool whole;
+  };
+  const Case cases[] = {
+      {u"1650", 1650, true},      {u" 7 ", 7, true},         {u"-2.5E3", -2500, true}, {u"&H1F", 31, true},
+      {u"1,200", 1, false},       {u"", 0, false},           {u"abc", 0, false},       {u"12abc", 12, false},
+      {u"1e", 1, false},          {u"&H1G", 1, false},       {u"&H", 0, false},
+      {u"\uff11\uff12\uff10\uff10", 0, false},  // １２００, full-width digits
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(codepage::toUtf8(c.text));
+    bool whole = !c.whole;
+    EXPECT_EQ(valnum(c.text, whole), c.value);
+    EXPECT_EQ(whole, c.whole);
+  }
+}
+
 TEST(NumtextTest, WritesSignPositionAndDigits) {
   const NumtextCase cases[] = {
       {3, u" 3"},

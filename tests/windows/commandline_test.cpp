@@ -31,6 +31,7 @@ TEST(CommandLineTest, ActionAndReplacedEntries) {
   const Case cases[] = {
       {{}, Action::OpenWindows, kStored},
       {{"--convert"}, Action::Convert, kStored},
+      {{"--check", "--db", "a.csv"}, Action::Check, {u"a.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
       {{"--convert", "--db", "a.csv"}, Action::Convert, {u"a.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
       {{"--db=a.csv", "--convert"}, Action::Convert, {u"a.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
       {{"--convert", "--count", "12", "--template", "t<%2>.html", "--output", "site/<%1>.html", "--log", "x.log"},
@@ -95,7 +96,7 @@ TEST(CommandLineTest, EncodingOptionReplacesTheStoredEncoding) {
       {{"--convert", "--encoding=UTF-8"}, u"UTF-8", ""},
       {{"--encoding", "utf-8", "--convert", "--encoding", "CP932"}, u"CP932", ""},
       {{"--convert", "--encoding", "latin1"}, u"latin1", ""},
-      {{"--encoding", "utf-8"}, u"UTF-8", "--encoding は --convert と一緒に使ってください"},
+      {{"--encoding", "utf-8"}, u"UTF-8", "--encoding は --convert か --check と一緒に使ってください"},
       {{"--convert", "--encoding"}, u"UTF-8", "--encoding の後に値がありません"},
   };
   for (const Case& c : cases) {
@@ -118,8 +119,8 @@ TEST(CommandLineTest, RefusalsNameWhatIsWrong) {
     std::string refusal;
   };
   const Case cases[] = {
-      {{"--db", "a.csv"}, "--db は --convert と一緒に使ってください"},
-      {{"--log="}, "--log は --convert と一緒に使ってください"},
+      {{"--db", "a.csv"}, "--db は --convert か --check と一緒に使ってください"},
+      {{"--log="}, "--log は --convert か --check と一緒に使ってください"},
       {{"--convert", "--frobnicate"}, "不明なオプションです: --frobnicate"},
       {{"-x"}, "不明なオプションです: -x"},
       // Long options need two dashes.
@@ -131,6 +132,9 @@ TEST(CommandLineTest, RefusalsNameWhatIsWrong) {
       {{"--", "--convert"}, "余分な引数があります: --convert"},
       {{"--save"}, "--save は --convert と一緒に使ってください"},
       {{"--convert", "--save=yes"}, "--save は値を取りません"},
+      {{"--check=yes"}, "--check は値を取りません"},
+      {{"--convert", "--check"}, "--convert と --check は一緒に使えません"},
+      {{"--check", "--save"}, "--save は --check と一緒に使えません"},
       // Shown, not sent: an argument must not drive the terminal that reads the refusal.
       {{"--convert", "--\x1b[2J"}, "不明なオプションです: --␛[2J"},
       {{"--convert", "a\x1b]0;x\x07"}, "余分な引数があります: a␛]0;x␇"},

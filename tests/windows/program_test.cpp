@@ -4,11 +4,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "childprocess.h"
+#include "support/folders.h"
 #include "support/samplekit.h"
 #include "support/tempdir.h"
 
@@ -173,7 +175,7 @@ TEST(ProgramTest, ExitStatusTellsHowItEnded) {
       {"FailedConversionSaved", {"--convert", "--template", "bad.html", "--save"}, 1, "",
        {"folimar: 処理を中止しました。\n", "<%101>", "レコード 1"}, true},
       {"EntryWithoutConvert", {"--db", "other.csv"}, 2, "",
-       {"folimar: --db は --convert と一緒に使ってください\n", "folimar --help"}, false},
+       {"folimar: --db は --convert か --check と一緒に使ってください\n", "folimar --help"}, false},
       {"SaveWithoutConvert", {"--save"}, 2, "", {"folimar: --save は --convert と一緒に使ってください\n"}, false},
       {"UnknownOption", {"--convert", "--frobnicate"}, 2, "", {"不明なオプションです: --frobnicate\n", "folimar --help"}, false},
       {"MissingValue", {"--convert", "--output"}, 2, "", {"--output の後に値がありません\n"}, false},
@@ -224,6 +226,58 @@ TEST(ProgramTest, ExitStatusTellsHowItEnded) {
     const std::string after = readFile("folimar.ini");
     EXPECT_EQ(after != ini, c.settingsRewritten);
     EXPECT_TRUE(after.ends_with("\r\nunknown = kept\r\n"));
+  }
+}
+
+// --check on the sample kit: each outcome's exit status and lines, and the folder as it was,
+// byte for byte, a missing settings file included.
+TEST(ProgramTest, CheckListsProblemsAndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    // The lines standard output must begin with, the summary last.
+    std::vector<std::string> out;
+    std::string err;
+  };
+  const std::string cut = "警告: 制御タグ「<%3*2>」 が値「";
+  const Case cases[] = {
+      {"NoProblem", {"--check"}, 0, {"レコード 4、書き出すページ 4、エラー 0、警告 0"}, ""},
+      {"WarningsOnly", {"--check", "--template", "cut.html"}, 3,
+       {cut + "120」 を 2 桁に切ります", cut + "250」 を 2 桁に切ります", cut + "1500」 を 2 桁に切ります",
+        "警告: 置換テキストファイル「menu.txt」 の目印「[[menu]]」 を含むテンプレートの行がありません",
+        "レコード 4、書き出すページ 4、エラー 0、警告 4"}, ""},
+      {"Errors", {"--check", "--template", "bad.html"}, 1,
+       {"エラー: 制御タグ「<%101>」 の番号が範囲外です", "警告: 置換テキストファイル「menu.txt」",
+        "レコード 4、書き出すページ 4、エラー 1、警告 1"}, ""},
+      {"SettingsError", {"--check", "--count", "0"}, 2, {}, "folimar: 設定エラー: フィールド数の設定が違います\n"},
+      {"WithoutSettingsFile", {"--check", "--db", "products.csv", "--count", "4", "--template", "template.html",
+                               "--output", "p<%0>.html"}, 0, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    test::copySampleKit();
+    test::writeFile("bad.html", "<p><%101></p>\r\n");
+    test::writeFile("cut.html", "<p><%3*2></p>\r\n");
+    if (c.out.empty() && c.err.empty()) std::filesystem::remove("folimar.ini");
+    std::map<std::string, std::string> before;
+    for (const std::string& name : test::filesIn(".")) before[name] = readFile(name);
+
+    ChildResult result = run(c.arguments);
+
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.err);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = result.out.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(result.out.substr(at, end - at));
+    if (!c.out.empty()) {
+      ASSERT_EQ(lines.size(), c.out.size()) << result.out;
+      for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with(c.out[i])) << lines[i];
+    }
+    std::map<std::string, std::string> after;
+    for (const std::string& name : test::filesIn(".")) after[name] = readFile(name);
+    EXPECT_EQ(after, before);
   }
 }
 

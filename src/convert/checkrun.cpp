@@ -1,0 +1,354 @@
+#include "convert/checkrun.h"
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "convert/databasepass.h"
+#include "convert/encodingcheck.h"
+#include "convert/exchangetag.h"
+#include "convert/extextblock.h"
+#include "convert/pathguard.h"
+#include "convert/place.h"
+#include "convert/tagscanner.h"
+#include "convert/tagsyntax.h"
+#include "settings/encodingkey.h"
+#include "settings/inifile.h"
+#include "settings/keys.h"
+#include "text/codepage.h"
+#include "text/failure.h"
+#include "text/folder.h"
+#include "text/number.h"
+#include "text/textops.h"
+
+namespace folimar {
+namespace {
+
+using Severity = Problems::Severity;
+
+std::string numberText(std::uint64_t n) { return std::to_string(n); }
+
+// Whether the whole value reads as a number. Plain digits, as most values that tags count with
+// are, need not go through valnum, which copies the text.
+bool readsWhollyAsNumber(std::u16string_view value) {
+  std::size_t i = !value.empty() && (value[0] == u'-' || value[0] == u'+') ? 1 : 0;
+  std::size_t digits = i;
+  while (digits < value.size() && value[digits] >= u'0' && value[digits] <= u'9') ++digits;
+  if (digits > i && digits == value.size()) return true;
+  bool whole = false;
+  valnum(value, whole);
+  return whole;
+}
+
+// The kind of a failure for the count per kind: its message without the names and numbers in it,
+// so that a missing template and a refused name are counted apart, and each refused name alike.
+std::string kindOf(std::string_view message) {
+  constexpr std::string_view kOpen = "「", kClose = "」";
+  std::string kind;
+  int depth = 0;
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    if (message.substr(i, kOpen.size()) == kOpen) ++depth;
+    if (message.substr(i, kClose.size()) == kClose && depth > 0) --depth;
+    char c = message[i];
+    if (depth == 0 && !(c >= '0' && c <= '9')) kind += c;
+  }
+  return kind;
+}
+
+// Where a problem of a record is, put into words only when there is one to tell.
+struct Where {
+  const std::u16string& dbfilename;
+  const std::u16string& record;
+  const std::u16string& recordLine;
+  const std::u16string* templateName = nullptr;
+  std::size_t templateLine = 0;
+
+  std::string text() const {
+    std::string place = recordPlace(dbfilename, record, recordLine);
+    if (templateName)
+      place += "、テンプレート" + quotedName(*templateName) + " の " + std::to_string(templateLine) + " 行目";
+    return place;
+  }
+};
+
+// A template line as the check keeps it while its file is unchanged: its field tags as the
+// scanner reads them, and whether it could be planned at all.
+struct CheckedLine {
+  bool ready = false;
+  bool hasMarker = false;
+  // A tag of the line itself fails: reported once, not for every record.
+  bool broken = false;
+  std::optional<TagPlan> fields;
+  std::vector<TagRequest> tags;
+  std::vector<std::u16string> tagTexts;
+};
+
+class Check final : public PassChecks {
+public:
+  Check(const RunFiles& run, CheckReport& report, std::size_t pageNames)
+      : run_(run), report_(report), pageNames_(pageNames), templateFolder_(patternFolder(run.templatePattern)),
+        templateLines_(watch_, run.encoding), blocks_(watch_, run.encoding), page_(u"/dev/null"), log_(u"/dev/null") {
+    page_.setEncoding(run.encoding);
+    log_.setEncoding(run.encoding);
+  }
+
+  void failed(const Failure& failure, const std::string& place) override {
+    error(kindOf(failure.what()), std::string(failure.what()) + "（" + place + "）");
+  }
+
+  void itemRead(int item, ItemEnd end) override {
+    if (item == 1) ++recordIndex_;
+    ++lineItems_;
+    bool last = item >= static_cast<int>(run_.fieldCount);
+    if (end == ItemEnd::LineEnd) {
+      if (pending_) countWarning(*pending_, lineItems_);
+      pending_.reset();
+      if (!last && !flagged_) {
+        flagged_ = true;
+        countWarning(recordIndex_, lineItems_);
+      }
+      lineItems_ = 0;
+    } else if (last && !flagged_) {
+      pending_ = recordIndex_;
+    }
+    if (last) flagged_ = false;
+  }
+
+  void record(const Table& titles, const Table& fields, const std::u16string& recordLine,
+              const std::u16string& outputName, const std::u16string& templateName) override {
+    // The watch is never refreshed: a check reads the templates as they are when it meets them,
+    // and a read per record to hear of changes would cost more than the rest of the record.
+    Where where{run_.dbfilename, fields[0], recordLine};
+    emptyPartWarning(run_.outputPattern, outputName, where);
+    emptyPartWarning(run_.templatePattern, templateName, where);
+    duplicateWarning(outputName, fields[0], where);
+    ++report_.pages;
+    checkTemplate(titles, fields, templateName, where);
+  }
+
+  void finish() {
+    if (pending_) countWarning(*pending_, lineItems_);
+    for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
+      if (run_.replacements.extextsrc[k].empty() || markerSeen_[static_cast<std::size_t>(k)]) continue;
+      warning("marker-unused", "置換テキストファイル" + quotedName(run_.replacements.extextfile[k]) + " の目印" +
+                                   quotedName(run_.replacements.extextsrc[k]) +
+                                   " を含むテンプレートの行がありません：目印かテンプレートを直してください");
+    }
+    report_.records = recordIndex_ > 0 ? static_cast<std::uint64_t>(recordIndex_) : 0;
+  }
+
+private:
+  void error(const std::string& kind, const std::string& text) { report_.problems.add(Severity::Error, kind, text); }
+  void warning(const std::string& kind, const std::string& text) {
+    report_.problems.add(Severity::Warning, kind, text);
+  }
+
+  void countWarning(long record, long items) {
+    std::string count = codepage::toUtf8(numtextUnsigned(run_.fieldCount));
+    std::string place = record == 0 ? titlePlace(run_.dbfilename)
+                                    : recordPlace(run_.dbfilename, numtextUnsigned(static_cast<double>(record)),
+                                                  numtextUnsigned(static_cast<double>(record + 1)));
+    if (record == 0) {
+      warning("count-titles", "見出しの行の項目は " + std::to_string(items) + " 個ですが、フィールド数は " + count +
+                                  " です：フィールド数を " + std::to_string(items) + " にしてください（" + place + "）");
+      return;
+    }
+    warning("count-record", "レコードの最後の項目が行末と揃いません（この行の項目は " + std::to_string(items) +
+                                " 個、フィールド数は " + count + "）：行の項目数かフィールド数を直してください（" + place +
+                                "）");
+  }
+
+  void emptyPartWarning(const std::u16string& pattern, const std::u16string& name, const Where& where) {
+    if (!hasEmptyPart(pattern, name)) return;
+    warning("empty-part", "パターン" + quotedName(pattern) + " から展開した名前" + quotedName(name) +
+                              " に空の部分があります：名前になるデータベースの項目が空でないか確かめてください（" +
+                              where.text() + "）");
+  }
+
+  void duplicateWarning(const std::u16string& name, const std::u16string& record, const Where& where) {
+    // Kept by a 64-bit hash of the name, not the name: twice as many fit in the same memory, and
+    // two names of a run that share a hash are too rare to count.
+    std::uint64_t key = std::hash<std::u16string>{}(name);
+    auto found = pages_.find(key);
+    if (found != pages_.end()) {
+      warning("duplicate-page", "出力ファイル" + quotedName(name) + " はレコード " +
+                                    codepage::toUtf8(numtextUnsigned(static_cast<double>(found->second))) +
+                                    " とレコード " + codepage::toUtf8(record) +
+                                    " が書きます（後のレコードが上書きします）。出力ファイル名のパターンを直してください（" +
+                                    where.text() + "）");
+      return;
+    }
+    if (pages_.size() < pageNames_) {
+      pages_.emplace(key, static_cast<std::uint64_t>(recordIndex_));
+      return;
+    }
+    if (boundNoted_) return;
+    boundNoted_ = true;
+    warning("duplicate-bound", "出力ファイル名が " + numberText(pageNames_) +
+                                   " を超えたため、これより後のレコードのページ名の重複は確かめていません（" + where.text() + "）");
+  }
+
+  void checkTemplate(const Table& titles, const Table& fields, const std::u16string& templateName,
+                     const Where& recordAt) {
+    try {
+      auto noByteOrderMark = [](TextReader& file, const FileStamp&) { refuseByteOrderMark(file, "テンプレート"); };
+      if (!templateLines_.read(templateFolder_, templateName, noByteOrderMark))
+        checked_.assign(templateLines_.lines().size(), {});
+    } catch (const Failure& failure) {
+      error("template", std::string(failure.what()) + "（" + recordAt.text() + "）");
+      return;
+    }
+    const std::vector<std::u16string>& lines = templateLines_.lines();
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+      Where where{recordAt.dbfilename, recordAt.record, recordAt.recordLine, &templateName, index + 1};
+      CheckedLine& line = checked_[index];
+      if (!line.ready) prepare(line, lines[index], titles, templateName, index, where);
+      if (line.broken) continue;
+      try {
+        if (line.hasMarker && extextblock(lines[index], run_.replacements, titles, fields, page_, log_, blocks_))
+          continue;
+        scratch_.clear();
+        line.fields->appendEncoded(fields, scratch_);
+      } catch (const Failure& failure) {
+        error(kindOf(failure.what()), std::string(failure.what()) + "（" + where.text() + "）");
+        continue;
+      }
+      valueWarnings(line, fields, where);
+    }
+  }
+
+  // What stays the same for a line from record to record, with the problems of the line itself.
+  void prepare(CheckedLine& line, const std::u16string& text, const Table& titles,
+               const std::u16string& templateName, std::size_t index, const Where& where) {
+    // A template read again, as one is until it is kept, has its lines' own problems told once.
+    // Only the last template's lines are remembered, so that a template per record costs no memory.
+    if (templateName != lookedAtTemplate_) {
+      lookedAt_.clear();
+      lookedAtTemplate_ = templateName;
+    }
+    bool firstLook = lookedAt_.insert(index).second;
+    line.ready = true;
+    for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
+      const std::u16string& marker = run_.replacements.extextsrc[k];
+      if (marker.empty() || instr(1, text, marker) == 0) continue;
+      line.hasMarker = true;
+      markerSeen_[static_cast<std::size_t>(k)] = true;
+    }
+    try {
+      std::u16string titled = exchangetag(text, tags::kTitleOpener, tags::TAGOUT, titles);
+      for (std::optional<TagSpot> spot = findTag(titled, 0, tags::kFieldOpener, tags::TAGOUT); spot;
+           spot = findTag(titled, spot->end, tags::kFieldOpener, tags::TAGOUT)) {
+        std::u16string_view inner = std::u16string_view(titled).substr(spot->inner, spot->close - spot->inner);
+        line.tags.push_back(readTag(inner, tags::kFieldOpener, tags::TAGOUT));
+        line.tagTexts.push_back(titled.substr(spot->start, spot->end - spot->start));
+        if (firstLook && findUnit(inner, 0, tags::TAGIN.front()) != std::u16string_view::npos)
+          warning("tag-holds-open", namedTag(tags::kFieldOpener, inner, tags::TAGOUT) +
+                                        " の「>」の前に「<」があります：タグを「>」で閉じてください（" + where.text() + "）");
+      }
+      line.fields.emplace(titled, tags::kFieldOpener, tags::TAGOUT, run_.encoding);
+    } catch (const Failure& failure) {
+      line.broken = true;
+      if (firstLook) error("tag", std::string(failure.what()) + "（" + where.text() + "）");
+    }
+  }
+
+  void valueWarnings(const CheckedLine& line, const Table& fields, const Where& where) {
+    for (std::size_t t = 0; t < line.tags.size(); ++t) {
+      const TagRequest& tag = line.tags[t];
+      const std::u16string& value = fields[tag.index];
+      bool arithmetic = tag.hasPlus || tag.hasMinus;
+      if (!arithmetic && !(tag.hasWidth && value.size() > tag.width)) continue;
+      bool whole = readsWhollyAsNumber(value);
+      if (arithmetic && !whole) {
+        warning("not-a-number", "制御タグ" + quotedName(line.tagTexts[t]) + " の値" + quotedName(value) +
+                                    " は数として読み切れません（" + codepage::toUtf8(numtextUnsigned(valnum(value))) +
+                                    " として計算します）。半角の数字だけにしてください（" + where.text() + "）");
+      }
+      // Only a number that loses its leading digits is taken for a mistake: cutting a text to
+      // its last characters can be meant.
+      if (!arithmetic && whole) {
+        warning("width-cuts", "制御タグ" + quotedName(line.tagTexts[t]) + " が値" + quotedName(value) + " を " +
+                                  std::to_string(tag.width) + " 桁に切ります：桁数を " +
+                                  std::to_string(value.size()) + " 以上にしてください（" + where.text() + "）");
+      }
+    }
+  }
+
+  const RunFiles& run_;
+  CheckReport& report_;
+  std::size_t pageNames_;
+  // Templates are read as the conversion reads them: inside the pattern's folder.
+  Folder templateFolder_;
+  FileWatch watch_;
+  KeptLines templateLines_;
+  KeptBlocks blocks_;
+  // The blocks are expanded as the conversion writes them, into nothing.
+  TextWriter page_, log_;
+  std::vector<CheckedLine> checked_;
+  // The lines of the last template whose own problems were told.
+  std::u16string lookedAtTemplate_;
+  std::set<std::size_t> lookedAt_;
+  std::string scratch_;
+  std::unordered_map<std::uint64_t, std::uint64_t> pages_;
+  bool boundNoted_ = false;
+  std::array<bool, keys::EXTEXTMAX + 1> markerSeen_{};
+  long recordIndex_ = -1;  // 0 for the titles
+  long lineItems_ = 0;
+  bool flagged_ = false;
+  std::optional<long> pending_;
+};
+
+}  // namespace
+
+CheckReport checkrun(const Entries& entries, std::size_t pageNames) {
+  CheckReport report;
+  report.settingsError = entriesRefusal(entries);
+  if (!report.settingsError.empty()) return report;
+
+  // The encoding's name passed the checks.
+  Encoding encoding = *encodingNamed(entries.encoding);
+  RunFiles run{entries.dbfilename, valnum(entries.fieldCount), entries.templatePattern, entries.outputPattern, {},
+               encoding};
+  Settings stored;
+  // Read only when it is there: a check makes no file, not even the settings file.
+  if (stampOfName(keys::INIFILENAME)) readini(std::u16string(keys::INIFILENAME), stored);
+  for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
+    run.replacements.extextfile[k] = stored.extextfile[k];
+    if (stored.extextfile[k].empty()) continue;
+    try {
+      run.replacements.extextsrc[k] = readMarker(stored.extextfile[k], encoding);
+    } catch (const Failure& failure) {
+      report.problems.add(Severity::Error, "marker",
+                          std::string(failure.what()) + "（" + codepage::toUtf8(keys::INIFILENAME) + " の " +
+                              codepage::toUtf8(keys::TK_EXTEXTFILE) + "(" + std::to_string(k) + ")）");
+    }
+  }
+
+  std::u16string logName = logNameOf(entries);
+  try {
+    refuseLogOverInput(entries, logName);
+  } catch (const Failure& failure) {
+    report.problems.add(Severity::Error, "log", failure.what());
+  }
+  LogFile log{logName, {}};
+  if (std::optional<FileStamp> stamp = stampOfName(logName)) log.stamp = *stamp;
+
+  Check check(run, report, pageNames);
+  try {
+    passOverDatabase(run, log, check);
+  } catch (const Failure& failure) {
+    // The database cannot be opened or read at all.
+    report.problems.add(Severity::Error, "database", failure.what());
+  }
+  check.finish();
+  return report;
+}
+
+std::string checkSummary(const CheckReport& report) {
+  return "レコード " + numberText(report.records) + "、書き出すページ " + numberText(report.pages) + "、エラー " +
+         numberText(report.problems.errors()) + "、警告 " + numberText(report.problems.warnings());
+}
+
+}  // namespace folimar
