@@ -32,6 +32,9 @@ public:
     // Holds no "<" and ends in no high surrogate, so its bytes can stand beside others as they are.
     bool plain = false;
     unsigned generation = 0;
+    // Its characterCount, for padding, counted when first asked for in a generation.
+    std::size_t characters = 0;
+    unsigned countedIn = 0;
   };
 
   explicit EncodedTable(const Table& table, Encoding encoding = Encoding::Cp932)
@@ -40,6 +43,8 @@ public:
   // Takes the bytes of a value just put in the table, such as an item as the database holds it:
   // they decode to its text and encode back to themselves, so they need no encoding again.
   void store(std::size_t index, std::string_view bytes);
+  // The characters of a value, as a width counts them: a value many padded tags take is counted once.
+  std::size_t characters(std::size_t index);
   void forget() { ++generation_; }
   const Table& table() const { return table_; }
 

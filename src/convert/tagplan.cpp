@@ -31,11 +31,21 @@ void EncodedTable::store(std::size_t index, std::string_view bytes) {
   noteStored(index);
 }
 
+std::size_t EncodedTable::characters(std::size_t index) {
+  Value& value = values_[index];
+  if (value.countedIn != generation_) {
+    value.characters = characterCount(table_[index]);
+    value.countedIn = generation_;
+  }
+  return value.characters;
+}
+
 void EncodedTable::noteStored(std::size_t index) {
   const std::u16string& text = table_[index];
   Value& value = values_[index];
   value.plain = findUnit(text, 0, tags::TAGIN.front()) == std::u16string_view::npos && !endsInHighSurrogate(text);
   value.generation = generation_;
+  value.countedIn = 0;
 }
 
 // The pieces are the literal texts and tags that exchangetag meets when no value brings in the
@@ -81,9 +91,9 @@ void TagPlan::append(const Table& table, EncodedTable* values, std::string& out)
       const TagRequest& tag = piece.tag;
       const std::u16string& entry = table[tag.index];
       // The value as it stands, or padded: its bytes are already at hand.
-      std::size_t characters = values != nullptr && tag.hasWidth ? characterCount(entry) : 0;
-      if (values != nullptr && opensWithTagIn_ && !tag.hasPlus && !tag.hasMinus &&
-          (!tag.hasWidth || characters <= tag.width)) {
+      bool asStored = values != nullptr && opensWithTagIn_ && !tag.hasPlus && !tag.hasMinus;
+      std::size_t characters = asStored && tag.hasWidth ? values->characters(tag.index) : 0;
+      if (asStored && (!tag.hasWidth || characters <= tag.width)) {
         const EncodedTable::Value& value = (*values)[tag.index];
         std::size_t zeros = tag.hasWidth ? tag.width - characters : 0;
         grown += zeros + entry.size();

@@ -115,10 +115,12 @@ TagValue::TagValue(const TagRequest& tag, const Table& table) {
   }
   if (!tag.hasWidth) return;
   // The width counts characters, so a character of two units is neither cut in half nor
-  // padded as two.
-  std::size_t characters = characterCount(text_);
-  if (characters >= tag.width) text_ = lastCharacters(text_, tag.width);
-  else zeros_ = tag.width - characters;
+  // padded as two. A number's text is ASCII, a unit a character.
+  bool number = tag.hasPlus || tag.hasMinus;
+  std::size_t characters = number ? text_.size() : characterCount(text_);
+  if (characters <= tag.width) zeros_ = tag.width - characters;
+  else if (number) text_.remove_prefix(text_.size() - tag.width);
+  else text_ = lastCharacters(text_, tag.width);
 }
 
 std::size_t findUnit(std::u16string_view text, std::size_t from, char16_t c) {

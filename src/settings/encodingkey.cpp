@@ -24,7 +24,7 @@ std::optional<Encoding> encodingNamed(std::u16string_view value) {
 void startSettingsText(TextWriter& file, Encoding encoding) {
   if (encoding != Encoding::Utf8) return;
   file.setEncoding(Encoding::Utf8);
-  file.setLineEnd("\r\n");
+  file.endLinesWithCrLf();
   file.bytes(utf8::kByteOrderMark);
 }
 

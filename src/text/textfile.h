@@ -126,14 +126,23 @@ public:
   // Text items in this encoding from now on, and statements ending with its line end.
   void setEncoding(Encoding encoding) {
     encoding_ = encoding;
-    lineEnd_ = lineEndOf(encoding);
+    setLineEnd(lineEndOf(encoding));
   }
-  // For a file whose statements end otherwise than the encoding's own, such as the settings file.
-  void setLineEnd(std::string_view lineEnd) { lineEnd_ = lineEnd; }
+  // For a file whose statements end with CR LF in either encoding, such as the settings file.
+  void endLinesWithCrLf() { setLineEnd("\r\n"); }
   Encoding encoding() const { return encoding_; }
 
-  // Ends the statement with CR LF, or the line end set.
-  void endLine() { bytes(lineEnd_); }
+  // Ends the statement with CR LF, or with LF in UTF-8. Both bytes are always copied, as one
+  // store, and the end moves by the line end's length: a line end per line is no place for a
+  // call or a branch.
+  void endLine() {
+    if (kBufferSize - used_ < sizeof lineEnd_) {
+      bytes(std::string_view(lineEnd_, lineEndSize_));
+      return;
+    }
+    std::memcpy(buffer_.get() + used_, lineEnd_, sizeof lineEnd_);
+    used_ += lineEndSize_;
+  }
   // A statement of one text item.
   void line(std::u16string_view item) { text(item).endLine(); }
 
@@ -156,6 +165,9 @@ private:
   static constexpr std::size_t kBufferSize = 1 << 16;
 
   TextWriter& bytesPastBuffer(std::string_view item);
+  void setLineEnd(std::string_view lineEnd) {
+    lineEndSize_ = lineEnd.copy(lineEnd_, sizeof lineEnd_);
+  }
   void writeOut(const char* data, std::size_t size);
 
   std::u16string name_;
@@ -164,7 +176,8 @@ private:
   std::size_t used_ = 0;
   bool created_ = false;
   Encoding encoding_ = Encoding::Cp932;
-  std::string_view lineEnd_ = lineEndOf(Encoding::Cp932);
+  char lineEnd_[2] = {'\r', '\n'};  // LF alone leaves a byte that the next item overwrites
+  std::size_t lineEndSize_ = 2;
   std::string encoded_;  // a text item, encoded, on its way into the buffer
 };
 

@@ -232,7 +232,7 @@ TEST(TextWriterTest, Utf8StatementsEndWithLf) {
   EXPECT_EQ(utf8([](TextWriter& w) { w.line(u"\uF000"); }), "\xEF\x80\x80\n");
   // CR LF again, as the settings file is written.
   EXPECT_EQ(utf8([](TextWriter& w) {
-              w.setLineEnd("\r\n");
+              w.endLinesWithCrLf();
               w.line(u"\u00E9");
             }),
             "\xC3\xA9\r\n");
