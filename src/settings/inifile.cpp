@@ -105,8 +105,10 @@ std::u16string tempNameBeside(const std::u16string& fileName) {
 }
 
 // The new text goes to a temporary file that takes the old file's place in one rename.
-void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, const Settings& s) {
-  startSettingsText(file, encodingNamed(s.encoding).value_or(Encoding::Cp932));
+// A file read as UTF-8 stays UTF-8 whatever the run chose: code page 932 could not hold all it may
+// hold, and its mark still says how to read it.
+void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, const Settings& s, bool wasUtf8) {
+  startSettingsText(file, wasUtf8 ? Encoding::Utf8 : encodingNamed(s.encoding).value_or(Encoding::Cp932));
   std::array<bool, kPlainKeys> plainSeen{};
   std::array<bool, EXTEXTMAX + 1> slotSeen{};
   bool encodingSeen = false;
@@ -140,8 +142,9 @@ void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, co
 
 // Gives each line of the file to take, in order. Besides CR and CR LF, a lone LF ends a line
 // here, so a file saved by a Linux editor reads as its lines and not as one long line.
+// Returns whether the file was read as UTF-8.
 template <typename Take>
-void forEachLine(const std::u16string& fileName, Take take) {
+bool forEachLine(const std::u16string& fileName, Take take) {
   // The mark alone decides: without it, bytes that happen to be valid UTF-8 stay code page 932.
   bool marked = TextReader(fileName).startsWithByteOrderMark();
   TextReader file(fileName, marked ? Encoding::Utf8 : Encoding::Cp932);
@@ -156,6 +159,7 @@ void forEachLine(const std::u16string& fileName, Take take) {
     // A LF right before the CR or the end of the file ended the last line already.
     if (start == 0 || start < line.size()) take(std::u16string_view(line).substr(start));
   }
+  return marked;
 }
 
 void syncFolderOf(const std::string& path) {
@@ -215,7 +219,7 @@ void writeini(const std::u16string& fileName, const Settings& settings) {
     throw Failure("設定ファイル" + quotedName(fileName) + " は読み取り専用のため書き換えられません");
 
   std::vector<std::u16string> lines;
-  forEachLine(fileName, [&](std::u16string_view line) { lines.emplace_back(line); });
+  bool wasUtf8 = forEachLine(fileName, [&](std::u16string_view line) { lines.emplace_back(line); });
 
   std::u16string tempName = tempNameBeside(fileName);
   struct stat tempInfo {};
@@ -225,7 +229,7 @@ void writeini(const std::u16string& fileName, const Settings& settings) {
   // exclusive create fails and that file, which may be the user's, is not removed.
   TextWriter file(tempName, TextWriter::Open::New);
   try {
-    writeNewText(file, lines, settings);
+    writeNewText(file, lines, settings, wasUtf8);
     std::string tempPath = fileSystemName(tempName);
     if (::chmod(tempPath.c_str(), info.st_mode & 07777) != 0 ||
         ::rename(tempPath.c_str(), path.c_str()) != 0) {

@@ -337,7 +337,8 @@ TEST(WriteIni, Rewrites) {
 
 // The 文字コード entry is written only where the file has it, or when it is not code page 932, so
 // that a code page 932 run leaves every older settings file as it was. The file is UTF-8 with a
-// byte-order mark and CR LF when the entry says UTF-8, code page 932 otherwise.
+// byte-order mark and CR LF when the entry says UTF-8 or the file was UTF-8 already, code page
+// 932 otherwise.
 TEST(WriteIni, EncodingEntry) {
   struct Case {
     const char* name;
@@ -357,9 +358,10 @@ TEST(WriteIni, EncodingEntry) {
        kBom + crlf({"dbfilename = " + kSoHyo8}) + rest + crlf({"encoding = UTF-8"})},
       {"Utf8WhereTheKeyStands", crlf({"; mine", "encoding = CP932", "dbfilename = a"}), u"UTF-8",
        kBom + crlf({"; mine", "encoding = UTF-8", "dbfilename = " + kSoHyo8}) + rest},
-      // From a UTF-8 file back to code page 932: the mark goes, the text is converted.
-      {"Utf8FileBackToCp932", kBom + crlf({"; " + kSoHyo8, "encoding = UTF-8"}), u"CP932",
-       crlf({"; " + kSoHyo, "encoding = CP932", "dbfilename = " + kSoHyo}) + rest},
+      // A UTF-8 file stays UTF-8 when code page 932 is chosen: it may hold what code page 932
+      // cannot, and its mark still says how to read it.
+      {"Utf8FileStaysUtf8ForCp932", kBom + crlf({"; " + kSoHyo8 + " \xC3\xA9", "encoding = UTF-8"}), u"CP932",
+       kBom + crlf({"; " + kSoHyo8 + " \xC3\xA9", "encoding = CP932", "dbfilename = " + kSoHyo8}) + rest},
       // The replacement-text window writes back what it read, a value the program does not know
       // included, so that the next conversion can name it.
       {"UnknownValueKept", crlf({"encoding = EUC-JP"}), u"EUC-JP",
