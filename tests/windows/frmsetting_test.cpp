@@ -378,13 +378,16 @@ TEST_F(FrmSettingTest, ChosenEncodingIsSavedWithTheEntries) {
   EXPECT_EQ(box("txtDbfilename")->text(), u"donn\u00E9es.csv"_s);
   EXPECT_EQ(list("cboEncoding")->currentText(), "UTF-8");
 
-  // Back to code page 932: the entry stays where it stands, and the file is code page 932 again.
+  // Back to code page 932: the entry stays where it stands and says CP932; the file stays UTF-8,
+  // which holds all it held, and its mark says how to read it.
   writeFile("list.csv", crlf({"Name", "apple"}));
   test::typeInto(box("txtDbfilename"), "list.csv");
   QTest::keyClick(list("cboEncoding"), Qt::Key_Up);
   QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
-  EXPECT_EQ(readFile("folimar.ini"),
-            settingsFile("list.csv", " 1 ", "tpl.html", "page.html", "$$$.log") + crlf({"encoding = CP932"}));
+  EXPECT_EQ(readFile("folimar.ini"), test::kBom + settingsFile("list.csv", " 1 ", "tpl.html", "page.html", "$$$.log") +
+                                         crlf({"encoding = CP932"}));
+  open();
+  EXPECT_EQ(list("cboEncoding")->currentText(), u"シフトJIS (CP932)"_s);
 }
 
 TEST_F(FrmSettingTest, WindowIsFixedWithCloseBoxOnly) {
