@@ -5,8 +5,6 @@
 
 #include "convert/platform.h"
 #include "convert/tagsyntax.h"
-#include "settings/inifile.h"
-#include "settings/keys.h"
 #include "text/codepage.h"
 #include "text/failure.h"
 #include "text/textfile.h"
@@ -79,9 +77,6 @@ void checkInputEncodings(std::u16string_view dbfilename, std::u16string_view tem
     }
   }
   if (tags::firstTag(templatePattern) == std::u16string_view::npos) refuseByteOrderMarkOf(templatePattern, "テンプレート");
-  Settings stored;
-  readini(std::u16string(keys::INIFILENAME), stored);
-  for (const std::u16string& name : stored.extextfile) refuseByteOrderMarkOf(name, "置換テキストファイル");
 }
 
 }  // namespace folimar

@@ -18,10 +18,10 @@ class TextReader;
 // says what the file is to the run, for the message ("データベース").
 void refuseByteOrderMark(TextReader& file, std::string_view what);
 
-// Before a run writes anything: the check above for the database, a template whose name has no
-// tags and the replacement-text files the settings file names, and the warning (a box, and the
-// run goes on) for a database whose first line is UTF-8 text beyond ASCII. A file that cannot be
-// opened is left to the run, which reports it where it reads it.
+// Before a run writes anything: the check above for the database and a template whose name has no
+// tags, and the warning (a box, and the run goes on) for a database whose first line is UTF-8 text
+// beyond ASCII. A file that cannot be opened is left to the run, which reports it where it reads
+// it. Replacement-text files are checked where their markers are read.
 void checkInputEncodings(std::u16string_view dbfilename, std::u16string_view templatePattern, Encoding encoding,
                          Platform& platform);
 

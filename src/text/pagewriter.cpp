@@ -33,11 +33,6 @@ std::string temporaryName() {
   return name;
 }
 
-FileStamp stampFrom(const struct stat& info) {
-  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-          static_cast<std::int64_t>(info.st_size), S_ISREG(info.st_mode)};
-}
-
 }  // namespace
 
 PageWriter::PageWriter(Folder& folder, std::u16string_view name,

@@ -18,6 +18,8 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
 
+}  // namespace
+
 FileStamp stampFrom(const struct stat& info) {
   FileStamp stamp;
   stamp.device = info.st_dev;
@@ -27,6 +29,8 @@ FileStamp stampFrom(const struct stat& info) {
   stamp.directory = S_ISDIR(info.st_mode);
   return stamp;
 }
+
+namespace {
 
 // False when the file cannot be asked for (missing, no permission).
 bool stampOfPath(const std::string& path, FileStamp& stamp) {

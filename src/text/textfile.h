@@ -3,6 +3,8 @@
 // also ends at a lone LF, a byte-order mark at the start is dropped, and statements end with LF.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +35,8 @@ struct FileStamp {
 std::optional<FileStamp> stampOfName(std::u16string_view name);
 // The file that fd is open on; a stamp of no file (size -1) when it cannot be asked.
 FileStamp stampOfDescriptor(int fd);
+// What a stat call told.
+FileStamp stampFrom(const struct stat& info);
 
 class Folder;
 
