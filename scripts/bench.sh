@@ -14,7 +14,7 @@ if [ "${1:-}" = "--encoding" ]; then
 fi
 
 bash scripts/packages.sh run
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DFOLIMAR_WINDOWS=OFF -DBUILD_TESTING=OFF \
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DFOLIMAR_APP=OFF -DBUILD_TESTING=OFF \
   -DFOLIMAR_BENCH=ON > /dev/null
 cmake --build build-bench -j"$(nproc)" --target folimar_bench
 

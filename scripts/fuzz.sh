@@ -14,7 +14,7 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(items codepage exchangetag inifile pathguard)
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DFOLIMAR_FUZZ=ON -DFOLIMAR_WINDOWS=OFF -DBUILD_TESTING=OFF -DFOLIMAR_WERROR=ON >/dev/null
+  -DFOLIMAR_FUZZ=ON -DFOLIMAR_APP=OFF -DBUILD_TESTING=OFF -DFOLIMAR_WERROR=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/%/_fuzz}"
 
 mkdir -p build-fuzz/artifacts

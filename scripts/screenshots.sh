@@ -9,5 +9,5 @@ bash scripts/packages.sh test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build "$build" -j"$(nproc)" --target folimar_screenshots
 mkdir -p docs
-QT_QPA_PLATFORM=offscreen "$build/tests/windows/folimar_screenshots" examples/kit docs
+QT_QPA_PLATFORM=offscreen "$build/tests/app/folimar_screenshots" examples/kit docs
 echo "Wrote docs/frmsetting.png and docs/frmextext.png"

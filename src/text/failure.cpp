@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 
 #include "text/codepage.h"
 
@@ -48,6 +49,18 @@ std::string systemReason(int error) {
     case ELOOP: return "シンボリックリンクが循環しています";
     case EXDEV: return "別のファイルシステムへは移せません";
     default: return "システムのエラー番号 " + std::to_string(error);
+  }
+}
+
+std::u16string failureText() {
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    return u"処理を中止しました。\n" + codepage::fromUtf8(failure.what());
+  } catch (const std::exception& error) {
+    return u"予期しない障害で処理を中止しました。\n" + codepage::fromUtf8(error.what());
+  } catch (...) {
+    return u"予期しない障害で処理を中止しました。";
   }
 }
 

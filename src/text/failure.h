@@ -1,5 +1,6 @@
 // The one failure of the core: a command stops at once and the user is told, in Japanese,
-// what failed and where. Only the windows catch it.
+// what failed and where. The core throws it; each face catches it and tells the user in its own
+// way (an error box, or a line on standard error and an exit status).
 #pragma once
 
 #include <cstddef>
@@ -37,5 +38,9 @@ std::string quotedName(std::u16string_view name);
 // Why a system call failed, in Japanese, from the errno it left. Take errno into a variable
 // first: building the rest of the message may change it.
 std::string systemReason(int error);
+
+// What the user is told of the failure being handled: the cause a Failure names, or that an
+// unexpected fault stopped the command. Only for use inside a catch block.
+std::u16string failureText();
 
 }  // namespace folimar

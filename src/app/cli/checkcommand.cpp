@@ -1,0 +1,37 @@
+#include "app/cli/checkcommand.h"
+
+#include "convert/checkrun.h"
+#include "convert/storedentries.h"
+#include "settings/inifile.h"
+#include "settings/keys.h"
+#include "text/codepage.h"
+#include "text/failure.h"
+#include "text/textfile.h"
+
+namespace folimar::cli {
+
+int checkCommand(const CommandLine& command, std::ostream& out, std::ostream& err) {
+  Settings stored;
+  // A check makes no file: a missing settings file stays missing.
+  if (stampOfName(keys::INIFILENAME)) readini(std::u16string(keys::INIFILENAME), stored);
+  Entries entries = storedEntries(stored);
+  replaceEntries(command, entries);
+
+  CheckReport report;
+  try {
+    report = checkrun(entries);
+  } catch (...) {
+    err << "folimar: " << codepage::toUtf8(failureText()) << std::endl;
+    return kExitFailure;
+  }
+  if (!report.settingsError.empty()) {
+    err << "folimar: 設定エラー: " << codepage::toUtf8(report.settingsError) << std::endl;
+    return kExitUsage;
+  }
+  for (const std::string& line : report.problems.lines()) out << line << '\n';
+  out << checkSummary(report) << std::endl;
+  if (report.problems.errors() > 0) return kExitFailure;
+  return report.problems.warnings() > 0 ? kExitWarnings : kExitSuccess;
+}
+
+}  // namespace folimar::cli

@@ -1,0 +1,150 @@
+#include "app/cli/commandline.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include "app/qtext.h"
+#include "text/codepage.h"
+#include "text/failure.h"
+
+namespace folimar::cli {
+
+using app::toQString;
+using app::toU16;
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+struct EntryOption {
+  const char16_t* name;
+  const char16_t* valueName;
+  // The caption of the entry's box in the settings window.
+  const char16_t* description;
+  std::u16string Entries::*entry;
+};
+
+constexpr EntryOption kEntryOptions[] = {
+    {u"db", u"FILE", u"データベースファイル名（CSV）", &Entries::dbfilename},
+    {u"count", u"N", u"データベースファイルの項目数（最大100）", &Entries::fieldCount},
+    {u"template", u"PATTERN", u"テンプレートファイル名（HTML、制御タグ使用可能）", &Entries::templatePattern},
+    {u"output", u"PATTERN", u"出力ファイル名（HTML、制御タグ使用可能）", &Entries::outputPattern},
+    {u"log", u"FILE", u"変換ログファイル名（無指定は\"$$$.log\"）", &Entries::logfilename},
+    {u"encoding", u"cp932|utf-8", u"文字コード", &Entries::encoding},
+};
+
+constexpr std::u16string_view kConvert = u"convert";
+constexpr std::u16string_view kCheck = u"check";
+constexpr std::u16string_view kSave = u"save";
+constexpr std::u16string_view kHelp = u"help";
+constexpr std::u16string_view kVersion = u"version";
+
+// The name as it is typed: one dash before a letter, two before a word.
+std::u16string dashed(const QString& name) { return (name.size() == 1 ? u"-" : u"--") + shownText(toU16(name)); }
+
+// Qt's parser refuses three things: an unknown option, a value option at the end without its
+// value, and a value given to a switch with "=".
+std::u16string refusalOf(const QCommandLineParser& parser, const QStringList& arguments) {
+  if (!parser.unknownOptionNames().isEmpty())
+    return u"不明なオプションです: " + dashed(parser.unknownOptionNames().first());
+  for (const EntryOption& option : kEntryOptions) {
+    if (arguments.last() == u"--"_s + toQString(option.name))
+      return u"--" + std::u16string(option.name) + u" の後に値がありません";
+  }
+  for (const QString& argument : arguments) {
+    if (!argument.startsWith(u"--"_s) || !argument.contains(u'=')) continue;
+    std::u16string name = toU16(argument.mid(2, argument.indexOf(u'=') - 2));
+    if (name == kConvert || name == kCheck || name == kSave || name == kHelp || name == kVersion)
+      return u"--" + name + u" は値を取りません";
+  }
+  return shownText(toU16(parser.errorText()));
+}
+
+CommandLine refused(std::u16string why) {
+  CommandLine command;
+  command.action = CommandLine::Action::Refuse;
+  command.refusal = std::move(why);
+  return command;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  QStringList list{u"folimar"_s};
+  for (const std::string& argument : arguments) list.append(toQString(codepage::fromUtf8(argument)));
+
+  QCommandLineParser parser;
+  QCommandLineOption convert(toQString(kConvert));
+  QCommandLineOption check(toQString(kCheck));
+  QCommandLineOption save(toQString(kSave));
+  QCommandLineOption help(QStringList{u"h"_s, toQString(kHelp)});
+  QCommandLineOption version(QStringList{u"v"_s, toQString(kVersion)});
+  parser.addOption(convert);
+  parser.addOption(check);
+  parser.addOption(save);
+  parser.addOption(help);
+  parser.addOption(version);
+  for (const EntryOption& option : kEntryOptions)
+    parser.addOption(QCommandLineOption(toQString(option.name), QString(), toQString(option.valueName)));
+
+  if (!parser.parse(list)) return refused(refusalOf(parser, list));
+  if (parser.isSet(help)) return {CommandLine::Action::ShowHelp, {}, {}, {}};
+  if (parser.isSet(version)) return {CommandLine::Action::ShowVersion, {}, {}, {}};
+  if (!parser.positionalArguments().isEmpty())
+    return refused(u"余分な引数があります: " + shownText(toU16(parser.positionalArguments().first())));
+
+  if (parser.isSet(convert) && parser.isSet(check)) return refused(u"--convert と --check は一緒に使えません");
+  if (parser.isSet(check) && parser.isSet(save)) return refused(u"--save は --check と一緒に使えません");
+  CommandLine command;
+  for (const EntryOption& option : kEntryOptions) {
+    if (!parser.isSet(toQString(option.name))) continue;
+    if (!parser.isSet(convert) && !parser.isSet(check))
+      return refused(u"--" + std::u16string(option.name) + u" は --convert か --check と一緒に使ってください");
+    // Given twice, the last one counts.
+    command.replacements.push_back({option.entry, toU16(parser.value(toQString(option.name)))});
+  }
+  if (parser.isSet(save)) {
+    if (!parser.isSet(convert))
+      return refused(u"--" + std::u16string(kSave) + u" は --convert と一緒に使ってください");
+    command.save = true;
+  }
+  if (parser.isSet(convert)) command.action = CommandLine::Action::Convert;
+  if (parser.isSet(check)) command.action = CommandLine::Action::Check;
+  return command;
+}
+
+void replaceEntries(const CommandLine& command, Entries& entries) {
+  for (const CommandLine::Replacement& replacement : command.replacements)
+    entries.*replacement.entry = replacement.value;
+}
+
+std::string helpText() {
+  std::u16string help =
+      u"使い方: folimar [--convert|--check [オプション]]\n"
+      u"オプションなしで起動すると「FOLIMAR 設定」ウィンドウを開きます。\n"
+      u"--convert を付けると、ウィンドウを開かずに、作業フォルダーの folimar.ini の設定で\n"
+      u"「変換開始」と同じ変換をします。次のオプションはその設定の一つを、この変換に限って\n"
+      u"置き換えます。folimar.ini は --save を付けたときだけ書き換えられます。\n\n"
+      u"--check は同じ設定での変換が読むものをすべて読み、何も書かずに問題を 1 行ずつ\n"
+      u"標準出力に挙げます（エラー: 変換が失敗する原因、警告: 変換はするが意図と違うおそれ）。\n"
+      u"最後の行はレコード数、書き出すページ数、エラー数、警告数です。\n\n"
+      u"  --convert            ウィンドウなしで変換する\n"
+      u"  --check              何も書かずに、変換の問題をすべて挙げる\n";
+  for (const EntryOption& option : kEntryOptions) {
+    std::u16string left = u"  --" + std::u16string(option.name) + u" " + option.valueName;
+    help += left + std::u16string(left.size() < 23 ? 23 - left.size() : 1, u' ') + option.description + u"\n";
+  }
+  help +=
+      u"  --save               変換に使った設定を「変換開始」と同じように folimar.ini に保存する\n"
+      u"  -h, --help           この説明を表示して終了する\n"
+      u"  -v, --version        版を表示して終了する\n\n"
+      u"終了状態: 0 成功（--check では問題なし）、1 変換の失敗（--check ではエラーあり）、\n"
+      u"          2 設定エラーまたはコマンドラインの誤り、3 --check で警告だけ、\n"
+      u"          128＋シグナル番号 中止（Ctrl-C で 130、SIGTERM で 143、SIGHUP で 129）\n"
+      u"詳しくは man folimar を見てください。\n";
+  return codepage::toUtf8(help);
+}
+
+std::string versionText() { return "folimar (FOLIMAR for Linux) " FOLIMAR_VERSION "\n"; }
+
+}  // namespace folimar::cli

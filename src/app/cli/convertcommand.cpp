@@ -1,0 +1,81 @@
+#include "app/cli/convertcommand.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "app/cli/checkcommand.h"
+#include "app/cli/consoleplatform.h"
+#include "app/cli/stopsignals.h"
+#include "convert/storedentries.h"
+#include "settings/inifile.h"
+#include "settings/keys.h"
+#include "text/codepage.h"
+#include "text/failure.h"
+
+namespace folimar::cli {
+
+int convertCommand(const CommandLine& command, std::ostream& out, std::ostream& err, bool showProgress) {
+  Settings stored;
+  readini(std::u16string(keys::INIFILENAME), stored);
+  Entries entries = storedEntries(stored);
+  replaceEntries(command, entries);
+
+  ConsolePlatform console(out, err, showProgress);
+  Outcome outcome;
+  try {
+    outcome = startconvert(entries, console, command.save ? SaveEntries::Yes : SaveEntries::No);
+  } catch (...) {
+    console.finishProgress();
+    err << "folimar: " << codepage::toUtf8(failureText()) << std::endl;
+    return kExitFailure;
+  }
+  switch (outcome.kind) {
+    case Outcome::Kind::Done: return kExitSuccess;
+    case Outcome::Kind::SettingsError: return kExitUsage;
+    case Outcome::Kind::Busy: return kExitFailure;
+    case Outcome::Kind::Stopped: break;
+  }
+  console.finishProgress();
+  err << "folimar: 変換を中止しました（書き出したページ: " << outcome.pagesWritten << "）" << std::endl;
+  // As a shell reports a program the signal ended.
+  return 128 + stopSignal();
+}
+
+namespace {
+
+int carryOut(const CommandLine& command) {
+  switch (command.action) {
+    case CommandLine::Action::Convert:
+      catchStopSignals();
+      return convertCommand(command, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+    case CommandLine::Action::Check:
+      return checkCommand(command, std::cout, std::cerr);
+    case CommandLine::Action::ShowHelp:
+      std::cout << helpText() << std::flush;
+      return kExitSuccess;
+    case CommandLine::Action::ShowVersion:
+      std::cout << versionText() << std::flush;
+      return kExitSuccess;
+    case CommandLine::Action::Refuse:
+    case CommandLine::Action::OpenWindows:
+      break;
+  }
+  std::cerr << "folimar: " << codepage::toUtf8(command.refusal) << "\n"
+            << "使い方は「folimar --help」で確かめてください。" << std::endl;
+  return kExitUsage;
+}
+
+}  // namespace
+
+int runCommandLine(const CommandLine& command) {
+  int status = carryOut(command);
+  // A script reads the exit status, not the text: output lost to a full disk or a closed stream
+  // must not pass for success. A command that failed already keeps the status that says why.
+  bool lost = !std::cout.flush();
+  if (lost) std::cerr << "folimar: 標準出力に書き込めません" << std::endl;
+  lost = !std::cerr.flush() || lost;
+  return lost && status == kExitSuccess ? kExitFailure : status;
+}
+
+}  // namespace folimar::cli

@@ -1,0 +1,36 @@
+// Fixed-size windows and their controls, placed by position and size in twips, the unit the
+// layout was drawn in: 15 twips make one device-independent pixel (96 dpi), so Qt's scaling
+// keeps the proportions on high-dpi screens.
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace folimar::gui {
+
+inline constexpr int kTwipsPerPixel = 15;
+
+constexpr QRect twips(int left, int top, int width, int height) {
+  return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel);
+}
+
+// A top-level window of fixed size with a close box and neither minimise nor maximise box,
+// the program's icon and the font the layout was drawn for.
+void setUpFixedWindow(QWidget& window, const QString& name, const QString& caption, int widthTwips,
+                      int heightTwips);
+
+QLabel* addLabel(QWidget& window, const QString& name, const QString& caption, QRect geometry);
+// Single-line and without length limit.
+QLineEdit* addTextBox(QWidget& window, const QString& name, QRect geometry);
+QPushButton* addButton(QWidget& window, const QString& name, const QString& caption, QRect geometry);
+// A list to choose one of its items from, with no text of its own to type.
+QComboBox* addDropDown(QWidget& window, const QString& name, const QStringList& items, QRect geometry);
+
+}  // namespace folimar::gui

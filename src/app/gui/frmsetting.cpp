@@ -1,0 +1,144 @@
+#include "app/gui/frmsetting.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <string>
+
+#include "app/gui/desktop.h"
+#include "app/gui/formlayout.h"
+#include "app/gui/frmextext.h"
+#include "app/qtext.h"
+#include "convert/startconvert.h"
+#include "convert/storedentries.h"
+#include "settings/encodingkey.h"
+#include "settings/inifile.h"
+#include "settings/keys.h"
+
+namespace folimar::gui {
+
+using app::toQString;
+using app::toU16;
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The settings file of the working folder: the boxes are filled from it.
+const std::u16string kSettingsFile(keys::INIFILENAME);
+
+// The items of the 文字コード list.
+constexpr int kCp932Item = 0;
+constexpr int kUtf8Item = 1;
+
+// Held while a conversion runs; the window takes no input until it ends.
+class WaitCursor {
+public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+FrmSetting::FrmSetting(Desktop& desktop) : desktop_(desktop) {
+  setUpFixedWindow(*this, "frmSetting", u"FOLIMAR 設定"_s, 4815, 4860);
+
+  addLabel(*this, "Label1", u"データベースファイル名（CSV）"_s, twips(120, 240, 2895, 255));
+  txtDbfilename_ = addTextBox(*this, "txtDbfilename", twips(120, 480, 4575, 270));
+  addLabel(*this, "Label5", u"データベースファイルの項目数（最大100）"_s, twips(120, 960, 3615, 255));
+  txtDbfieldnum_ = addTextBox(*this, "txtDbfieldnum", twips(120, 1200, 615, 270));
+  // In the free room to the right of the count box, on its row.
+  addLabel(*this, "Label7", u"文字コード"_s, twips(1200, 1200, 1095, 270));
+  cboEncoding_ = addDropDown(*this, "cboEncoding", {u"シフトJIS (CP932)"_s, u"UTF-8"_s}, twips(2400, 1200, 2295, 270));
+  addLabel(*this, "Label2", u"テンプレートファイル名（HTML、制御タグ使用可能）"_s, twips(120, 1680, 3855, 255));
+  txtTemplatefilename_ = addTextBox(*this, "txtTemplatefilename", twips(120, 1920, 4575, 270));
+  addLabel(*this, "Label3", u"出力ファイル名（HTML、制御タグ使用可能）"_s, twips(120, 2400, 3495, 255));
+  txtOutfilename_ = addTextBox(*this, "txtOutfilename", twips(120, 2640, 4575, 270));
+  addLabel(*this, "Label4", u"変換ログファイル名（無指定は\"$$$.log\"）"_s, twips(120, 3120, 3255, 255));
+  txtLogfilename_ = addTextBox(*this, "txtLogfilename", twips(120, 3360, 4575, 270));
+  cmdStart_ = addButton(*this, "cmdStart", u"変換開始"_s, twips(120, 3960, 1335, 375));
+  cmdExtext_ = addButton(*this, "cmdExtext", u"置換テキスト設定"_s, twips(1680, 3960, 1575, 375));
+  cmdEnd_ = addButton(*this, "cmdEnd", u"終了"_s, twips(3480, 3960, 1215, 375));
+  QLabel* credit =
+      addLabel(*this, "Label6", u"FOLIMAR for Linux "_s + QStringLiteral(FOLIMAR_VERSION), twips(2160, 4560, 2415, 195));
+  QFont small = font();
+  small.setPointSizeF(small.pointSizeF() * 0.8);
+  credit->setFont(small);
+
+  cmdStart_->setDefault(true);
+  // The middle button of the row comes last.
+  setTabOrder(txtDbfilename_, txtDbfieldnum_);
+  setTabOrder(txtDbfieldnum_, cboEncoding_);
+  setTabOrder(cboEncoding_, txtTemplatefilename_);
+  setTabOrder(txtTemplatefilename_, txtOutfilename_);
+  setTabOrder(txtOutfilename_, txtLogfilename_);
+  setTabOrder(txtLogfilename_, cmdStart_);
+  setTabOrder(cmdStart_, cmdEnd_);
+  setTabOrder(cmdEnd_, cmdExtext_);
+  txtDbfilename_->setFocus();
+
+  connect(cmdStart_, &QPushButton::clicked, this, &FrmSetting::cmdStartClick);
+  connect(cmdExtext_, &QPushButton::clicked, this, &FrmSetting::cmdExtextClick);
+  connect(cmdEnd_, &QPushButton::clicked, this, &FrmSetting::cmdEndClick);
+
+  load();
+}
+
+FrmSetting::~FrmSetting() { delete frmExtext_; }
+
+void FrmSetting::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    cmdStart_->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void FrmSetting::load() {
+  Settings stored;
+  readini(kSettingsFile, stored);
+  Entries shown = storedEntries(stored);
+  txtDbfilename_->setText(toQString(shown.dbfilename));
+  txtDbfieldnum_->setText(toQString(shown.fieldCount));
+  txtTemplatefilename_->setText(toQString(shown.templatePattern));
+  txtOutfilename_->setText(toQString(shown.outputPattern));
+  txtLogfilename_->setText(toQString(shown.logfilename));
+  storedEncoding_ = shown.encoding;
+  std::optional<Encoding> encoding = encodingNamed(shown.encoding);
+  cboEncoding_->setCurrentIndex(!encoding ? -1 : *encoding == Encoding::Utf8 ? kUtf8Item : kCp932Item);
+}
+
+void FrmSetting::cmdStartClick() {
+  Entries entries{toU16(txtDbfilename_->text()), toU16(txtDbfieldnum_->text()),
+                  toU16(txtTemplatefilename_->text()), toU16(txtOutfilename_->text()),
+                  toU16(txtLogfilename_->text()), chosenEncoding()};
+  runCommand(desktop_, [&] {
+    WaitCursor busy;
+    startconvert(entries, desktop_);
+  });
+}
+
+std::u16string FrmSetting::chosenEncoding() const {
+  switch (cboEncoding_->currentIndex()) {
+    case kCp932Item: return std::u16string(encodingName(Encoding::Cp932));
+    case kUtf8Item: return std::u16string(encodingName(Encoding::Utf8));
+    default: return storedEncoding_;
+  }
+}
+
+void FrmSetting::cmdExtextClick() {
+  if (!frmExtext_) frmExtext_ = new FrmExtext(desktop_);
+  frmExtext_->show();
+  frmExtext_->raise();
+  frmExtext_->activateWindow();
+}
+
+void FrmSetting::cmdEndClick() { desktop_.endProgram(); }
+
+}  // namespace folimar::gui

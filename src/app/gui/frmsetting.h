@@ -1,0 +1,57 @@
+// The settings window the program starts with: the five entries of a conversion, filled from
+// the settings file, and the buttons that start it, open the replacement-text window and quit.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace folimar::gui {
+
+class Desktop;
+class FrmExtext;
+
+class FrmSetting : public QWidget {
+  Q_OBJECT
+
+public:
+  // Loads at once: reads the settings file (creating it when missing) and fills the boxes.
+  explicit FrmSetting(Desktop& desktop);
+  ~FrmSetting() override;
+
+protected:
+  // Enter anywhere starts the conversion; Esc is left alone, so it does nothing.
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  void load();
+  // The 文字コード for a conversion: the chosen item's value, or the stored one when none is chosen.
+  std::u16string chosenEncoding() const;
+  void cmdStartClick();
+  void cmdExtextClick();
+  void cmdEndClick();
+
+  Desktop& desktop_;
+  QLineEdit* txtDbfilename_;
+  QLineEdit* txtDbfieldnum_;
+  // 文字コード: code page 932 or UTF-8; no item is chosen while the settings file holds a value
+  // that is neither, which storedEncoding_ keeps so that 変換開始 can name it.
+  QComboBox* cboEncoding_;
+  std::u16string storedEncoding_;
+  QLineEdit* txtTemplatefilename_;
+  QLineEdit* txtOutfilename_;
+  QLineEdit* txtLogfilename_;
+  QPushButton* cmdStart_;
+  QPushButton* cmdExtext_;
+  QPushButton* cmdEnd_;
+  // Not a child: it may outlive this window, and the program ends only when both are closed.
+  QPointer<FrmExtext> frmExtext_;
+};
+
+}  // namespace folimar::gui

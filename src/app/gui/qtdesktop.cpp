@@ -1,0 +1,40 @@
+#include "app/gui/qtdesktop.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "app/qtext.h"
+
+namespace folimar::gui {
+
+using app::toQString;
+
+namespace {
+
+void showBox(QMessageBox::Icon icon, const std::u16string& title, const std::u16string& text) {
+  // A box may come up while a conversion holds the wait cursor; the user must see an arrow.
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  QMessageBox box(icon, toQString(title), toQString(text), QMessageBox::Ok, QApplication::activeWindow());
+  // Names from the data may hold "<b>" and the like: shown as they are, never taken for markup.
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+  QApplication::restoreOverrideCursor();
+}
+
+}  // namespace
+
+void QtDesktop::showWarning(const std::u16string& title, const std::u16string& text) {
+  showBox(QMessageBox::Warning, title, text);
+}
+
+void QtDesktop::showMessage(const std::u16string& title, const std::u16string& text) {
+  showBox(QMessageBox::NoIcon, title, text);
+}
+
+void QtDesktop::showError(const std::u16string& title, const std::u16string& text) {
+  showBox(QMessageBox::Critical, title, text);
+}
+
+void QtDesktop::endProgram() { QCoreApplication::exit(0); }
+
+}  // namespace folimar::gui

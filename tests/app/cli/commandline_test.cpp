@@ -1,0 +1,152 @@
+// Reading the command line: which work it asks for, the entries its options replace, and why a
+// command line is refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/cli/commandline.h"
+#include "text/codepage.h"
+
+namespace folimar {
+namespace {
+
+using cli::CommandLine;
+using cli::parseCommandLine;
+using Action = CommandLine::Action;
+
+const Entries kStored{u"stored.csv", u"3", u"tpl.html", u"p<%0>.html", u""};
+
+std::vector<std::u16string> fieldsOf(const Entries& e) {
+  return {e.dbfilename, e.fieldCount, e.templatePattern, e.outputPattern, e.logfilename};
+}
+
+TEST(CommandLineTest, ActionAndReplacedEntries) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    Entries entries;
+  };
+  const Case cases[] = {
+      {{}, Action::OpenWindows, kStored},
+      {{"--convert"}, Action::Convert, kStored},
+      {{"--check", "--db", "a.csv"}, Action::Check, {u"a.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
+      {{"--convert", "--db", "a.csv"}, Action::Convert, {u"a.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
+      {{"--db=a.csv", "--convert"}, Action::Convert, {u"a.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
+      {{"--convert", "--count", "12", "--template", "t<%2>.html", "--output", "site/<%1>.html", "--log", "x.log"},
+       Action::Convert,
+       {u"stored.csv", u"12", u"t<%2>.html", u"site/<%1>.html", u"x.log"}},
+      // The last of two for the same entry counts.
+      {{"--convert", "--db", "a.csv", "--db", "b.csv"}, Action::Convert, {u"b.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
+      // An empty value empties the entry; the checks of the conversion then see it.
+      {{"--convert", "--template", ""}, Action::Convert, {u"stored.csv", u"3", u"", u"p<%0>.html", u""}},
+      // A value that looks like an option is still the value.
+      {{"--convert", "--log", "--db"}, Action::Convert, {u"stored.csv", u"3", u"tpl.html", u"p<%0>.html", u"--db"}},
+      {{"--convert", "--db", "\xe9\xa3\x9f\xe5\x93\x81.csv"}, Action::Convert,
+       {u"\u98df\u54c1.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
+      // Bytes that are no UTF-8 reach the entry as they came, so the file of that name is found.
+      {{"--convert", "--db", "\x83\x5c.csv"}, Action::Convert,
+       {u"\xdc83\\.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
+      {{"--help"}, Action::ShowHelp, kStored},
+      {{"-h", "--convert", "--db", "a.csv"}, Action::ShowHelp, kStored},
+      {{"--version"}, Action::ShowVersion, kStored},
+      {{"-v"}, Action::ShowVersion, kStored},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    CommandLine command = parseCommandLine(c.arguments);
+    EXPECT_EQ(command.action, c.action);
+    EXPECT_EQ(codepage::toUtf8(command.refusal), "");
+    Entries entries = kStored;
+    cli::replaceEntries(command, entries);
+    EXPECT_EQ(fieldsOf(entries), fieldsOf(c.entries));
+  }
+}
+
+// The entries of a run are stored only when --save asks for it, wherever it stands.
+TEST(CommandLineTest, SaveIsAskedForExplicitly) {
+  const std::pair<std::vector<std::string>, bool> cases[] = {
+      {{"--convert"}, false},
+      {{"--convert", "--db", "a.csv"}, false},
+      {{"--convert", "--save"}, true},
+      {{"--save", "--db", "a.csv", "--convert"}, true},
+      // A value that looks like the option is the value.
+      {{"--convert", "--log", "--save"}, false},
+  };
+  for (const auto& [arguments, save] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    CommandLine command = parseCommandLine(arguments);
+    EXPECT_EQ(command.action, Action::Convert);
+    EXPECT_EQ(command.save, save);
+  }
+}
+
+// --encoding takes the 文字コード as typed; the conversion reads it in either case and names a
+// value it does not know as a settings error.
+TEST(CommandLineTest, EncodingOptionReplacesTheStoredEncoding) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::u16string encoding;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {{"--convert"}, u"UTF-8", ""},
+      {{"--convert", "--encoding", "cp932"}, u"cp932", ""},
+      {{"--convert", "--encoding=UTF-8"}, u"UTF-8", ""},
+      {{"--encoding", "utf-8", "--convert", "--encoding", "CP932"}, u"CP932", ""},
+      {{"--convert", "--encoding", "latin1"}, u"latin1", ""},
+      {{"--encoding", "utf-8"}, u"UTF-8", "--encoding は --convert か --check と一緒に使ってください"},
+      {{"--convert", "--encoding"}, u"UTF-8", "--encoding の後に値がありません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    CommandLine command = parseCommandLine(c.arguments);
+    EXPECT_EQ(command.action, c.refusal.empty() ? Action::Convert : Action::Refuse);
+    EXPECT_EQ(codepage::toUtf8(command.refusal), c.refusal);
+    Entries entries = kStored;
+    entries.encoding = u"UTF-8";
+    cli::replaceEntries(command, entries);
+    EXPECT_EQ(entries.encoding, c.encoding);
+    EXPECT_EQ(fieldsOf(entries), fieldsOf(kStored));
+  }
+  EXPECT_NE(cli::helpText().find("--encoding cp932|utf-8"), std::string::npos) << cli::helpText();
+}
+
+TEST(CommandLineTest, RefusalsNameWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {{"--db", "a.csv"}, "--db は --convert か --check と一緒に使ってください"},
+      {{"--log="}, "--log は --convert か --check と一緒に使ってください"},
+      {{"--convert", "--frobnicate"}, "不明なオプションです: --frobnicate"},
+      {{"-x"}, "不明なオプションです: -x"},
+      // Long options need two dashes.
+      {{"-convert"}, "不明なオプションです: -c"},
+      {{"--convert", "--count"}, "--count の後に値がありません"},
+      {{"--convert=yes"}, "--convert は値を取りません"},
+      {{"--version=2"}, "--version は値を取りません"},
+      {{"--convert", "products.csv"}, "余分な引数があります: products.csv"},
+      {{"--", "--convert"}, "余分な引数があります: --convert"},
+      {{"--save"}, "--save は --convert と一緒に使ってください"},
+      {{"--convert", "--save=yes"}, "--save は値を取りません"},
+      {{"--check=yes"}, "--check は値を取りません"},
+      {{"--convert", "--check"}, "--convert と --check は一緒に使えません"},
+      {{"--check", "--save"}, "--save は --check と一緒に使えません"},
+      // Shown, not sent: an argument must not drive the terminal that reads the refusal.
+      {{"--convert", "--\x1b[2J"}, "不明なオプションです: --␛[2J"},
+      {{"--convert", "a\x1b]0;x\x07"}, "余分な引数があります: a␛]0;x␇"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    CommandLine command = parseCommandLine(c.arguments);
+    EXPECT_EQ(command.action, Action::Refuse);
+    EXPECT_EQ(codepage::toUtf8(command.refusal), c.refusal);
+    EXPECT_TRUE(command.replacements.empty());
+  }
+}
+
+}  // namespace
+}  // namespace folimar

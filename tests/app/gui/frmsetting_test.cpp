@@ -1,0 +1,492 @@
+#include "app/gui/frmsetting.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/gui/frmextext.h"
+#include "convert/runlock.h"
+#include "recording_desktop.h"
+#include "support/cp932.h"
+#include "support/tempdir.h"
+#include "support/utf8.h"
+#include "window_helpers.h"
+
+namespace folimar {
+namespace {
+
+using test::kHyo;
+using namespace Qt::StringLiterals;
+using test::control;
+using test::crlf;
+using test::fileExists;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+using gui::FrmExtext;
+using gui::FrmSetting;
+
+// Code page 932 bytes, with the text they stand for.
+const std::string kShohin = "\x8F\xA4\x95\x69";     // 商品
+const std::string kSoosu = "\x83\x5C\x81\x5B\x83\x58";  // ソース (0x5C as a trail byte)
+const std::string kNotACharacter = "\x80";           // a byte code page 932 gives no character
+
+const std::vector<std::string> kBoxes = {"txtDbfilename", "txtDbfieldnum", "txtTemplatefilename",
+                                         "txtOutfilename", "txtLogfilename"};
+
+std::string settingsFile(const std::string& db, const std::string& count, const std::string& tpl,
+                         const std::string& out, const std::string& log) {
+  return crlf({"'===== FOLIMAR Initial file =====", "dbfilename = " + db, "dbfieldnum = " + count,
+               "temfilename = " + tpl, "outfilename = " + out, "logfilename = " + log, "exfilename(1) = ",
+               "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "});
+}
+
+class FrmSettingTest : public ::testing::Test {
+protected:
+  FrmSetting& open() {
+    window = std::make_unique<FrmSetting>(desktop);
+    return *window;
+  }
+  QLineEdit* box(const QString& name) { return control<QLineEdit>(*window, name); }
+  QComboBox* list(const QString& name) { return control<QComboBox>(*window, name); }
+  QPushButton* button(const QString& name) { return control<QPushButton>(*window, name); }
+  QStringList boxTexts() {
+    QStringList texts;
+    for (const std::string& name : kBoxes) texts << box(QString::fromStdString(name))->text();
+    return texts;
+  }
+  // The replacement-text windows that are open, whoever opened them.
+  static std::vector<FrmExtext*> openExtextWindows() {
+    std::vector<FrmExtext*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* extext = qobject_cast<FrmExtext*>(w); extext && extext->isVisible()) found.push_back(extext);
+    return found;
+  }
+
+  TempDir dir;
+  test::RecordingDesktop desktop;
+  std::unique_ptr<FrmSetting> window;
+};
+
+TEST_F(FrmSettingTest, FirstStartInEmptyFolderCreatesSettingsFile) {
+  open();
+  EXPECT_EQ(readFile("folimar.ini"), settingsFile("", "", "", "", ""));
+  EXPECT_EQ(boxTexts(), QStringList({"", "0", "", "", ""}));
+  EXPECT_TRUE(desktop.platform.events.empty());
+}
+
+TEST_F(FrmSettingTest, LoadFillsBoxesFromSettingsFile) {
+  writeFile("folimar.ini", crlf({"; " + kHyo, "outfilename = out<%0*3>.html", "  dbfilename   =   " + kShohin + ".csv  ",
+                                 "temfilename = " + kSoosu + ".html", "logfilename = run.log", "dbfieldnum =  3 ",
+                                 "exfilename(1) = menu.txt"}));
+  open();
+  EXPECT_EQ(boxTexts(), QStringList({u"商品.csv"_s, "3", u"ソース.html"_s, "out<%0*3>.html", "run.log"}));
+}
+
+TEST_F(FrmSettingTest, CountBoxShowsStoredCount) {
+  struct Case {
+    std::string line;
+    QString shown;
+  };
+  const Case cases[] = {
+      {"dbfieldnum =  3 ", "3"},
+      {"dbfieldnum = 2.5", "2.5"},
+      {"dbfieldnum = 0.5", ".5"},
+      // Shown without its sign it would pass the count check as 3.
+      {"dbfieldnum = -3", "-3"},
+      {"dbfieldnum = abc", "0"},
+      {"dbfieldnum = ", "0"},
+      {"; no count line", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    writeFile("folimar.ini", crlf({c.line}));
+    open();
+    EXPECT_EQ(box("txtDbfieldnum")->text(), c.shown);
+  }
+}
+
+TEST_F(FrmSettingTest, StartRunsConversionFromBoxes) {
+  writeFile("folimar.ini", settingsFile("old.csv", " 9 ", "old.html", "old.html", "old.log"));
+  // File names are UTF-8 in the file system; the settings file holds them in code page 932.
+  writeFile(std::filesystem::path(u8"商品.csv"), crlf({"Name,Price", "apple,120"}));
+  writeFile("tpl.html", crlf({"<h1><%1></h1>", "<p><&2>: <%2+10></p>"}));
+  open();
+  test::typeInto(box("txtDbfilename"), u"商品.csv"_s);
+  test::typeInto(box("txtDbfieldnum"), "02");
+  test::typeInto(box("txtTemplatefilename"), "tpl.html");
+  test::typeInto(box("txtOutfilename"), "out<%0*2>.html");
+  test::typeInto(box("txtLogfilename"), "");
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+
+  EXPECT_EQ(readFile("out01.html"), crlf({"<h1>apple</h1>", "<p>Price: 130</p>"}));
+  EXPECT_TRUE(fileExists("$$$.log"));
+  EXPECT_EQ(readFile("folimar.ini"), settingsFile(kShohin + ".csv", " 2 ", "tpl.html", "out<%0*2>.html", "$$$.log"));
+  EXPECT_EQ(desktop.platform.events,
+            std::vector<test::PlatformEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
+  // The boxes are not refilled from what was saved.
+  EXPECT_EQ(boxTexts(), QStringList({u"商品.csv"_s, "02", "tpl.html", "out<%0*2>.html", ""}));
+}
+
+TEST_F(FrmSettingTest, BytesOutsideTheCodePageSurviveLoadAndStart) {
+  // Read into the boxes as lone surrogate units; they must reach the files as the same bytes.
+  std::string log = "run" + kNotACharacter + ".log";
+  writeFile("folimar.ini", settingsFile("list.csv", " 1 ", "tpl.html", "page.html", log));
+  writeFile("list.csv", crlf({"Name", "apple"}));
+  writeFile("tpl.html", crlf({"<%1>"}));
+  open();
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+
+  EXPECT_EQ(readFile("folimar.ini"), settingsFile("list.csv", " 1 ", "tpl.html", "page.html", log));
+  EXPECT_TRUE(fileExists(log));
+  EXPECT_TRUE(desktop.errors.empty());
+}
+
+TEST_F(FrmSettingTest, EachCheckShowsItsWarningAndEndsTheProgram) {
+  struct Case {
+    QStringList boxes;
+    std::u16string message;
+  };
+  const Case cases[] = {
+      {{"", "2", "tpl.html", "out.html", ""}, u"データベースファイル名が設定されていません"},
+      {{"", "2", "", "out.html", ""}, u"データベースファイル名が設定されていません"},
+      {{"list.csv", "abc", "tpl.html", "out.html", ""}, u"フィールド数の設定が違います"},
+      {{"list.csv", "-3", "tpl.html", "out.html", ""}, u"フィールド数の設定が違います"},
+      {{"list.csv", "101", "tpl.html", "out.html", ""}, u"フィールド数の設定が違います"},
+      {{"list.csv", "2", "", "out.html", ""}, u"テンプレートファイル名が設定されていません"},
+      {{"list.csv", "2", "tpl.html", "", "check.log"}, u"出力ファイル名が設定されていません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.boxes.join('|').toStdString());
+    TempDir caseDir;
+    test::RecordingDesktop caseDesktop;
+    FrmSetting caseWindow(caseDesktop);
+    std::string saved = readFile("folimar.ini");
+    std::string logName = c.boxes[4].isEmpty() ? "$$$.log" : c.boxes[4].toStdString();
+    writeFile(logName, "last run\r\n");
+    for (int i = 0; i < c.boxes.size(); ++i)
+      test::typeInto(control<QLineEdit>(caseWindow, QString::fromStdString(kBoxes[i])), c.boxes[i]);
+    QTest::mouseClick(control<QPushButton>(caseWindow, "cmdStart"), Qt::LeftButton);
+
+    EXPECT_EQ(caseDesktop.platform.events,
+              std::vector<test::PlatformEvent>({test::warningBox(u"設定エラー", c.message), test::endProgramRequest()}));
+    EXPECT_EQ(readFile("folimar.ini"), saved);
+    EXPECT_EQ(readFile(logName), "last run\r\n") << "the last run's log is left as it was";
+  }
+}
+
+TEST_F(FrmSettingTest, FailureShowsErrorBoxNamingItAndEndsTheProgram) {
+  open();
+  test::typeInto(box("txtDbfilename"), "missing.csv");
+  test::typeInto(box("txtDbfieldnum"), "2");
+  test::typeInto(box("txtTemplatefilename"), "tpl.html");
+  test::typeInto(box("txtOutfilename"), "out.html");
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+
+  ASSERT_EQ(desktop.errors.size(), 1u);
+  EXPECT_EQ(desktop.errors[0].title, u"FOLIMAR エラー");
+  EXPECT_NE(desktop.errors[0].text.find(u"「missing.csv」"), std::u16string::npos);
+  EXPECT_FALSE(desktop.errors[0].afterEnd);
+  EXPECT_EQ(desktop.platform.events, std::vector<test::PlatformEvent>({test::endProgramRequest()}));
+  // The error box comes up with the ordinary cursor, and none is left over.
+  EXPECT_EQ(desktop.cursorAtBoxes, std::vector<Qt::CursorShape>({Qt::ArrowCursor}));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// While another conversion runs in the folder, 変換開始 warns and the window stays open; pressed
+// again afterwards, it converts.
+TEST_F(FrmSettingTest, StartWhileAnotherConversionRunsWarnsAndStaysOpen) {
+  writeFile("list.csv", crlf({"Name", "apple"}));
+  writeFile("tpl.html", crlf({"<%1>"}));
+  writeFile("folimar.ini", settingsFile("list.csv", " 1 ", "tpl.html", "page.html", ""));
+  open();
+  {
+    FolderLock other;
+    QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+  }
+  ASSERT_EQ(desktop.platform.events.size(), 1u);
+  EXPECT_EQ(desktop.platform.events[0].kind, test::PlatformEvent::Kind::Warning);
+  EXPECT_FALSE(fileExists("page.html"));
+  EXPECT_TRUE(desktop.errors.empty());
+
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+  ASSERT_EQ(desktop.platform.events.size(), 2u);
+  EXPECT_EQ(desktop.platform.events[1], test::messageBox(u"変換終了確認", u"変換出力が終了しました。"));
+  EXPECT_EQ(readFile("page.html"), crlf({"apple"}));
+}
+
+TEST_F(FrmSettingTest, WaitCursorOnlyWhileConverting) {
+  writeFile("list.csv", crlf({"Name", "apple"}));
+  writeFile("tpl.html", crlf({"<%1>"}));
+  writeFile("folimar.ini", settingsFile("list.csv", " 1 ", "tpl.html", "page.html", ""));
+  open();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+
+  ASSERT_EQ(desktop.platform.events.size(), 1u);
+  EXPECT_EQ(desktop.cursorAtBoxes, std::vector<Qt::CursorShape>({Qt::WaitCursor}));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(FrmSettingTest, EndButtonEndsTheProgramAtOnce) {
+  writeFile("folimar.ini", settingsFile("a.csv", " 1 ", "t.html", "o.html", ""));
+  std::string saved = readFile("folimar.ini");
+  open();
+  test::typeInto(box("txtDbfilename"), "typed.csv");
+  QTest::mouseClick(button("cmdEnd"), Qt::LeftButton);
+
+  EXPECT_EQ(desktop.platform.events, std::vector<test::PlatformEvent>({test::endProgramRequest()}));
+  EXPECT_EQ(readFile("folimar.ini"), saved);
+}
+
+TEST_F(FrmSettingTest, TabVisitsBoxesThenStartEndAndExtext) {
+  open();
+  ASSERT_TRUE(test::showActive(*window));
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtDbfilename");
+
+  // The encoding list follows the count box it sits beside.
+  EXPECT_EQ(test::tabVisits(9), QStringList({"txtDbfieldnum", "cboEncoding", "txtTemplatefilename", "txtOutfilename",
+                                              "txtLogfilename", "cmdStart", "cmdEnd", "cmdExtext", "txtDbfilename"}));
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "cmdExtext");
+}
+
+TEST_F(FrmSettingTest, EnterAnywherePressesStart) {
+  open();
+  ASSERT_TRUE(test::showActive(*window));
+  const QStringList controls = {"txtDbfilename", "txtDbfieldnum", "cboEncoding", "txtTemplatefilename",
+                                "txtOutfilename", "txtLogfilename", "cmdStart", "cmdEnd", "cmdExtext"};
+  for (const QString& name : controls) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+      SCOPED_TRACE(name.toStdString() + (key == Qt::Key_Return ? " Return" : " Enter"));
+      desktop.platform.events.clear();
+      QWidget* target = window->findChild<QWidget*>(name);
+      ASSERT_NE(target, nullptr);
+      target->setFocus();
+      QTest::keyClick(target, key);
+      // All boxes are empty, so one start shows the first check's warning, once.
+      EXPECT_EQ(desktop.platform.events,
+                std::vector<test::PlatformEvent>({test::warningBox(u"設定エラー", u"データベースファイル名が設定されていません"),
+                                                  test::endProgramRequest()}));
+    }
+  }
+  EXPECT_TRUE(openExtextWindows().empty());
+}
+
+TEST_F(FrmSettingTest, EscapeDoesNothing) {
+  open();
+  ASSERT_TRUE(test::showActive(*window));
+  test::typeInto(box("txtDbfilename"), "typed.csv");
+  for (const QString& name : QStringList{"txtDbfilename", "txtLogfilename", "cmdStart", "cmdEnd", "cmdExtext"}) {
+    SCOPED_TRACE(name.toStdString());
+    QWidget* target = window->findChild<QWidget*>(name);
+    ASSERT_NE(target, nullptr);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+  }
+  EXPECT_TRUE(desktop.platform.events.empty());
+  EXPECT_EQ(box("txtDbfilename")->text(), "typed.csv");
+}
+
+TEST_F(FrmSettingTest, ControlsSitWhereTheLayoutPutsThem) {
+  using Kind = test::Placement::Kind;
+  open();
+  test::expectPlacements(
+      *window,
+      {
+          {"Label1", Kind::Label, u"データベースファイル名（CSV）"_s, 120, 240, 2895, 255},
+          {"txtDbfilename", Kind::TextBox, {}, 120, 480, 4575, 270},
+          {"Label5", Kind::Label, u"データベースファイルの項目数（最大100）"_s, 120, 960, 3615, 255},
+          {"txtDbfieldnum", Kind::TextBox, {}, 120, 1200, 615, 270},
+          // In the room to the right of the count box, on its row.
+          {"Label7", Kind::Label, u"文字コード"_s, 1200, 1200, 1095, 270},
+          {"cboEncoding", Kind::DropDown, u"シフトJIS (CP932)\nUTF-8"_s, 2400, 1200, 2295, 270},
+          {"Label2", Kind::Label, u"テンプレートファイル名（HTML、制御タグ使用可能）"_s, 120, 1680, 3855, 255},
+          {"txtTemplatefilename", Kind::TextBox, {}, 120, 1920, 4575, 270},
+          {"Label3", Kind::Label, u"出力ファイル名（HTML、制御タグ使用可能）"_s, 120, 2400, 3495, 255},
+          {"txtOutfilename", Kind::TextBox, {}, 120, 2640, 4575, 270},
+          {"Label4", Kind::Label, u"変換ログファイル名（無指定は\"$$$.log\"）"_s, 120, 3120, 3255, 255},
+          {"txtLogfilename", Kind::TextBox, {}, 120, 3360, 4575, 270},
+          {"cmdStart", Kind::Button, u"変換開始"_s, 120, 3960, 1335, 375},
+          {"cmdExtext", Kind::Button, u"置換テキスト設定"_s, 1680, 3960, 1575, 375},
+          {"cmdEnd", Kind::Button, u"終了"_s, 3480, 3960, 1215, 375},
+          // The credit line's text is free; only its place is fixed.
+          {"Label6", Kind::Label, {}, 2160, 4560, 2415, 195},
+      });
+  EXPECT_FALSE(control<QLabel>(*window, "Label6")->text().isEmpty());
+  EXPECT_TRUE(button("cmdStart")->isDefault());
+}
+
+// The list shows the stored 文字コード; a value it does not know leaves it without a choice, and
+// 変換開始 then names that value.
+TEST_F(FrmSettingTest, EncodingListShowsTheStoredEncoding) {
+  const std::pair<std::string, int> cases[] = {
+      {"; no encoding line", 0}, {"encoding = CP932", 0}, {"encoding = ", 0},
+      {"encoding = UTF-8", 1},   {"encoding = utf-8", 1}, {"encoding = EUC-JP", -1},
+  };
+  for (const auto& [line, index] : cases) {
+    SCOPED_TRACE(line);
+    writeFile("folimar.ini", crlf({line}));
+    open();
+    EXPECT_EQ(list("cboEncoding")->currentIndex(), index);
+  }
+
+  writeFile("folimar.ini", settingsFile("list.csv", " 1 ", "tpl.html", "page.html", "") + crlf({"encoding = EUC-JP"}));
+  const std::string stored = readFile("folimar.ini");
+  open();
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+  EXPECT_EQ(desktop.platform.events,
+            std::vector<test::PlatformEvent>(
+                {test::warningBox(u"設定エラー", u"文字コードの設定「EUC-JP」が違います（CP932 か UTF-8 にしてください）"),
+                 test::endProgramRequest()}));
+  EXPECT_EQ(readFile("folimar.ini"), stored);
+}
+
+// 変換開始 saves the chosen 文字コード with the other entries: UTF-8 makes the settings file
+// UTF-8, so that a name code page 932 cannot hold comes back into its box at the next start.
+TEST_F(FrmSettingTest, ChosenEncodingIsSavedWithTheEntries) {
+  writeFile("folimar.ini", settingsFile("old.csv", " 1 ", "tpl.html", "page.html", ""));
+  writeFile(test::kDonnees8 + ".csv", "Name\napple\n");
+  writeFile("tpl.html", "<p><%1></p>\n");
+  open();
+  EXPECT_EQ(list("cboEncoding")->currentText(), u"シフトJIS (CP932)"_s);
+  test::typeInto(box("txtDbfilename"), u"donn\u00E9es.csv"_s);
+  list("cboEncoding")->setFocus();
+  QTest::keyClick(list("cboEncoding"), Qt::Key_Down);
+  ASSERT_EQ(list("cboEncoding")->currentText(), "UTF-8");
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+
+  EXPECT_EQ(desktop.platform.events,
+            std::vector<test::PlatformEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
+  EXPECT_EQ(readFile("page.html"), "<p>apple</p>\n");
+  EXPECT_EQ(readFile("folimar.ini"), test::kBom + settingsFile(test::kDonnees8 + ".csv", " 1 ", "tpl.html", "page.html",
+                                                               "$$$.log") + crlf({"encoding = UTF-8"}));
+  open();
+  EXPECT_EQ(box("txtDbfilename")->text(), u"donn\u00E9es.csv"_s);
+  EXPECT_EQ(list("cboEncoding")->currentText(), "UTF-8");
+
+  // Back to code page 932: the entry stays where it stands and says CP932; the file stays UTF-8,
+  // which holds all it held, and its mark says how to read it.
+  writeFile("list.csv", crlf({"Name", "apple"}));
+  test::typeInto(box("txtDbfilename"), "list.csv");
+  QTest::keyClick(list("cboEncoding"), Qt::Key_Up);
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+  EXPECT_EQ(readFile("folimar.ini"), test::kBom + settingsFile("list.csv", " 1 ", "tpl.html", "page.html", "$$$.log") +
+                                         crlf({"encoding = CP932"}));
+  open();
+  EXPECT_EQ(list("cboEncoding")->currentText(), u"シフトJIS (CP932)"_s);
+}
+
+TEST_F(FrmSettingTest, WindowIsFixedWithCloseBoxOnly) {
+  open();
+  test::expectFixedWindow(*window, "frmSetting", u"FOLIMAR 設定"_s, 4815, 4860);
+}
+
+TEST_F(FrmSettingTest, BoxesHaveNoLengthLimit) {
+  open();
+  QString longName = QString(40000, 'x') + ".csv";
+  box("txtDbfilename")->setText(longName);
+  EXPECT_EQ(box("txtDbfilename")->text(), longName);
+}
+
+TEST_F(FrmSettingTest, ExtextOpensOnceAndComesBackAsItWas) {
+  writeFile("folimar.ini", crlf({"exfilename(2) = stored.txt"}));
+  open();
+  QTest::mouseClick(button("cmdExtext"), Qt::LeftButton);
+  std::vector<FrmExtext*> first = openExtextWindows();
+  ASSERT_EQ(first.size(), 1u);
+  auto* slot2 = control<QLineEdit>(*first[0], "txtExtextfile1");
+  EXPECT_EQ(slot2->text(), "stored.txt");
+  test::typeInto(slot2, "edited.txt");
+  // Both windows stay usable: the new one is not modal.
+  EXPECT_FALSE(first[0]->isModal());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  writeFile("folimar.ini", crlf({"exfilename(2) = changed.txt"}));
+  QTest::mouseClick(button("cmdExtext"), Qt::LeftButton);
+  std::vector<FrmExtext*> again = openExtextWindows();
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0], first[0]);
+  EXPECT_EQ(slot2->text(), "edited.txt");
+}
+
+TEST_F(FrmSettingTest, ExtextOpensAfreshOnceClosed) {
+  writeFile("folimar.ini", crlf({"exfilename(1) = first.txt"}));
+  open();
+  QTest::mouseClick(button("cmdExtext"), Qt::LeftButton);
+  ASSERT_EQ(openExtextWindows().size(), 1u);
+  QPointer<FrmExtext> closed = openExtextWindows()[0];
+  closed->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(closed.isNull());
+
+  writeFile("folimar.ini", crlf({"exfilename(1) = second.txt"}));
+  QTest::mouseClick(button("cmdExtext"), Qt::LeftButton);
+  ASSERT_EQ(openExtextWindows().size(), 1u);
+  EXPECT_EQ(control<QLineEdit>(*openExtextWindows()[0], "txtExtextfile0")->text(), "second.txt");
+}
+
+TEST_F(FrmSettingTest, SavingReplacementTextsLeavesTheBoxesAndTheNextStartAlone) {
+  writeFile("folimar.ini", settingsFile("stored.csv", " 1 ", "tpl.html", "page.html", ""));
+  writeFile("typed.csv", crlf({"Name", "apple"}));
+  writeFile("tpl.html", crlf({"<%1>"}));
+  open();
+  test::typeInto(box("txtDbfilename"), "typed.csv");
+  QTest::mouseClick(button("cmdExtext"), Qt::LeftButton);
+  ASSERT_EQ(openExtextWindows().size(), 1u);
+  QTest::mouseClick(control<QPushButton>(*openExtextWindows()[0], "cmdOk"), Qt::LeftButton);
+
+  EXPECT_EQ(readFile("folimar.ini"), settingsFile("stored.csv", " 1 ", "tpl.html", "page.html", ""));
+  EXPECT_EQ(boxTexts(), QStringList({"typed.csv", "1", "tpl.html", "page.html", ""}));
+
+  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+  EXPECT_EQ(readFile("page.html"), crlf({"apple"}));
+  EXPECT_EQ(readFile("folimar.ini"), settingsFile("typed.csv", " 1 ", "tpl.html", "page.html", "$$$.log"));
+}
+
+TEST_F(FrmSettingTest, ProgramEndsWhenItsLastWindowCloses) {
+  open();
+  ASSERT_TRUE(test::showActive(*window));
+  QTest::mouseClick(button("cmdExtext"), Qt::LeftButton);
+  ASSERT_EQ(openExtextWindows().size(), 1u);
+  QPointer<FrmExtext> extext = openExtextWindows()[0];
+
+  // The settings window closes first; the event loop must still be running afterwards, and
+  // end by itself when the replacement-text window closes too.
+  bool runningAfterFirstClose = false;
+  QTimer::singleShot(0, window.get(), [&] { window->close(); });
+  QTimer::singleShot(50, extext.data(), [&] {
+    runningAfterFirstClose = true;
+    EXPECT_TRUE(extext->isVisible());
+    extext->close();
+  });
+  QTimer giveUp;
+  giveUp.setSingleShot(true);
+  bool gaveUp = false;
+  QObject::connect(&giveUp, &QTimer::timeout, [&] {
+    gaveUp = true;
+    QCoreApplication::quit();
+  });
+  giveUp.start(5000);
+  QApplication::exec();
+
+  EXPECT_TRUE(runningAfterFirstClose);
+  EXPECT_FALSE(gaveUp);
+  EXPECT_TRUE(desktop.platform.events.empty());
+}
+
+}  // namespace
+}  // namespace folimar
