@@ -1,7 +1,8 @@
 // exchangetag on any text and table. Where no table value holds the opener, the result is
 // checked against the plain algorithm: find the opener, find the closer after it, replace the
 // tag by its value and search again from where the tag began. The plan that template lines are
-// expanded with must give the code page 932 bytes of exchangetag's result, with its failures.
+// expanded with must give the code page 932 bytes of exchangetag's result, with its failures, and
+// a page or template name must be what expandLine makes of its pattern.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "convert/exchangetag.h"
+#include "convert/namepattern.h"
 #include "convert/tagsyntax.h"
 #include "text/codepage.h"
 #include "text/failure.h"
@@ -120,10 +122,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (planFailed != result.failed) std::abort();
   if (!result.failed && planned != codepage::encode(result.text)) std::abort();
 
-  // Both passes, as lines and names are expanded.
+  // Both passes, as lines and names are expanded; a name from its pattern must come to the same,
+  // failures included.
+  Expansion line;
   try {
-    expandLine(text, table, table);
+    line.text = expandLine(text, table, table);
   } catch (const Failure&) {
+    line.failed = true;
   }
+  Expansion name;
+  try {
+    name.text = NamePattern(text).expand(table);
+  } catch (const Failure&) {
+    name.failed = true;
+  }
+  if (name.failed != line.failed || name.text != line.text) std::abort();
   return 0;
 }

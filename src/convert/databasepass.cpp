@@ -1,7 +1,9 @@
 #include "convert/databasepass.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -10,6 +12,7 @@
 #include "convert/exchangetag.h"
 #include "convert/folderlisting.h"
 #include "convert/inputfiles.h"
+#include "convert/namepattern.h"
 #include "convert/pathguard.h"
 #include "convert/place.h"
 #include "convert/platform.h"
@@ -26,12 +29,22 @@ using FileKey = std::pair<std::uint64_t, std::uint64_t>;
 
 FileKey keyOf(const FileStamp& stamp) { return {stamp.device, stamp.inode}; }
 
-void readItems(TextReader& db, double fieldCount, Table& table, std::string& bytes, PassChecks* checks) {
+using UsedFields = std::array<bool, std::tuple_size_v<Table>>;
+
+// Reads a record's items and decodes those the names are made from (all of them when used is
+// null): only those are looked at, unless one holds a "<", which may bring in a tag for any other.
+void readItems(TextReader& db, double fieldCount, Table& table, std::array<std::string, std::tuple_size_v<Table>>& bytes,
+               const UsedFields* used, PassChecks* checks) {
+  bool all = used == nullptr;
   for (int i = 1; i <= fieldCount; ++i) {
-    ItemEnd end = csvitem(db, bytes);
+    ItemEnd end = csvitem(db, bytes[i]);
     if (checks) checks->itemRead(i, end);
+    if (!all && (*used)[i] && std::memchr(bytes[i].data(), '<', bytes[i].size()) != nullptr) all = true;
+  }
+  for (int i = 1; i <= fieldCount; ++i) {
+    if (!all && !(*used)[i]) continue;
     table[i].clear();
-    decodeAppend(db.encoding(), bytes, table[i]);
+    decodeAppend(db.encoding(), bytes[i], table[i]);
   }
 }
 
@@ -140,14 +153,19 @@ DatabasePass walkDatabase(const RunFiles& run, const LogFile& log, Platform* pla
 
   Table titles;
   Table fields;
-  std::string bytes;
+  std::array<std::string, std::tuple_size_v<Table>> bytes;
+  NamePattern output(run.outputPattern);
+  NamePattern templ(run.templatePattern);
+  // A check looks at every item; a conversion's pass only at what the names are made from.
+  UsedFields used{};
+  bool allFields = checks != nullptr || !output.markFields(used) || !templ.markFields(used);
   try {
     if (run.fieldCount >= 101) {
       throw Failure("フィールド数 " + codepage::toUtf8(numtextUnsigned(run.fieldCount)) +
                     " が 100 を超えています（項目は 1～100 まで）");
     }
-    if (checks) readItems(db, run.fieldCount, titles, bytes, checks);
-    else for (int i = 1; i <= run.fieldCount; ++i) csvitem(db, bytes);
+    if (checks) readItems(db, run.fieldCount, titles, bytes, nullptr, checks);
+    else for (int i = 1; i <= run.fieldCount; ++i) csvitem(db, bytes[i]);
   } catch (const Failure& failure) {
     if (!checks) rethrowWithPlace(failure, titlePlace(run.dbfilename));
     checks->failed(failure, titlePlace(run.dbfilename));
@@ -165,7 +183,7 @@ DatabasePass walkDatabase(const RunFiles& run, const LogFile& log, Platform* pla
     recordCounter.next();
     fields[0] = recordCounter.text();
     try {
-      readItems(db, run.fieldCount, fields, bytes, checks);
+      readItems(db, run.fieldCount, fields, bytes, allFields ? nullptr : &used, checks);
     } catch (const Failure& failure) {
       if (!checks) rethrowWithPlace(failure, recordPlace(run.dbfilename, fields[0], lineCounter.text()));
       // The database ends within this record: no further record can be read.
@@ -173,11 +191,12 @@ DatabasePass walkDatabase(const RunFiles& run, const LogFile& log, Platform* pla
       break;
     }
     try {
-      std::u16string outputName = expandLine(run.outputPattern, fields, fields);
+      std::u16string outputName = output.expand(fields);
       checkExpandedName(run.outputPattern, outputName);
-      std::u16string templateName = expandLine(run.templatePattern, fields, fields);
-      checkExpandedName(run.templatePattern, templateName);
-      names.noteTemplate(templateName);
+      std::u16string templateName = templ.expand(fields);
+      // The same name for every record passes or fails at the first, and is the same file.
+      if (!templ.constant() || recordCounter.value() == 1) checkExpandedName(run.templatePattern, templateName);
+      if (!templ.constant() || recordCounter.value() == 1) names.noteTemplate(templateName);
       names.notePage(outputName, static_cast<std::uint64_t>(recordCounter.value()));
       if (checks) checks->record(titles, fields, lineCounter.text(), outputName, templateName);
     } catch (const Failure& failure) {

@@ -35,21 +35,27 @@ bool FolderListings::mayExist(Folder& folder, std::u16string_view name) {
   std::u16string_view last = slash == std::u16string_view::npos ? name : name.substr(slash + 1);
   // "." and ".." and an empty last part are not names a listing answers for.
   if (last.empty() || last == u"." || last == u"..") return true;
-  // "pages/." for "pages/x.html": the folder the name is in, spelled as the name spells it.
-  std::u16string parent(name.substr(0, slash == std::u16string_view::npos ? 0 : slash + 1));
-  parent += u'.';
-  auto [found, added] = folders_.try_emplace(parent);
-  if (added) {
-    try {
-      found->second = listFolder(folder, parent);
-    } catch (const Failure&) {
-      folders_.erase(found);
-      // The folder leads out of a confining one: said of the whole name, as opening it would.
-      folder.stamp(name);
-      throw;
+  std::u16string_view parentName = name.substr(0, slash == std::u16string_view::npos ? 0 : slash + 1);
+  if (last_ == nullptr || parentName != lastParent_) {
+    // "pages/." for "pages/x.html": the folder the name is in, spelled as the name spells it.
+    std::u16string parent(parentName);
+    parent += u'.';
+    auto [found, added] = folders_.try_emplace(parent);
+    if (added) {
+      try {
+        found->second = listFolder(folder, parent);
+      } catch (const Failure&) {
+        folders_.erase(found);
+        // The folder leads out of a confining one: said of the whole name, as opening it would.
+        folder.stamp(name);
+        throw;
+      }
     }
+    lastParent_ = parentName;
+    last_ = &found->second;
   }
-  return !found->second || found->second->contains(fileSystemName(last));
+  // A folder that is not there yet, or empty, answers without the name's bytes.
+  return !*last_ || (!(*last_)->empty() && (*last_)->contains(fileSystemName(last)));
 }
 
 }  // namespace folimar

@@ -19,8 +19,13 @@ public:
   bool mayExist(Folder& folder, std::u16string_view name);
 
 private:
+  using Listing = std::optional<std::unordered_set<std::string>>;
+
   // The names in a folder; none when it could not be listed.
-  std::unordered_map<std::u16string, std::optional<std::unordered_set<std::string>>> folders_;
+  std::unordered_map<std::u16string, Listing> folders_;
+  // Pages come in runs in one folder: the folder last asked about, as the name spelled it.
+  std::u16string lastParent_;
+  const Listing* last_ = nullptr;
 };
 
 }  // namespace folimar

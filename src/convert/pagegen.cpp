@@ -9,6 +9,7 @@
 #include "convert/exchangetag.h"
 #include "convert/extextblock.h"
 #include "convert/inputfiles.h"
+#include "convert/namepattern.h"
 #include "convert/pathguard.h"
 #include "convert/place.h"
 #include "convert/platform.h"
@@ -208,6 +209,8 @@ PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
   }
 
   std::vector<std::string> fieldLabels = itemLabels(u"Field", fieldCount);
+  NamePattern output(outputPattern);
+  NamePattern templ(templatePattern);
   PagegenEnd end;
   for (;;) {
     log.line(u"");
@@ -226,12 +229,13 @@ PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
     log.bytes("Field( 0) = ").text(fields[0]).endLine();
     try {
       readItems(db, fieldCount, fields, fieldValues, fieldLabels, log, run.itemBytes);
-      std::u16string outputName = expandLine(outputPattern, fields, fields);
+      std::u16string outputName = output.expand(fields);
       log.bytes("Out file (after exchange) = ").text(outputName).endLine();
       checkExpandedName(outputPattern, outputName);
-      std::u16string templateName = expandLine(templatePattern, fields, fields);
+      std::u16string templateName = templ.expand(fields);
       log.bytes("Template file (after exchange) = ").text(templateName).endLine();
-      checkExpandedName(templatePattern, templateName);
+      // The same name for every record passes or fails at the first.
+      if (!templ.constant() || recordCounter.value() == 1) checkExpandedName(templatePattern, templateName);
       writePage(templateName, outputName, replacements, titles, fieldValues, log, run);
       end.pagesWritten = static_cast<std::uint64_t>(recordCounter.value());
       if (platform) platform->progress(end.pagesWritten);

@@ -1,19 +1,15 @@
 #include "text/csvitem.h"
 
 #include "text/failure.h"
+#include "text/stopbytes.h"
 #include "text/textfile.h"
 
 namespace folimar {
 namespace {
 
 struct StopSets {
-  bool unquoted[256] = {};
-  bool quoted[256] = {};
-  bool separator[256] = {};
-  StopSets() {
-    for (unsigned char b : {',', '\r', '\n'}) unquoted[b] = separator[b] = true;
-    quoted[static_cast<unsigned char>('"')] = true;
-  }
+  StopBytes unquoted{",\r\n"};
+  StopBytes quoted{"\""};
 };
 
 const StopSets kStops;
@@ -54,7 +50,7 @@ ItemEnd csvitem(TextReader& file, std::string& bytes) {
       file.skip();
     }
     std::string ignored;
-    file.takeUntil(kStops.separator, ignored);
+    file.takeUntil(kStops.unquoted, ignored);
   } else {
     file.takeUntil(kStops.unquoted, bytes);
     std::size_t last = bytes.find_last_not_of(' ');

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "text/failure.h"
 #include "text/folder.h"
@@ -46,7 +47,7 @@ PageWriter::PageWriter(Folder& folder, std::u16string_view name,
   // place only where the name is still free.
   if (entry && absent) {
     absent_ = true;
-    openTemporary(nullptr);
+    if (!openUnnamed()) openTemporary(nullptr);
     return;
   }
   struct stat old {};
@@ -91,6 +92,40 @@ void PageWriter::openTemporary(const struct stat* old) {
   if (old != nullptr) keepAttributes(fd, *old);
 }
 
+namespace {
+
+// Set once linking an unnamed file failed for want of support: later pages go the named way at once.
+std::atomic<bool> unnamedRefused{false};
+
+}  // namespace
+
+bool PageWriter::openUnnamed() {
+  if (unnamedRefused.load(std::memory_order_relaxed)) return false;
+  // Read back only if it must be copied to a name after all.
+  int fd = ::openat(folder_.get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  unnamed_ = fd;
+  writer_.emplace(name_, fd);
+  return true;
+}
+
+void PageWriter::nameUnnamed() {
+  writer_->flush();
+  Descriptor from(::dup(std::exchange(unnamed_, -1)));
+  if (!from.valid()) fail(errno);
+  writer_.reset();
+  openTemporary(nullptr);
+  char buffer[1 << 16];
+  for (off_t at = 0;;) {
+    ssize_t got = ::pread(from.get(), buffer, sizeof buffer, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail(errno);
+    if (got == 0) break;
+    writer_->bytes(std::string_view(buffer, static_cast<std::size_t>(got)));
+    at += got;
+  }
+}
+
 // What writing in place kept: the old page's permission bits and, where the system lets the run
 // give a file away, its owner; where it does not, the page becomes the run's like any new one.
 void PageWriter::keepAttributes(int fd, const struct stat& old) {
@@ -107,6 +142,22 @@ PageWriter::~PageWriter() {
 }
 
 void PageWriter::commit() {
+  if (unnamed_ >= 0) {
+    writer_->flush();
+    if (::linkat(unnamed_, "", folder_.get(), last_.c_str(), AT_EMPTY_PATH) == 0) {
+      unnamed_ = -1;
+      writer_->close();
+      return;
+    }
+    int error = errno;
+    // Linking a file by its descriptor alone needs a recent kernel or a privilege the run may lack.
+    if (error == ENOENT || error == EPERM || error == EINVAL || error == EOPNOTSUPP)
+      unnamedRefused.store(true, std::memory_order_relaxed);
+    else if (error != EEXIST)
+      fail(error);
+    // Put in place as a named temporary file would be, the name taken meanwhile included.
+    nameUnnamed();
+  }
   if (temporary_.empty()) {
     writer_->close();
     return;

@@ -41,6 +41,11 @@ private:
   // the page must be written in place.
   bool replaceable(struct stat& old, bool& found);
   void openTemporary(const struct stat* old);
+  // A file without a name in the page's folder, linked to the page's name by commit(); false
+  // where the file system or the kernel has none.
+  bool openUnnamed();
+  // The unnamed file's bytes in a named temporary file, for where it cannot be linked in place.
+  void nameUnnamed();
   void keepAttributes(int fd, const struct stat& old);
   // The page written into a file that appeared at the name after the listing said it was free.
   void commitOverNewcomer();
@@ -52,7 +57,8 @@ private:
   std::u16string name_;
   Descriptor folder_;      // the folder the page is in
   std::string last_;       // the page's name in it
-  std::string temporary_;  // empty when the page is written in place
+  std::string temporary_;  // empty when the page is written in place or into an unnamed file
+  int unnamed_ = -1;       // the unnamed file, owned by writer_
   std::optional<TextWriter> writer_;
 };
 

@@ -12,6 +12,7 @@
 #include "text/failure.h"
 #include "text/folder.h"
 #include "text/number.h"
+#include "text/stopbytes.h"
 
 namespace folimar {
 namespace {
@@ -166,11 +167,10 @@ void TextReader::readRest(std::string& out) {
   }
 }
 
-void TextReader::takeUntil(const bool (&stopBytes)[256], std::string& out) {
+void TextReader::takeUntil(const StopBytes& stops, std::string& out) {
   for (;;) {
     if (pos_ == end_ && !fill()) return;
-    std::size_t i = pos_;
-    while (i < end_ && !stopBytes[static_cast<unsigned char>(data_[i])]) ++i;
+    std::size_t i = pos_ + stops.find(data_ + pos_, end_ - pos_);
     out.append(data_ + pos_, i - pos_);
     pos_ = i;
     if (i < end_) return;

@@ -17,6 +17,8 @@
 
 namespace folimar {
 
+class StopBytes;
+
 // Opens a file name given as text, in the file system's encoding.
 std::string fileSystemName(std::u16string_view name);
 
@@ -67,8 +69,8 @@ public:
   void skip() { ++pos_; }
   // Appends every byte not read yet.
   void readRest(std::string& out);
-  // Appends the bytes before the first byte that stopBytes marks, and leaves that byte unread.
-  void takeUntil(const bool (&stopBytes)[256], std::string& out);
+  // Appends the bytes before the first stop byte, and leaves that byte unread.
+  void takeUntil(const StopBytes& stops, std::string& out);
 
   const std::u16string& name() const { return name_; }
   FileStamp stamp() const;

@@ -175,6 +175,42 @@ TEST(PageWriter, PageWithoutCommitLeavesTheOldOne) {
   }
 }
 
+// A page whose name the listing showed free, larger than a buffer: it appears whole, with the
+// permissions a new file gets, or, when the name was taken meanwhile, over what took it; without
+// commit nothing appears. No temporary file is left either way.
+TEST(PageWriter, NewPageAppearsWholeOrNotAtAll) {
+  Umask mask(027);
+  const std::string line(200000, 'n');
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;
+    bool commit;
+    std::set<std::string> files;
+    mode_t permissions;
+  };
+  const Case cases[] = {
+      {"Free", [] {}, true, {"p.html"}, 0640},
+      {"TakenByAFile", [] { writeFile("p.html", "taken"); ::chmod("p.html", 0604); }, true, {"p.html"}, 0604},
+      {"NotCommitted", [] {}, false, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    {
+      PageWriter page(Folder::working(), u"p.html", {}, true);
+      page.text().bytes(line).endLine();
+      page.text().flush();
+      c.meanwhile();
+      if (c.commit) page.commit();
+    }
+    EXPECT_EQ(filesIn("."), c.files);
+    if (c.commit) {
+      EXPECT_EQ(readFile("p.html"), crlf({line}));
+      EXPECT_EQ(lstatOf("p.html").st_mode & 0777, c.permissions);
+    }
+  }
+}
+
 // The check sees the file the name reaches, through a link as well, before anything is written;
 // refused, everything stays as it was.
 TEST(PageWriter, CheckSeesTheFileTheNameReaches) {
