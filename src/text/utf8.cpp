@@ -69,6 +69,15 @@ void decodeAppend(std::string_view bytes, std::u16string& out) {
     o += ascii;
     // A stretch of other bytes, up to the next ASCII one.
     while (p < end && *p >= 0x80) {
+      // Three bytes, as kana and kanji are, first.
+      if ((*p & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+        char32_t three = (*p & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+        if (three >= 0x800 && (three < 0xD800 || three > 0xDFFF)) {
+          *o++ = static_cast<char16_t>(three);
+          p += 3;
+          continue;
+        }
+      }
       char32_t c = 0;
       int length = sequenceAt(p, end, c);
       if (length == 0) {
