@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert/exchangetag.h"
+#include "convert/tagplan.h"
 #include "convert/tagsyntax.h"
 #include "text/codepage.h"
 #include "text/failure.h"

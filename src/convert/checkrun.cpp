@@ -12,6 +12,7 @@
 #include "convert/extextblock.h"
 #include "convert/pathguard.h"
 #include "convert/place.h"
+#include "convert/tagplan.h"
 #include "convert/tagscanner.h"
 #include "convert/tagsyntax.h"
 #include "settings/encodingkey.h"

@@ -142,9 +142,10 @@ DatabasePass walkDatabase(const RunFiles& run, const LogFile& log, Platform* pla
   Table fields;
   std::string bytes;
   try {
-    if (run.fieldCount >= 101) {
-      throw Failure("フィールド数 " + codepage::toUtf8(numtextUnsigned(run.fieldCount)) +
-                    " が 100 を超えています（項目は 1～100 まで）");
+    if (run.fieldCount >= kMaxIndex + 1) {
+      std::string most = std::to_string(kMaxIndex);
+      throw Failure("フィールド数 " + codepage::toUtf8(numtextUnsigned(run.fieldCount)) + " が " + most +
+                    " を超えています（項目は 1～" + most + " まで）");
     }
     if (checks) readItems(db, run.fieldCount, titles, bytes, checks);
     else for (int i = 1; i <= run.fieldCount; ++i) csvitem(db, bytes);

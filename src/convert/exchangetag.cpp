@@ -1,7 +1,9 @@
 #include "convert/exchangetag.h"
 
+#include <optional>
 #include <vector>
 
+#include "convert/tagscanner.h"
 #include "convert/tagsyntax.h"
 #include "text/failure.h"
 

@@ -7,14 +7,21 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/exchangetag.h"
-#include "convert/tables.h"
+#include "convert/tagplan.h"
+#include "convert/tagtable.h"
 #include "settings/keys.h"
 #include "text/filewatch.h"
 #include "text/keptlines.h"
 #include "text/textfile.h"
 
 namespace folimar {
+
+// The replacement-text files of a run and their markers, slots 1 to EXTEXTMAX; index 0 is never
+// used.
+struct ReplacementList {
+  std::array<std::u16string, keys::EXTEXTMAX + 1> extextfile;
+  std::array<std::u16string, keys::EXTEXTMAX + 1> extextsrc;
+};
 
 // What one slot keeps from one block to the next within a run: its file's lines while the file
 // is unchanged on disk, and the block last built from them for a template line, each line with

@@ -12,6 +12,7 @@
 #include "convert/pathguard.h"
 #include "convert/place.h"
 #include "convert/platform.h"
+#include "convert/tagplan.h"
 #include "convert/tagsyntax.h"
 #include "settings/keys.h"
 #include "text/codepage.h"
@@ -36,7 +37,7 @@ void logDbLine(TextWriter& log, const Counter& lineCounter) {
 // either encoding.
 std::vector<std::string> itemLabels(std::u16string_view label, double fieldCount) {
   std::vector<std::string> labels(1);
-  for (int i = 1; i <= fieldCount && i <= 100; ++i)
+  for (int i = 1; i <= fieldCount && i <= kMaxIndex; ++i)
     labels.push_back(codepage::toUtf8(std::u16string(label) + u"(" + numtext(i) + u") = "));
   return labels;
 }
@@ -196,11 +197,12 @@ PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
   titles[0] = dbfilename;
   log.text(u"Title(").text(numtext(0)).text(u") = ").text(titles[0]).endLine();
   try {
-    // Checked before any item is read: found only at item 101, a title record shorter than
-    // that would report a database that ends mid-record instead.
-    if (fieldCount >= 101) {
-      throw Failure("フィールド数 " + codepage::toUtf8(numtextUnsigned(fieldCount)) +
-                    " が 100 を超えています（項目は 1～100 まで）");
+    // Checked before any item is read: found only at the item past the table, a title record
+    // shorter than that would report a database that ends mid-record instead.
+    if (fieldCount >= kMaxIndex + 1) {
+      std::string most = std::to_string(kMaxIndex);
+      throw Failure("フィールド数 " + codepage::toUtf8(numtextUnsigned(fieldCount)) + " が " + most +
+                    " を超えています（項目は 1～" + most + " まで）");
     }
     readItems(db, fieldCount, titles, titleValues, itemLabels(u"Title", fieldCount), log, run.itemBytes);
   } catch (const Failure& failure) {

@@ -11,7 +11,8 @@
 #include "convert/pagegen.h"
 #include "convert/platform.h"
 #include "convert/runlock.h"
-#include "convert/tables.h"
+#include "convert/extextblock.h"
+#include "convert/tagtable.h"
 #include "convert/tagsyntax.h"
 #include "settings/encodingkey.h"
 #include "settings/inifile.h"
@@ -36,7 +37,7 @@ std::u16string failedCheck(const Entries& entries, double fieldCount) {
   if (entries.dbfilename.empty()) return u"データベースファイル名が設定されていません";
   // Below one item per record the run could never reach the end of the database; above 100 the
   // tables have no room. Either way it is refused before it can be stored.
-  if (!(fieldCount >= 1 && fieldCount <= 100)) return u"フィールド数の設定が違います";
+  if (!(fieldCount >= 1 && fieldCount <= kMaxIndex)) return u"フィールド数の設定が違います";
   if (entries.templatePattern.empty()) return u"テンプレートファイル名が設定されていません";
   if (entries.outputPattern.empty()) return u"出力ファイル名が設定されていません";
   return {};

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "convert/extextblock.h"
 #include "convert/pagegen.h"
-#include "convert/tables.h"
 #include "support/recording_platform.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
