@@ -314,7 +314,7 @@ CheckReport checkrun(const Entries& entries, std::size_t pageNames) {
                encoding};
   Settings stored;
   // Read only when it is there: a check makes no file, not even the settings file.
-  if (stampOfName(keys::INIFILENAME)) readini(std::u16string(keys::INIFILENAME), stored);
+  if (stampOfName(keys::INIFILENAME)) readini(kSettingsFile, stored);
   for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
     run.replacements.extextfile[k] = stored.extextfile[k];
     if (stored.extextfile[k].empty()) continue;

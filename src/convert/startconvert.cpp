@@ -68,7 +68,7 @@ void refuseLogOverInput(const Entries& entries, const std::u16string& logName) {
   // Read only when it is there: a missing settings file is made after the checks, as always.
   if (stampOfName(INIFILENAME)) {
     Settings stored;
-    readini(std::u16string(INIFILENAME), stored);
+    readini(kSettingsFile, stored);
     inputs.addName("設定ファイル", INIFILENAME);
     for (int k = 1; k <= EXTEXTMAX; ++k) inputs.addName("置換テキストファイル", stored.extextfile[k]);
   }
@@ -98,7 +98,7 @@ namespace {
 ReplacementList readMarkers(Encoding encoding) {
   ReplacementList list;
   Settings stored;
-  readini(std::u16string(INIFILENAME), stored);
+  readini(kSettingsFile, stored);
   for (int k = 1; k <= EXTEXTMAX; ++k) {
     list.extextfile[k] = stored.extextfile[k];
     if (!list.extextfile[k].empty()) list.extextsrc[k] = readMarker(list.extextfile[k], encoding);
@@ -149,8 +149,8 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   saved.extextfile = run.replacements.extextfile;
   saved.encoding = encodingName(encoding);
   // Under the lock no other rewrite is under way: a "$$$.ini" is what a killed one left.
-  removeStaleRewrite(std::u16string(INIFILENAME));
-  if (save == SaveEntries::Yes) writeini(std::u16string(INIFILENAME), saved);
+  removeStaleRewrite(kSettingsFile);
+  if (save == SaveEntries::Yes) writeini(kSettingsFile, saved);
   // Emptied only now: a settings file that cannot be rewritten leaves the last run's log.
   log.empty();
   log.setEncoding(encoding);
