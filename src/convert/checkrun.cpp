@@ -75,7 +75,7 @@ struct Where {
 };
 
 // A template line as the check keeps it while its file is unchanged: its field tags as the
-// scanner reads them, and whether it could be planned at all.
+// scanner reads them, whether it could be planned at all, and the blocks built around its markers.
 struct CheckedLine {
   bool ready = false;
   bool hasMarker = false;
@@ -84,13 +84,15 @@ struct CheckedLine {
   std::optional<TagPlan> fields;
   std::vector<TagRequest> tags;
   std::vector<std::u16string> tagTexts;
+  LineBlocks blocks;
 };
 
 class Check final : public PassChecks {
 public:
   Check(const RunFiles& run, CheckReport& report, std::size_t pageNames)
       : run_(run), report_(report), pageNames_(pageNames), templateFolder_(patternFolder(run.templatePattern)),
-        templateLines_(watch_, run.encoding), blocks_(watch_, run.encoding), page_(u"/dev/null"), log_(u"/dev/null") {
+        templateLines_(watch_, run.encoding), replacementFiles_(watch_, run.encoding), page_(u"/dev/null"),
+        log_(u"/dev/null") {
     page_.setEncoding(run.encoding);
     log_.setEncoding(run.encoding);
   }
@@ -195,20 +197,21 @@ private:
                      const Where& recordAt) {
     try {
       auto noByteOrderMark = [](TextReader& file, const FileStamp&) { refuseByteOrderMark(file, "テンプレート"); };
-      if (!templateLines_.read(templateFolder_, templateName, noByteOrderMark))
-        checked_.assign(templateLines_.lines().size(), {});
+      templateLines_.read(templateFolder_, templateName, noByteOrderMark);
     } catch (const Failure& failure) {
       error("template", std::string(failure.what()) + "（" + recordAt.text() + "）");
       return;
     }
     const std::vector<std::u16string>& lines = templateLines_.lines();
+    std::vector<CheckedLine>& checkedLines = checked_.of(templateLines_);
     for (std::size_t index = 0; index < lines.size(); ++index) {
       Where where{recordAt.dbfilename, recordAt.record, recordAt.recordLine, &templateName, index + 1};
-      CheckedLine& line = checked_[index];
+      CheckedLine& line = checkedLines[index];
       if (!line.ready) prepare(line, lines[index], titles, templateName, index, where);
       if (line.broken) continue;
       try {
-        if (line.hasMarker && extextblock(lines[index], run_.replacements, titles, fields, page_, log_, blocks_))
+        if (line.hasMarker &&
+            extextblock(lines[index], run_.replacements, titles, fields, page_, log_, replacementFiles_, line.blocks))
           continue;
         scratch_.clear();
         line.fields->appendEncoded(fields, scratch_);
@@ -284,10 +287,10 @@ private:
   Folder templateFolder_;
   FileWatch watch_;
   KeptLines templateLines_;
-  KeptBlocks blocks_;
+  ReplacementFiles replacementFiles_;
   // The blocks are expanded as the conversion writes them, into nothing.
   TextWriter page_, log_;
-  std::vector<CheckedLine> checked_;
+  PerLine<CheckedLine> checked_;
   // The lines of the last template whose own problems were told.
   std::u16string lookedAtTemplate_;
   std::set<std::size_t> lookedAt_;
