@@ -149,10 +149,10 @@ private:
   }
 
   void countWarning(long record, long items) {
-    std::string count = codepage::toUtf8(numtextUnsigned(run_.fieldCount));
+    std::string count = codepage::toUtf8(numtextTrimmed(run_.fieldCount));
     std::string place = record == 0 ? titlePlace(run_.dbfilename)
-                                    : recordPlace(run_.dbfilename, numtextUnsigned(static_cast<double>(record)),
-                                                  numtextUnsigned(static_cast<double>(record + 1)));
+                                    : recordPlace(run_.dbfilename, numtextTrimmed(static_cast<double>(record)),
+                                                  numtextTrimmed(static_cast<double>(record + 1)));
     if (record == 0) {
       warning("count-titles", "見出しの行の項目は " + std::to_string(items) + " 個ですが、フィールド数は " + count +
                                   " です：フィールド数を " + std::to_string(items) + " にしてください（" + place + "）");
@@ -177,7 +177,7 @@ private:
     auto found = pages_.find(key);
     if (found != pages_.end()) {
       warning("duplicate-page", "出力ファイル" + quotedName(name) + " はレコード " +
-                                    codepage::toUtf8(numtextUnsigned(static_cast<double>(found->second))) +
+                                    codepage::toUtf8(numtextTrimmed(static_cast<double>(found->second))) +
                                     " とレコード " + codepage::toUtf8(record) +
                                     " が書きます（後のレコードが上書きします）。出力ファイル名のパターンを直してください（" +
                                     where.text() + "）");
@@ -267,7 +267,7 @@ private:
       bool whole = readsWhollyAsNumber(value);
       if (arithmetic && !whole) {
         warning("not-a-number", "制御タグ" + quotedName(line.tagTexts[t]) + " の値" + quotedName(value) +
-                                    " は数として読み切れません（" + codepage::toUtf8(numtextUnsigned(valnum(value))) +
+                                    " は数として読み切れません（" + codepage::toUtf8(numtextTrimmed(valnum(value))) +
                                     " として計算します）。半角の数字だけにしてください（" + where.text() + "）");
       }
       // Only a number that loses its leading digits is taken for a mistake: cutting a text to

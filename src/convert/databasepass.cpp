@@ -84,7 +84,7 @@ public:
       double record = static_cast<double>(page->second.record);
       Failure failure("出力ファイル" + quotedName(page->second.name) + " は、この変換が読むテンプレート" +
                       quotedName(name) + " と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）");
-      std::string place = recordPlace(dbfilename, numtextUnsigned(record), numtextUnsigned(record + 1));
+      std::string place = recordPlace(dbfilename, numtextTrimmed(record), numtextTrimmed(record + 1));
       if (!checks) rethrowWithPlace(failure, place);
       checks->failed(failure, place);
     }
@@ -144,7 +144,7 @@ DatabasePass walkDatabase(const RunFiles& run, const LogFile& log, Platform* pla
   try {
     if (run.fieldCount >= kMaxIndex + 1) {
       std::string most = std::to_string(kMaxIndex);
-      throw Failure("フィールド数 " + codepage::toUtf8(numtextUnsigned(run.fieldCount)) + " が " + most +
+      throw Failure("フィールド数 " + codepage::toUtf8(numtextTrimmed(run.fieldCount)) + " が " + most +
                     " を超えています（項目は 1～" + most + " まで）");
     }
     if (checks) readItems(db, run.fieldCount, titles, bytes, checks);

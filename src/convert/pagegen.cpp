@@ -160,7 +160,7 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
       log.bytes("  Line$ out = ").bytes(run.out).endLine();
     } catch (const Failure& failure) {
       rethrowWithPlace(failure, "テンプレート" + quotedName(templateName) + " の " +
-                                    codepage::toUtf8(numtextUnsigned(static_cast<double>(index + 1))) + " 行目");
+                                    codepage::toUtf8(numtextTrimmed(static_cast<double>(index + 1))) + " 行目");
     }
   }
   writer.commit();
@@ -204,7 +204,7 @@ PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
     // shorter than that would report a database that ends mid-record instead.
     if (fieldCount >= kMaxIndex + 1) {
       std::string most = std::to_string(kMaxIndex);
-      throw Failure("フィールド数 " + codepage::toUtf8(numtextUnsigned(fieldCount)) + " が " + most +
+      throw Failure("フィールド数 " + codepage::toUtf8(numtextTrimmed(fieldCount)) + " が " + most +
                     " を超えています（項目は 1～" + most + " まで）");
     }
     readItems(db, fieldCount, titles, titleValues, itemLabels(u"Title", fieldCount), log, run.itemBytes);

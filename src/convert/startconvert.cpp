@@ -143,8 +143,8 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   Settings saved;
   saved.dbfilename = entries.dbfilename;
   saved.dbfieldnum = fieldCount;
-  saved.temfilename_set = entries.templatePattern;
-  saved.outfilename_set = entries.outputPattern;
+  saved.temfilename = entries.templatePattern;
+  saved.outfilename = entries.outputPattern;
   saved.logfilename = logName;
   saved.extextfile = run.replacements.extextfile;
   saved.encoding = encodingName(encoding);
@@ -161,8 +161,8 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   log.text(u"Template file = ").text(entries.templatePattern).endLine();
   log.text(u"Out file      = ").text(entries.outputPattern).endLine();
   for (int k = 1; k <= EXTEXTMAX; ++k) {
-    log.text(u"EXtext file(").text(numtextUnsigned(k)).text(u")= ").text(run.replacements.extextfile[k]).endLine();
-    log.text(u"EXtext src (").text(numtextUnsigned(k)).text(u")= ").text(run.replacements.extextsrc[k]).endLine();
+    log.text(u"EXtext file(").text(numtextTrimmed(k)).text(u")= ").text(run.replacements.extextfile[k]).endLine();
+    log.text(u"EXtext src (").text(numtextTrimmed(k)).text(u")= ").text(run.replacements.extextsrc[k]).endLine();
   }
   log.line(u"");
 

@@ -112,7 +112,7 @@ TagValue::TagValue(const TagRequest& tag, const Table& table) {
       if (number < 0) digits_[--begin] = u'-';
       text_ = std::u16string_view(digits_ + begin, kSize - begin);
     } else {
-      other_ = numtextUnsigned(number);
+      other_ = numtextTrimmed(number);
       text_ = other_;
     }
   }

@@ -35,19 +35,19 @@ struct PlainKey {
 constexpr PlainKey kPlainKeys[] = {
     {TK_DBFILENAME, [](TextWriter& file, const Settings& s) { file.text(s.dbfilename); },
      [](Settings& s, const std::u16string& value) { s.dbfilename = value; }},
-    {TK_DBFIELDNAME, [](TextWriter& file, const Settings& s) { file.number(s.dbfieldnum); },
+    {TK_DBFIELDNUM, [](TextWriter& file, const Settings& s) { file.number(s.dbfieldnum); },
      [](Settings& s, const std::u16string& value) { s.dbfieldnum = valnum(value); }},
-    {TK_TEMFILENAME, [](TextWriter& file, const Settings& s) { file.text(s.temfilename_set); },
-     [](Settings& s, const std::u16string& value) { s.temfilename_set = value; }},
-    {TK_OUTFILENAME, [](TextWriter& file, const Settings& s) { file.text(s.outfilename_set); },
-     [](Settings& s, const std::u16string& value) { s.outfilename_set = value; }},
+    {TK_TEMFILENAME, [](TextWriter& file, const Settings& s) { file.text(s.temfilename); },
+     [](Settings& s, const std::u16string& value) { s.temfilename = value; }},
+    {TK_OUTFILENAME, [](TextWriter& file, const Settings& s) { file.text(s.outfilename); },
+     [](Settings& s, const std::u16string& value) { s.outfilename = value; }},
     {TK_LOGFILENAME, [](TextWriter& file, const Settings& s) { file.text(s.logfilename); },
      [](Settings& s, const std::u16string& value) { s.logfilename = value; }},
 };
 constexpr std::size_t kPlainKeyCount = std::size(kPlainKeys);
 
 bool isComment(std::u16string_view line) {
-  return line.empty() || COMENT.find(line.front()) != std::u16string_view::npos;
+  return line.empty() || COMMENTCHARS.find(line.front()) != std::u16string_view::npos;
 }
 
 // Splits an entry at its first "="; false for comments and lines without one.
@@ -61,7 +61,7 @@ bool splitEntry(std::u16string_view line, std::u16string& key, std::u16string& v
 }
 
 std::u16string slotKey(int k) {
-  return std::u16string(TK_EXTEXTFILE) + u"(" + numtextUnsigned(k) + u")";
+  return std::u16string(TK_EXTEXTFILE) + u"(" + numtextTrimmed(k) + u")";
 }
 
 // The row of a plain key in kPlainKeys, or kPlainKeyCount.
@@ -93,7 +93,7 @@ void writeEncodingEntry(TextWriter& file, const Settings& s) {
 
 void createInitial(const std::u16string& fileName, const Settings& s) {
   TextWriter file(fileName, TextWriter::Open::New);
-  file.text(COMENT.substr(0, 1)).text(u"===== FOLIMAR Initial file =====").endLine();
+  file.text(COMMENTCHARS.substr(0, 1)).text(u"===== FOLIMAR Initial file =====").endLine();
   for (const PlainKey& row : kPlainKeys) writePlainEntry(file, row, s);
   for (int k = 1; k <= EXTEXTMAX; ++k) writeSlotEntry(file, k, s);
   file.close();

@@ -70,7 +70,7 @@ void FrmExtext::cmdOkClick() {
     // Stored as "?", the name would come back as one that does not exist. The window stays
     // open with what was typed, so the name can be mended.
     for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
-      std::u16string unstorable = unstorableValue(u"置換テキストファイル" + numtextUnsigned(k), list[k], encoding);
+      std::u16string unstorable = unstorableValue(u"置換テキストファイル" + numtextTrimmed(k), list[k], encoding);
       if (unstorable.empty()) continue;
       desktop_.showWarning(u"設定エラー", unstorable);
       return;
