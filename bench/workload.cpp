@@ -60,7 +60,7 @@ constexpr std::array<std::u16string_view, 6> kNotes = {
 };
 
 std::u16string digits(std::uint64_t value, int width) {
-  std::u16string text = numtextUnsigned(static_cast<double>(value));
+  std::u16string text = numtextTrimmed(static_cast<double>(value));
   if (text.size() < static_cast<std::size_t>(width)) text.insert(0, width - text.size(), u'0');
   return text;
 }

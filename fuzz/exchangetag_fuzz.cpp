@@ -12,6 +12,7 @@
 
 #include "convert/exchangetag.h"
 #include "convert/namepattern.h"
+#include "convert/tagplan.h"
 #include "convert/tagsyntax.h"
 #include "text/codepage.h"
 #include "text/failure.h"

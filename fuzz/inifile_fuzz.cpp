@@ -15,8 +15,8 @@ namespace {
 using namespace folimar;
 
 bool sameTexts(const Settings& a, const Settings& b) {
-  return a.dbfilename == b.dbfilename && a.temfilename_set == b.temfilename_set &&
-         a.outfilename_set == b.outfilename_set && a.logfilename == b.logfilename &&
+  return a.dbfilename == b.dbfilename && a.temfilename == b.temfilename &&
+         a.outfilename == b.outfilename && a.logfilename == b.logfilename &&
          a.extextfile == b.extextfile;
 }
 

@@ -12,6 +12,7 @@
 #include "convert/extextblock.h"
 #include "convert/pathguard.h"
 #include "convert/place.h"
+#include "convert/tagplan.h"
 #include "convert/tagscanner.h"
 #include "convert/tagsyntax.h"
 #include "settings/encodingkey.h"
@@ -74,7 +75,7 @@ struct Where {
 };
 
 // A template line as the check keeps it while its file is unchanged: its field tags as the
-// scanner reads them, and whether it could be planned at all.
+// scanner reads them, whether it could be planned at all, and the blocks built around its markers.
 struct CheckedLine {
   bool ready = false;
   bool hasMarker = false;
@@ -83,13 +84,15 @@ struct CheckedLine {
   std::optional<TagPlan> fields;
   std::vector<TagRequest> tags;
   std::vector<std::u16string> tagTexts;
+  LineBlocks blocks;
 };
 
 class Check final : public PassChecks {
 public:
   Check(const RunFiles& run, CheckReport& report, std::size_t pageNames)
       : run_(run), report_(report), pageNames_(pageNames), templateFolder_(patternFolder(run.templatePattern)),
-        templateLines_(watch_, run.encoding), blocks_(watch_, run.encoding), page_(u"/dev/null"), log_(u"/dev/null") {
+        templateLines_(watch_, run.encoding), replacementFiles_(watch_, run.encoding), page_(u"/dev/null"),
+        log_(u"/dev/null") {
     page_.setEncoding(run.encoding);
     log_.setEncoding(run.encoding);
   }
@@ -146,10 +149,10 @@ private:
   }
 
   void countWarning(long record, long items) {
-    std::string count = codepage::toUtf8(numtextUnsigned(run_.fieldCount));
+    std::string count = codepage::toUtf8(numtextTrimmed(run_.fieldCount));
     std::string place = record == 0 ? titlePlace(run_.dbfilename)
-                                    : recordPlace(run_.dbfilename, numtextUnsigned(static_cast<double>(record)),
-                                                  numtextUnsigned(static_cast<double>(record + 1)));
+                                    : recordPlace(run_.dbfilename, numtextTrimmed(static_cast<double>(record)),
+                                                  numtextTrimmed(static_cast<double>(record + 1)));
     if (record == 0) {
       warning("count-titles", "見出しの行の項目は " + std::to_string(items) + " 個ですが、フィールド数は " + count +
                                   " です：フィールド数を " + std::to_string(items) + " にしてください（" + place + "）");
@@ -174,7 +177,7 @@ private:
     auto found = pages_.find(key);
     if (found != pages_.end()) {
       warning("duplicate-page", "出力ファイル" + quotedName(name) + " はレコード " +
-                                    codepage::toUtf8(numtextUnsigned(static_cast<double>(found->second))) +
+                                    codepage::toUtf8(numtextTrimmed(static_cast<double>(found->second))) +
                                     " とレコード " + codepage::toUtf8(record) +
                                     " が書きます（後のレコードが上書きします）。出力ファイル名のパターンを直してください（" +
                                     where.text() + "）");
@@ -194,20 +197,21 @@ private:
                      const Where& recordAt) {
     try {
       auto noByteOrderMark = [](TextReader& file, const FileStamp&) { refuseByteOrderMark(file, "テンプレート"); };
-      if (!templateLines_.read(templateFolder_, templateName, noByteOrderMark))
-        checked_.assign(templateLines_.lines().size(), {});
+      templateLines_.read(templateFolder_, templateName, noByteOrderMark);
     } catch (const Failure& failure) {
       error("template", std::string(failure.what()) + "（" + recordAt.text() + "）");
       return;
     }
     const std::vector<std::u16string>& lines = templateLines_.lines();
+    std::vector<CheckedLine>& checkedLines = checked_.of(templateLines_);
     for (std::size_t index = 0; index < lines.size(); ++index) {
       Where where{recordAt.dbfilename, recordAt.record, recordAt.recordLine, &templateName, index + 1};
-      CheckedLine& line = checked_[index];
+      CheckedLine& line = checkedLines[index];
       if (!line.ready) prepare(line, lines[index], titles, templateName, index, where);
       if (line.broken) continue;
       try {
-        if (line.hasMarker && extextblock(lines[index], run_.replacements, titles, fields, page_, log_, blocks_))
+        if (line.hasMarker &&
+            extextblock(lines[index], run_.replacements, titles, fields, page_, log_, replacementFiles_, line.blocks))
           continue;
         scratch_.clear();
         line.fields->appendEncoded(fields, scratch_);
@@ -263,7 +267,7 @@ private:
       bool whole = readsWhollyAsNumber(value);
       if (arithmetic && !whole) {
         warning("not-a-number", "制御タグ" + quotedName(line.tagTexts[t]) + " の値" + quotedName(value) +
-                                    " は数として読み切れません（" + codepage::toUtf8(numtextUnsigned(valnum(value))) +
+                                    " は数として読み切れません（" + codepage::toUtf8(numtextTrimmed(valnum(value))) +
                                     " として計算します）。半角の数字だけにしてください（" + where.text() + "）");
       }
       // Only a number that loses its leading digits is taken for a mistake: cutting a text to
@@ -283,10 +287,10 @@ private:
   Folder templateFolder_;
   FileWatch watch_;
   KeptLines templateLines_;
-  KeptBlocks blocks_;
+  ReplacementFiles replacementFiles_;
   // The blocks are expanded as the conversion writes them, into nothing.
   TextWriter page_, log_;
-  std::vector<CheckedLine> checked_;
+  PerLine<CheckedLine> checked_;
   // The lines of the last template whose own problems were told.
   std::u16string lookedAtTemplate_;
   std::set<std::size_t> lookedAt_;
@@ -313,7 +317,7 @@ CheckReport checkrun(const Entries& entries, std::size_t pageNames) {
                encoding};
   Settings stored;
   // Read only when it is there: a check makes no file, not even the settings file.
-  if (stampOfName(keys::INIFILENAME)) readini(std::u16string(keys::INIFILENAME), stored);
+  if (stampOfName(keys::INIFILENAME)) readini(kSettingsFile, stored);
   for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
     run.replacements.extextfile[k] = stored.extextfile[k];
     if (stored.extextfile[k].empty()) continue;

@@ -10,12 +10,12 @@ namespace folimar {
 
 class Counter {
 public:
-  explicit Counter(double start) : value_(start), text_(numtextUnsigned(start)) {}
+  explicit Counter(double start) : value_(start), text_(numtextTrimmed(start)) {}
   void next() {
     value_ += 1;
     // Exponent form starts at 1E+15; below it the text is the plain digits.
     if (value_ >= 1e15) {
-      text_ = numtextUnsigned(value_);
+      text_ = numtextTrimmed(value_);
       return;
     }
     std::size_t i = text_.size();
@@ -24,7 +24,7 @@ public:
     else ++text_[i - 1];
   }
   double value() const { return value_; }
-  // numtextUnsigned of the count.
+  // numtextTrimmed of the count.
   const std::u16string& text() const { return text_; }
 
 private:

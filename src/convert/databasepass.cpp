@@ -29,11 +29,11 @@ using FileKey = std::pair<std::uint64_t, std::uint64_t>;
 
 FileKey keyOf(const FileStamp& stamp) { return {stamp.device, stamp.inode}; }
 
-using UsedFields = std::array<bool, std::tuple_size_v<Table>>;
+using UsedFields = std::array<bool, kMaxIndex + 1>;
 
 // Reads a record's items and decodes those the names are made from (all of them when used is
 // null): only those are looked at, unless one holds a "<", which may bring in a tag for any other.
-void readItems(TextReader& db, double fieldCount, Table& table, std::array<std::string, std::tuple_size_v<Table>>& bytes,
+void readItems(TextReader& db, double fieldCount, Table& table, std::array<std::string, kMaxIndex + 1>& bytes,
                const UsedFields* used, PassChecks* checks) {
   bool all = used == nullptr;
   for (int i = 1; i <= fieldCount; ++i) {
@@ -97,7 +97,7 @@ public:
       double record = static_cast<double>(page->second.record);
       Failure failure("出力ファイル" + quotedName(page->second.name) + " は、この変換が読むテンプレート" +
                       quotedName(name) + " と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）");
-      std::string place = recordPlace(dbfilename, numtextUnsigned(record), numtextUnsigned(record + 1));
+      std::string place = recordPlace(dbfilename, numtextTrimmed(record), numtextTrimmed(record + 1));
       if (!checks) rethrowWithPlace(failure, place);
       checks->failed(failure, place);
     }
@@ -153,16 +153,17 @@ DatabasePass walkDatabase(const RunFiles& run, const LogFile& log, Platform* pla
 
   Table titles;
   Table fields;
-  std::array<std::string, std::tuple_size_v<Table>> bytes;
+  std::array<std::string, kMaxIndex + 1> bytes;
   NamePattern output(run.outputPattern);
   NamePattern templ(run.templatePattern);
   // A check looks at every item; a conversion's pass only at what the names are made from.
   UsedFields used{};
   bool allFields = checks != nullptr || !output.markFields(used) || !templ.markFields(used);
   try {
-    if (run.fieldCount >= 101) {
-      throw Failure("フィールド数 " + codepage::toUtf8(numtextUnsigned(run.fieldCount)) +
-                    " が 100 を超えています（項目は 1～100 まで）");
+    if (run.fieldCount >= kMaxIndex + 1) {
+      std::string most = std::to_string(kMaxIndex);
+      throw Failure("フィールド数 " + codepage::toUtf8(numtextTrimmed(run.fieldCount)) + " が " + most +
+                    " を超えています（項目は 1～" + most + " まで）");
     }
     if (checks) readItems(db, run.fieldCount, titles, bytes, nullptr, checks);
     else for (int i = 1; i <= run.fieldCount; ++i) csvitem(db, bytes[i]);

@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "convert/extextblock.h"
 #include "convert/folderlisting.h"
-#include "convert/tables.h"
+#include "convert/tagtable.h"
 #include "text/csvitem.h"
 #include "text/encoding.h"
 #include "text/textfile.h"

@@ -1,7 +1,9 @@
 #include "convert/exchangetag.h"
 
+#include <optional>
 #include <vector>
 
+#include "convert/tagscanner.h"
 #include "convert/tagsyntax.h"
 #include "text/failure.h"
 
@@ -93,7 +95,10 @@ std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
 
   std::u16string out;
   Rest rest(text);
-  // Where the last tag began in the text as expanded so far: the search goes on from there.
+  // The text as expanded so far is out followed by the rest. resume is where the last tag began
+  // in it, and the loop ends once fewer than two characters start there, too few for a tag. The
+  // search itself goes on in the rest: behind a value that can begin no tag, or at the start of
+  // one put back in front of it.
   std::size_t resume = 0;
   std::vector<Region> regions;
   std::u16string again;

@@ -2,15 +2,10 @@
 // (+a, -s).
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "convert/tables.h"
-#include "convert/tagscanner.h"
-#include "text/encoding.h"
+#include "convert/tagtable.h"
 
 namespace folimar {
 
@@ -18,75 +13,10 @@ namespace folimar {
 // a tag that a value brings in is expanded too. This is the reference expansion: TagPlan must
 // give the bytes of exchangetag and fail where it fails. The text's own tags put in their values
 // whatever their length; what the tags inside values bring in is bounded, and so are the zeros of
-// padding. Failures: an index outside 0 to 100, a negative or too large width, an opener without
-// closer, values whose tags keep expanding or grow beyond the bound.
+// padding. Failures: an index outside 0 to kMaxIndex, a negative or too large width, an opener
+// without closer, values whose tags keep expanding or grow beyond the bound.
 std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
                            std::u16string_view closer, const Table& table);
-
-// The values of a table in the run's encoding, each encoded when first asked for, so that a value
-// that many tags and the log use is encoded once. forget() whenever the table changes.
-class EncodedTable {
-public:
-  struct Value {
-    std::string bytes;
-    // Holds no "<" and ends in no high surrogate, so its bytes can stand beside others as they are.
-    bool plain = false;
-    unsigned generation = 0;
-    // Its characterCount, for padding, counted when first asked for in a generation.
-    std::size_t characters = 0;
-    unsigned countedIn = 0;
-  };
-
-  explicit EncodedTable(const Table& table, Encoding encoding = Encoding::Cp932)
-      : table_(table), encoding_(encoding) {}
-  const Value& operator[](std::size_t index);
-  // Takes the bytes of a value just put in the table, such as an item as the database holds it:
-  // they decode to its text and encode back to themselves, so they need no encoding again.
-  void store(std::size_t index, std::string_view bytes);
-  // The characters of a value, as a width counts them: a value many padded tags take is counted once.
-  std::size_t characters(std::size_t index);
-  void forget() { ++generation_; }
-  const Table& table() const { return table_; }
-
-private:
-  void noteStored(std::size_t index);
-
-  const Table& table_;
-  Encoding encoding_;
-  unsigned generation_ = 1;
-  std::array<Value, 101> values_;
-};
-
-// A text expanded for one kind of tag again and again with other values, as a template line is
-// for every record: its tags are found and read once, and it is expanded straight into the
-// encoding. exchangetag is the reference: where a value could bring in a tag, or a line would grow
-// large, the plan hands the whole text to it.
-class TagPlan {
-public:
-  TagPlan(std::u16string_view text, std::u16string_view opener, std::u16string_view closer,
-          Encoding encoding = Encoding::Cp932);
-
-  // Appends the bytes of exchangetag(text, opener, closer, table), with the same failures.
-  void appendEncoded(const Table& table, std::string& out) const;
-  void appendEncoded(EncodedTable& values, std::string& out) const;
-
-private:
-  void append(const Table& table, EncodedTable* values, std::string& out) const;
-
-  struct Piece {
-    std::string before;  // the text in front of the tag, encoded
-    TagRequest tag;
-  };
-
-  std::u16string text_, opener_, closer_;
-  Encoding encoding_;
-  // False when a tag of the text fails or the pieces could not be encoded one by one: then
-  // exchangetag does the whole text, failures and all.
-  bool planned_ = true;
-  bool opensWithTagIn_ = false;
-  std::vector<Piece> pieces_;
-  std::string tail_;
-};
 
 // Title tags with one table, then field tags with the other.
 std::u16string expandLine(std::u16string_view text, const Table& titles, const Table& fields);

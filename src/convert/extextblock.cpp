@@ -12,16 +12,6 @@
 namespace folimar {
 namespace {
 
-// The lines of a replacement-text file: the marker, then the block. When the file was read
-// afresh, the block built from its old lines is dropped.
-const std::vector<std::u16string>& blockFileLines(const std::u16string& fileName, KeptBlock& kept) {
-  if (!kept.file.read(fileName)) {
-    kept.built = false;
-    kept.block.clear();
-  }
-  return kept.file.lines();
-}
-
 void logExtext(const std::string& bytes, TextWriter& log) {
   log.bytes("    Line$ extext = ").bytes(bytes).endLine();
 }
@@ -37,19 +27,20 @@ void writeExpanded(const TagPlan& plan, const Table& fields, std::string& out, T
 
 // Writes the block with the text before the marker in front of its first line and the text after
 // it behind its last. Built in memory: a file in the working folder would gain nothing and could
-// overwrite one of the user's. A block built before for the same line from the same file is
-// written again as it was built.
-void writeBlock(const std::u16string& fileName, std::u16string_view line, std::u16string_view before,
-                std::u16string_view after, KeptBlock& kept, Encoding encoding, const Table& titles,
+// overwrite one of the user's. A block built before around this line from the file's lines as
+// they are now is written again as it was built.
+void writeBlock(const std::u16string& fileName, std::u16string_view before, std::u16string_view after,
+                KeptLines& file, LineBlocks::Block& built, Encoding encoding, const Table& titles,
                 const Table& fields, TextWriter& page, TextWriter& log) {
-  const std::vector<std::u16string>& lines = blockFileLines(fileName, kept);
+  file.read(fileName);
+  const std::vector<std::u16string>& lines = file.lines();
   if (lines.size() < 2) {
     throw Failure("置換テキストファイル" + quotedName(fileName) +
                   " にブロックがありません（1 行目が目印、2 行目からがブロックです）");
   }
   std::string out;
-  if (kept.built && kept.line == line) {
-    for (const KeptBlock::Line& b : kept.block) {
+  if (built.builtFrom == file.generation()) {
+    for (const LineBlocks::Line& b : built.lines) {
       logExtext(b.bytes, log);
       writeExpanded(b.fields, fields, out, page, log);
     }
@@ -58,8 +49,8 @@ void writeBlock(const std::u16string& fileName, std::u16string_view line, std::u
 
   // Each line is expanded and written before the next is planned, so a failing tag stops the page
   // there, with the lines before it already in the log.
-  kept.built = false;
-  kept.block.clear();
+  built.builtFrom = 0;
+  built.lines.clear();
   std::u16string joined;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     std::u16string_view b = lines[i];
@@ -75,10 +66,9 @@ void writeBlock(const std::u16string& fileName, std::u16string_view line, std::u
     TagPlan plan(exchangetag(b, tags::kTitleOpener, tags::TAGOUT, titles), tags::kFieldOpener,
                  tags::TAGOUT, encoding);
     writeExpanded(plan, fields, out, page, log);
-    kept.block.push_back({std::move(bytes), std::move(plan)});
+    built.lines.push_back({std::move(bytes), std::move(plan)});
   }
-  kept.line = line;
-  kept.built = true;
+  built.builtFrom = file.generation();
 }
 
 }  // namespace
@@ -86,13 +76,14 @@ void writeBlock(const std::u16string& fileName, std::u16string_view line, std::u
 bool extextblock(std::u16string_view line, const ReplacementList& replacements,
                  const Table& titles, const Table& fields, TextWriter& page, TextWriter& log) {
   FileWatch watch;
-  KeptBlocks kept(watch, page.encoding());
-  return extextblock(line, replacements, titles, fields, page, log, kept);
+  ReplacementFiles files(watch, page.encoding());
+  LineBlocks blocks;
+  return extextblock(line, replacements, titles, fields, page, log, files, blocks);
 }
 
 bool extextblock(std::u16string_view line, const ReplacementList& replacements,
                  const Table& titles, const Table& fields, TextWriter& page, TextWriter& log,
-                 KeptBlocks& kept) {
+                 ReplacementFiles& files, LineBlocks& blocks) {
   bool written = false;
   for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
     const std::u16string& marker = replacements.extextsrc[k];
@@ -100,8 +91,9 @@ bool extextblock(std::u16string_view line, const ReplacementList& replacements,
     std::size_t pos = instr(1, line, marker);
     if (pos == 0) continue;
 
-    writeBlock(replacements.extextfile[k], line, mid(line, 1, pos - 1), mid(line, pos + marker.size()),
-               kept[k], kept.encoding(), titles, fields, page, log);
+    if (blocks.slots.empty()) blocks.slots.resize(keys::EXTEXTMAX + 1);
+    writeBlock(replacements.extextfile[k], mid(line, 1, pos - 1), mid(line, pos + marker.size()), files[k],
+               blocks.slots[static_cast<std::size_t>(k)], files.encoding(), titles, fields, page, log);
     written = true;
   }
   return written;

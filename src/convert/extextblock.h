@@ -2,13 +2,14 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "convert/exchangetag.h"
-#include "convert/tables.h"
+#include "convert/tagplan.h"
+#include "convert/tagtable.h"
 #include "settings/keys.h"
 #include "text/filewatch.h"
 #include "text/keptlines.h"
@@ -16,28 +17,21 @@
 
 namespace folimar {
 
-// What one slot keeps from one block to the next within a run: its file's lines while the file
-// is unchanged on disk, and the block last built from them for a template line, each line with
-// its bytes for the log and its title tags expanded, planned for its field tags.
-struct KeptBlock {
-  struct Line {
-    std::string bytes;
-    TagPlan fields;
-  };
-  KeptBlock(FileWatch& watch, Encoding encoding) : file(watch, encoding) {}
-  KeptLines file;
-  std::u16string line;
-  std::vector<Line> block;
-  bool built = false;
+// The replacement-text files of a run and their markers, slots 1 to EXTEXTMAX; index 0 is never
+// used.
+struct ReplacementList {
+  std::array<std::u16string, keys::EXTEXTMAX + 1> extextfile;
+  std::array<std::u16string, keys::EXTEXTMAX + 1> extextsrc;
 };
 
-// For one run: the titles and the replacement list must stay as they were. The files are read,
-// and the blocks encoded, in the run's encoding.
-class KeptBlocks {
+// A run's replacement-text files, slot by slot, each kept while it stays as it was on disk (as
+// the watch last saw it) and read in the run's encoding.
+class ReplacementFiles {
 public:
-  explicit KeptBlocks(FileWatch& watch, Encoding encoding = Encoding::Cp932) : watch_(watch), encoding_(encoding) {}
-  KeptBlock& operator[](int slot) {
-    std::optional<KeptBlock>& kept = slots_[static_cast<std::size_t>(slot)];
+  explicit ReplacementFiles(FileWatch& watch, Encoding encoding = Encoding::Cp932)
+      : watch_(watch), encoding_(encoding) {}
+  KeptLines& operator[](int slot) {
+    std::optional<KeptLines>& kept = slots_[static_cast<std::size_t>(slot)];
     if (!kept) kept.emplace(watch_, encoding_);
     return *kept;
   }
@@ -46,7 +40,25 @@ public:
 private:
   FileWatch& watch_;
   Encoding encoding_;
-  std::array<std::optional<KeptBlock>, keys::EXTEXTMAX + 1> slots_;
+  std::array<std::optional<KeptLines>, keys::EXTEXTMAX + 1> slots_;
+};
+
+// The blocks built for one template line, by slot: each line of a block with its bytes for the
+// log and its title tags expanded, planned for its field tags. Kept with the template line it
+// was built around, and built again once its file's lines have changed. For one run: the titles
+// and the replacement list must stay as they were.
+struct LineBlocks {
+  struct Line {
+    std::string bytes;
+    TagPlan fields;
+  };
+  struct Block {
+    // The generation of the file's lines the block was built from; 0 while it is not whole.
+    std::uint64_t builtFrom = 0;
+    std::vector<Line> lines;
+  };
+  // Empty until the line meets a marker, as most lines never do.
+  std::vector<Block> slots;
 };
 
 // Writes one block for each slot whose marker the line holds, in slot order, each built from
@@ -54,10 +66,10 @@ private:
 // written.
 bool extextblock(std::u16string_view line, const ReplacementList& replacements,
                  const Table& titles, const Table& fields, TextWriter& page, TextWriter& log);
-// The same, reading a slot's file only when it is not kept or has changed on disk (as the
-// watch last saw it).
+// The same, reading a slot's file only when it is not kept or has changed on disk, and building a
+// block only when blocks holds none from its file's lines as they are now. blocks belong to line.
 bool extextblock(std::u16string_view line, const ReplacementList& replacements,
                  const Table& titles, const Table& fields, TextWriter& page, TextWriter& log,
-                 KeptBlocks& kept);
+                 ReplacementFiles& files, LineBlocks& blocks);
 
 }  // namespace folimar

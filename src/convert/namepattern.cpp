@@ -34,7 +34,7 @@ NamePattern::NamePattern(std::u16string_view pattern) : pattern_(pattern) {
   planned_ = true;
 }
 
-bool NamePattern::markFields(std::array<bool, std::tuple_size_v<Table>>& used) const {
+bool NamePattern::markFields(std::array<bool, kMaxIndex + 1>& used) const {
   if (!planned_) return false;
   for (const Piece& piece : pieces_) used[piece.tag.index] = true;
   return true;

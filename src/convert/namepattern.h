@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/tables.h"
+#include "convert/tagtable.h"
 #include "convert/tagscanner.h"
 
 namespace folimar {
@@ -22,7 +22,7 @@ public:
 
   // Marks the fields the name is made from while no value holds a "<" (only a value with one can
   // bring in a tag). False when any field may be: a title tag, or a tag that fails.
-  bool markFields(std::array<bool, std::tuple_size_v<Table>>& used) const;
+  bool markFields(std::array<bool, kMaxIndex + 1>& used) const;
 
   // expandLine(pattern, fields, fields), with its failures. Every field markFields marked must
   // hold its value; the others too when one of those holds a "<".

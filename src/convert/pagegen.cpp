@@ -13,6 +13,7 @@
 #include "convert/pathguard.h"
 #include "convert/place.h"
 #include "convert/platform.h"
+#include "convert/tagplan.h"
 #include "convert/tagsyntax.h"
 #include "settings/keys.h"
 #include "text/codepage.h"
@@ -37,7 +38,7 @@ void logDbLine(TextWriter& log, const Counter& lineCounter) {
 // either encoding.
 std::vector<std::string> itemLabels(std::u16string_view label, double fieldCount) {
   std::vector<std::string> labels(1);
-  for (int i = 1; i <= fieldCount && i <= 100; ++i)
+  for (int i = 1; i <= fieldCount && i <= kMaxIndex; ++i)
     labels.push_back(codepage::toUtf8(std::u16string(label) + u"(" + numtext(i) + u") = "));
   return labels;
 }
@@ -56,22 +57,24 @@ void readItems(TextReader& db, double fieldCount, Table& table, EncodedTable& va
 }
 
 // A template line and what stays the same for it from record to record: its bytes for the log,
-// whether a replacement marker is in it, and the line with its title tags expanded, planned for
-// its field tags; made when first needed, so that a failing title tag fails at its own line.
+// whether a replacement marker is in it, the line with its title tags expanded, planned for its
+// field tags, and the blocks built around its markers; made when first needed, so that a failing
+// title tag fails at its own line.
 struct PreparedLine {
   bool ready = false;
   std::string bytes;
   bool hasMarker = false;
   std::optional<TagPlan> fields;
+  LineBlocks blocks;
 };
 
 // What a run keeps from one record to the next: the template's lines while the file is
-// unchanged, prepared, the replacement-text files' blocks, the log's template line statements,
-// and the files it reads, which no page may be.
+// unchanged, prepared, the replacement-text files, the log's template line statements, and the
+// files it reads, which no page may be.
 struct RunState {
   RunState(std::u16string_view templatePattern, std::u16string_view outputPattern, Encoding encoding)
       : encoding(encoding), templateFolder(patternFolder(templatePattern)), outputFolder(patternFolder(outputPattern)),
-        templateLines(watch, encoding), blocks(watch, encoding) {}
+        templateLines(watch, encoding), replacementFiles(watch, encoding) {}
 
   Encoding encoding;
   Folder templateFolder;
@@ -80,8 +83,8 @@ struct RunState {
   FolderListings* pageFolders = nullptr;
   FileWatch watch;
   KeptLines templateLines;
-  std::vector<PreparedLine> prepared;  // one for each template line
-  KeptBlocks blocks;
+  PerLine<PreparedLine> prepared;
+  ReplacementFiles replacementFiles;
   InputFiles inputs;
   FileStamp logFile;
   std::vector<std::string> lineStatements;
@@ -109,7 +112,7 @@ void prepare(PreparedLine& prepared, const std::u16string& line, const Replaceme
   prepared.ready = true;
 }
 
-// The template as it is now: its lines, and what was prepared from them while they stay the same.
+// The template as it is now; a file read afresh is one the pages may not be written over.
 const std::vector<std::u16string>& templateLines(const std::u16string& templateName, const TextWriter& log,
                                                  RunState& run) {
   // The log grows while it is written: read as a template, it would be read as it grows.
@@ -120,9 +123,8 @@ const std::vector<std::u16string>& templateLines(const std::u16string& templateN
     }
     refuseByteOrderMark(file, "テンプレート");
   };
-  if (run.templateLines.read(run.templateFolder, templateName, check)) return run.templateLines.lines();
-  run.inputs.add("テンプレート", templateName, run.templateLines.stamp());
-  run.prepared.assign(run.templateLines.lines().size(), {});
+  if (run.templateLines.read(run.templateFolder, templateName, check) == KeptLines::Reading::Afresh)
+    run.inputs.add("テンプレート", templateName, run.templateLines.stamp());
   return run.templateLines.lines();
 }
 
@@ -131,6 +133,7 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
                TextWriter& log, RunState& run) {
   const Table& fields = fieldValues.table();
   const std::vector<std::u16string>& lines = templateLines(templateName, log, run);
+  std::vector<PreparedLine>& preparedLines = run.prepared.of(run.templateLines);
   auto notAnInput = [&](const FileStamp& stamp) { run.inputs.refuse("出力ファイル", outputName, stamp); };
   bool absent = run.pageFolders && !run.pageFolders->mayExist(run.outputFolder, outputName);
   PageWriter writer(run.outputFolder, outputName, notAnInput, absent);
@@ -139,12 +142,13 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
 
   for (std::size_t index = 0; index < lines.size(); ++index) {
     const std::u16string& line = lines[index];
-    PreparedLine& prepared = run.prepared[index];
+    PreparedLine& prepared = preparedLines[index];
     if (!prepared.ready) prepare(prepared, line, replacements, run.encoding);
     log.bytes(run.lineStatement(index + 1)).endLine();
     log.bytes("  Line$ org = ").bytes(prepared.bytes).endLine();
     try {
-      if (prepared.hasMarker && extextblock(line, replacements, titles, fields, page, log, run.blocks))
+      if (prepared.hasMarker &&
+          extextblock(line, replacements, titles, fields, page, log, run.replacementFiles, prepared.blocks))
         continue;
       if (!prepared.fields) {
         prepared.fields.emplace(exchangetag(line, tags::kTitleOpener, tags::TAGOUT, titles),
@@ -157,7 +161,7 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
       log.bytes("  Line$ out = ").bytes(run.out).endLine();
     } catch (const Failure& failure) {
       rethrowWithPlace(failure, "テンプレート" + quotedName(templateName) + " の " +
-                                    codepage::toUtf8(numtextUnsigned(static_cast<double>(index + 1))) + " 行目");
+                                    codepage::toUtf8(numtextTrimmed(static_cast<double>(index + 1))) + " 行目");
     }
   }
   writer.commit();
@@ -197,11 +201,12 @@ PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
   titles[0] = dbfilename;
   log.text(u"Title(").text(numtext(0)).text(u") = ").text(titles[0]).endLine();
   try {
-    // Checked before any item is read: found only at item 101, a title record shorter than
-    // that would report a database that ends mid-record instead.
-    if (fieldCount >= 101) {
-      throw Failure("フィールド数 " + codepage::toUtf8(numtextUnsigned(fieldCount)) +
-                    " が 100 を超えています（項目は 1～100 まで）");
+    // Checked before any item is read: found only at the item past the table, a title record
+    // shorter than that would report a database that ends mid-record instead.
+    if (fieldCount >= kMaxIndex + 1) {
+      std::string most = std::to_string(kMaxIndex);
+      throw Failure("フィールド数 " + codepage::toUtf8(numtextTrimmed(fieldCount)) + " が " + most +
+                    " を超えています（項目は 1～" + most + " まで）");
     }
     readItems(db, fieldCount, titles, titleValues, itemLabels(u"Title", fieldCount), log, run.itemBytes);
   } catch (const Failure& failure) {

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "convert/tables.h"
+#include "convert/extextblock.h"
+#include "convert/tagtable.h"
 #include "text/encoding.h"
 
 namespace folimar {
@@ -19,7 +20,7 @@ struct PagegenEnd {
   bool stopped = false;
 };
 
-// fieldCount must lie between 1 and 100 (a fraction reads its whole part of items).
+// fieldCount must lie between 1 and kMaxIndex (a fraction reads its whole part of items).
 // Pages finished before a Failure stay on disk; the page it stopped in is not written, and the
 // page of that name from before stays. Each page written is reported to the platform when one is
 // given, and the platform's stop request is asked for before each record. The database, the

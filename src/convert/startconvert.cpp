@@ -7,12 +7,13 @@
 
 #include "convert/databasepass.h"
 #include "convert/encodingcheck.h"
+#include "convert/extextblock.h"
 #include "convert/inputfiles.h"
 #include "convert/pagegen.h"
 #include "convert/platform.h"
 #include "convert/runlock.h"
-#include "convert/tables.h"
 #include "convert/tagsyntax.h"
+#include "convert/tagtable.h"
 #include "settings/encodingkey.h"
 #include "settings/inifile.h"
 #include "settings/keys.h"
@@ -36,7 +37,7 @@ std::u16string failedCheck(const Entries& entries, double fieldCount) {
   if (entries.dbfilename.empty()) return u"データベースファイル名が設定されていません";
   // Below one item per record the run could never reach the end of the database; above 100 the
   // tables have no room. Either way it is refused before it can be stored.
-  if (!(fieldCount >= 1 && fieldCount <= 100)) return u"フィールド数の設定が違います";
+  if (!(fieldCount >= 1 && fieldCount <= kMaxIndex)) return u"フィールド数の設定が違います";
   if (entries.templatePattern.empty()) return u"テンプレートファイル名が設定されていません";
   if (entries.outputPattern.empty()) return u"出力ファイル名が設定されていません";
   return {};
@@ -67,7 +68,7 @@ void refuseLogOverInput(const Entries& entries, const std::u16string& logName) {
   // Read only when it is there: a missing settings file is made after the checks, as always.
   if (stampOfName(INIFILENAME)) {
     Settings stored;
-    readini(std::u16string(INIFILENAME), stored);
+    readini(kSettingsFile, stored);
     inputs.addName("設定ファイル", INIFILENAME);
     for (int k = 1; k <= EXTEXTMAX; ++k) inputs.addName("置換テキストファイル", stored.extextfile[k]);
   }
@@ -97,7 +98,7 @@ namespace {
 ReplacementList readMarkers(Encoding encoding) {
   ReplacementList list;
   Settings stored;
-  readini(std::u16string(INIFILENAME), stored);
+  readini(kSettingsFile, stored);
   for (int k = 1; k <= EXTEXTMAX; ++k) {
     list.extextfile[k] = stored.extextfile[k];
     if (!list.extextfile[k].empty()) list.extextsrc[k] = readMarker(list.extextfile[k], encoding);
@@ -142,14 +143,14 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   Settings saved;
   saved.dbfilename = entries.dbfilename;
   saved.dbfieldnum = fieldCount;
-  saved.temfilename_set = entries.templatePattern;
-  saved.outfilename_set = entries.outputPattern;
+  saved.temfilename = entries.templatePattern;
+  saved.outfilename = entries.outputPattern;
   saved.logfilename = logName;
   saved.extextfile = run.replacements.extextfile;
   saved.encoding = encodingName(encoding);
   // Under the lock no other rewrite is under way: a "$$$.ini" is what a killed one left.
-  removeStaleRewrite(std::u16string(INIFILENAME));
-  if (save == SaveEntries::Yes) writeini(std::u16string(INIFILENAME), saved);
+  removeStaleRewrite(kSettingsFile);
+  if (save == SaveEntries::Yes) writeini(kSettingsFile, saved);
   // Emptied only now: a settings file that cannot be rewritten leaves the last run's log.
   log.empty();
   log.setEncoding(encoding);
@@ -160,8 +161,8 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   log.text(u"Template file = ").text(entries.templatePattern).endLine();
   log.text(u"Out file      = ").text(entries.outputPattern).endLine();
   for (int k = 1; k <= EXTEXTMAX; ++k) {
-    log.text(u"EXtext file(").text(numtextUnsigned(k)).text(u")= ").text(run.replacements.extextfile[k]).endLine();
-    log.text(u"EXtext src (").text(numtextUnsigned(k)).text(u")= ").text(run.replacements.extextsrc[k]).endLine();
+    log.text(u"EXtext file(").text(numtextTrimmed(k)).text(u")= ").text(run.replacements.extextfile[k]).endLine();
+    log.text(u"EXtext src (").text(numtextTrimmed(k)).text(u")= ").text(run.replacements.extextsrc[k]).endLine();
   }
   log.line(u"");
 

@@ -7,8 +7,8 @@ namespace folimar {
 Entries storedEntries(const Settings& stored) {
   // A negative count keeps its minus sign, so it fails the count check on the next start
   // instead of passing as its positive value.
-  return {stored.dbfilename, numtextUnsigned(stored.dbfieldnum.value_or(0)), stored.temfilename_set,
-          stored.outfilename_set, stored.logfilename, stored.encoding};
+  return {stored.dbfilename, numtextTrimmed(stored.dbfieldnum.value_or(0)), stored.temfilename,
+          stored.outfilename, stored.logfilename, stored.encoding};
 }
 
 }  // namespace folimar

@@ -1,8 +1,9 @@
-#include "convert/exchangetag.h"
+#include "convert/tagplan.h"
 
-#include "text/textops.h"
-#include "text/failure.h"
+#include "convert/exchangetag.h"
 #include "convert/tagsyntax.h"
+#include "text/failure.h"
+#include "text/textops.h"
 
 namespace folimar {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -62,8 +63,10 @@ std::optional<TagSpot> findTag(std::u16string_view text, std::size_t from, std::
 TagRequest readTag(std::u16string_view inner, std::u16string_view opener, std::u16string_view closer) {
   TagRequest tag;
   double index = std::trunc(quickValnum(inner));
-  if (!(index >= 0 && index <= 100))
-    throw Failure(namedTag(opener, inner, closer) + " の番号が範囲外です（0～100 が使えます）");
+  if (!(index >= 0 && index <= kMaxIndex)) {
+    throw Failure(namedTag(opener, inner, closer) + " の番号が範囲外です（0～" + std::to_string(kMaxIndex) +
+                  " が使えます）");
+  }
   tag.index = static_cast<std::size_t>(index);
 
   constexpr std::size_t kNone = std::u16string_view::npos;
@@ -109,7 +112,7 @@ TagValue::TagValue(const TagRequest& tag, const Table& table) {
       if (number < 0) digits_[--begin] = u'-';
       text_ = std::u16string_view(digits_ + begin, kSize - begin);
     } else {
-      other_ = numtextUnsigned(number);
+      other_ = numtextTrimmed(number);
       text_ = other_;
     }
   }

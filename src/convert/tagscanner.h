@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/tables.h"
+#include "convert/tagtable.h"
 
 namespace folimar {
 
@@ -37,8 +37,8 @@ struct TagRequest {
 };
 
 // The index is read as a number with its fraction dropped, so "<%>" is 0 and "<%1.9>" is 1; the
-// width is rounded halves to even. Failures: an index outside 0 to 100, a negative width, a width
-// above kMaxTagWidth. opener and closer only name the tag in the message.
+// width is rounded halves to even. Failures: an index outside 0 to kMaxIndex, a negative width, a
+// width above kMaxTagWidth. opener and closer only name the tag in the message.
 TagRequest readTag(std::u16string_view inner, std::u16string_view opener, std::u16string_view closer);
 
 // The text a tag stands for with a table: zeros() characters "0" of padding, then text(). A

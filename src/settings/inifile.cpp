@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "settings/encodingkey.h"
@@ -21,11 +22,32 @@ namespace {
 
 using namespace keys;
 
-constexpr int kPlainKeys = 5;
 constexpr std::u16string_view kTempName = u"$$$.ini";
 
+// A key of its own with one value of the record: how the value is written and how it is read back.
+struct PlainKey {
+  std::u16string_view key;
+  void (*write)(TextWriter& file, const Settings& s);
+  void (*store)(Settings& s, const std::u16string& value);
+};
+
+// In the order a new file lists them, and a rewrite appends those the file lacks.
+constexpr PlainKey kPlainKeys[] = {
+    {TK_DBFILENAME, [](TextWriter& file, const Settings& s) { file.text(s.dbfilename); },
+     [](Settings& s, const std::u16string& value) { s.dbfilename = value; }},
+    {TK_DBFIELDNUM, [](TextWriter& file, const Settings& s) { file.number(s.dbfieldnum); },
+     [](Settings& s, const std::u16string& value) { s.dbfieldnum = valnum(value); }},
+    {TK_TEMFILENAME, [](TextWriter& file, const Settings& s) { file.text(s.temfilename); },
+     [](Settings& s, const std::u16string& value) { s.temfilename = value; }},
+    {TK_OUTFILENAME, [](TextWriter& file, const Settings& s) { file.text(s.outfilename); },
+     [](Settings& s, const std::u16string& value) { s.outfilename = value; }},
+    {TK_LOGFILENAME, [](TextWriter& file, const Settings& s) { file.text(s.logfilename); },
+     [](Settings& s, const std::u16string& value) { s.logfilename = value; }},
+};
+constexpr std::size_t kPlainKeyCount = std::size(kPlainKeys);
+
 bool isComment(std::u16string_view line) {
-  return line.empty() || COMENT.find(line.front()) != std::u16string_view::npos;
+  return line.empty() || COMMENTCHARS.find(line.front()) != std::u16string_view::npos;
 }
 
 // Splits an entry at its first "="; false for comments and lines without one.
@@ -39,16 +61,14 @@ bool splitEntry(std::u16string_view line, std::u16string& key, std::u16string& v
 }
 
 std::u16string slotKey(int k) {
-  return std::u16string(TK_EXTEXTFILE) + u"(" + numtextUnsigned(k) + u")";
+  return std::u16string(TK_EXTEXTFILE) + u"(" + numtextTrimmed(k) + u")";
 }
 
-// Index of a plain key in the written order, or -1.
-int plainKeyIndex(std::u16string_view key) {
-  static constexpr std::array<std::u16string_view, kPlainKeys> keys = {
-      TK_DBFILENAME, TK_DBFIELDNAME, TK_TEMFILENAME, TK_OUTFILENAME, TK_LOGFILENAME};
-  for (int i = 0; i < kPlainKeys; ++i)
-    if (key == keys[i]) return i;
-  return -1;
+// The row of a plain key in kPlainKeys, or kPlainKeyCount.
+std::size_t plainKeyIndex(std::u16string_view key) {
+  std::size_t i = 0;
+  while (i < kPlainKeyCount && key != kPlainKeys[i].key) ++i;
+  return i;
 }
 
 int slotKeyIndex(std::u16string_view key) {
@@ -57,15 +77,10 @@ int slotKeyIndex(std::u16string_view key) {
   return 0;
 }
 
-void writePlainEntry(TextWriter& file, int index, const Settings& s) {
-  switch (index) {
-    case 0: file.text(TK_DBFILENAME).text(u" = ").text(s.dbfilename).endLine(); break;
-    case 1: file.text(TK_DBFIELDNAME).text(u" = ").number(s.dbfieldnum).endLine(); break;
-    case 2: file.text(TK_TEMFILENAME).text(u" = ").text(s.temfilename_set).endLine(); break;
-    case 3: file.text(TK_OUTFILENAME).text(u" = ").text(s.outfilename_set).endLine(); break;
-    case 4: file.text(TK_LOGFILENAME).text(u" = ").text(s.logfilename).endLine(); break;
-    default: break;
-  }
+void writePlainEntry(TextWriter& file, const PlainKey& row, const Settings& s) {
+  file.text(row.key).text(u" = ");
+  row.write(file, s);
+  file.endLine();
 }
 
 void writeSlotEntry(TextWriter& file, int k, const Settings& s) {
@@ -78,20 +93,16 @@ void writeEncodingEntry(TextWriter& file, const Settings& s) {
 
 void createInitial(const std::u16string& fileName, const Settings& s) {
   TextWriter file(fileName, TextWriter::Open::New);
-  file.text(COMENT.substr(0, 1)).text(u"===== FOLIMAR Initial file =====").endLine();
-  for (int i = 0; i < kPlainKeys; ++i) writePlainEntry(file, i, s);
+  file.text(COMMENTCHARS.substr(0, 1)).text(u"===== FOLIMAR Initial file =====").endLine();
+  for (const PlainKey& row : kPlainKeys) writePlainEntry(file, row, s);
   for (int k = 1; k <= EXTEXTMAX; ++k) writeSlotEntry(file, k, s);
   file.close();
 }
 
 void storeValue(const std::u16string& key, const std::u16string& value, Settings& s) {
-  switch (plainKeyIndex(key)) {
-    case 0: s.dbfilename = value; return;
-    case 1: s.dbfieldnum = valnum(value); return;
-    case 2: s.temfilename_set = value; return;
-    case 3: s.outfilename_set = value; return;
-    case 4: s.logfilename = value; return;
-    default: break;
+  if (std::size_t i = plainKeyIndex(key); i < kPlainKeyCount) {
+    kPlainKeys[i].store(s, value);
+    return;
   }
   if (int k = slotKeyIndex(key)) s.extextfile[k] = value;
   if (key == TK_ENCODING) s.encoding = value;
@@ -109,7 +120,7 @@ std::u16string tempNameBeside(const std::u16string& fileName) {
 // hold, and its mark still says how to read it.
 void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, const Settings& s, bool wasUtf8) {
   startSettingsText(file, wasUtf8 ? Encoding::Utf8 : encodingNamed(s.encoding).value_or(Encoding::Cp932));
-  std::array<bool, kPlainKeys> plainSeen{};
+  std::array<bool, kPlainKeyCount> plainSeen{};
   std::array<bool, EXTEXTMAX + 1> slotSeen{};
   bool encodingSeen = false;
   std::u16string key, value;
@@ -118,8 +129,8 @@ void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, co
       file.line(line);
       continue;
     }
-    if (int i = plainKeyIndex(key); i >= 0) {
-      writePlainEntry(file, i, s);
+    if (std::size_t i = plainKeyIndex(key); i < kPlainKeyCount) {
+      writePlainEntry(file, kPlainKeys[i], s);
       plainSeen[i] = true;
     } else if (int k = slotKeyIndex(key)) {
       writeSlotEntry(file, k, s);
@@ -132,8 +143,8 @@ void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, co
       file.line(line);
     }
   }
-  for (int i = 0; i < kPlainKeys; ++i)
-    if (!plainSeen[i]) writePlainEntry(file, i, s);
+  for (std::size_t i = 0; i < kPlainKeyCount; ++i)
+    if (!plainSeen[i]) writePlainEntry(file, kPlainKeys[i], s);
   for (int k = 1; k <= EXTEXTMAX; ++k)
     if (!slotSeen[k]) writeSlotEntry(file, k, s);
   if (!encodingSeen && appendsEncodingEntry(s.encoding)) writeEncodingEntry(file, s);

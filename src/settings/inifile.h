@@ -5,10 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "settings/keys.h"
 #include "settings/settings.h"
 #include "text/encoding.h"
 
 namespace folimar {
+
+// The settings file of the working folder, which the windows, the command line and a conversion
+// read and rewrite.
+inline const std::u16string kSettingsFile(keys::INIFILENAME);
 
 // Clears the slot names, then overwrites the values the file sets; creates the file with the
 // caller's values when it is missing. A file that starts with a UTF-8 byte-order mark is read as

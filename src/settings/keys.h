@@ -7,7 +7,7 @@ namespace folimar::keys {
 
 inline constexpr std::u16string_view INIFILENAME = u"folimar.ini";
 inline constexpr std::u16string_view TK_DBFILENAME = u"dbfilename";
-inline constexpr std::u16string_view TK_DBFIELDNAME = u"dbfieldnum";
+inline constexpr std::u16string_view TK_DBFIELDNUM = u"dbfieldnum";
 inline constexpr std::u16string_view TK_TEMFILENAME = u"temfilename";
 inline constexpr std::u16string_view TK_OUTFILENAME = u"outfilename";
 inline constexpr std::u16string_view TK_LOGFILENAME = u"logfilename";
@@ -18,6 +18,6 @@ inline constexpr std::u16string_view TK_EXTEXTFILE = u"exfilename";
 // Replacement-text slots.
 inline constexpr short EXTEXTMAX = 5;
 // A line whose first character is one of these is a comment.
-inline constexpr std::u16string_view COMENT = u"'#;";
+inline constexpr std::u16string_view COMMENTCHARS = u"'#;";
 
 }  // namespace folimar::keys

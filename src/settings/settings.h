@@ -13,8 +13,8 @@ struct Settings {
   std::u16string dbfilename;
   // Absent when no line of the file gave it.
   std::optional<double> dbfieldnum;
-  std::u16string temfilename_set;
-  std::u16string outfilename_set;
+  std::u16string temfilename;
+  std::u16string outfilename;
   std::u16string logfilename;
   // Slots 1 to EXTEXTMAX; index 0 is never used.
   std::array<std::u16string, keys::EXTEXTMAX + 1> extextfile;

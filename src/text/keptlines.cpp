@@ -1,21 +1,29 @@
 #include "text/keptlines.h"
 
+#include <atomic>
+
 namespace folimar {
 namespace {
 
 // Larger files are read again each time rather than held in memory.
 constexpr std::int64_t kMaxKeptSize = 16 << 20;
 
+// Shared by every KeptLines, so that what was built from one can never pass for what was built
+// from another; runs on other threads draw from it as well.
+std::atomic<std::uint64_t> lastGeneration{0};
+
 }  // namespace
 
-bool KeptLines::read(std::u16string_view name, const Check& check) {
+KeptLines::Reading KeptLines::read(std::u16string_view name, const Check& check) {
   return read(Folder::working(), name, check);
 }
 
-bool KeptLines::read(Folder& folder, std::u16string_view name, const Check& check) {
+KeptLines::Reading KeptLines::read(Folder& folder, std::u16string_view name, const Check& check) {
   bool again = name == name_;
-  if (again && kept_ && !watch_.changed(watching_)) return true;
+  if (again && kept_ && !watch_.changed(watching_)) return Reading::Kept;
 
+  // Before anything is cleared: lines left half read by a failure are not those of before.
+  generation_ = ++lastGeneration;
   kept_ = false;
   watch_.remove(watching_);
   name_ = name;
@@ -30,7 +38,7 @@ bool KeptLines::read(Folder& folder, std::u16string_view name, const Check& chec
   if (check) check(file, stamp_);
   while (!file.eof()) file.readLine(lines_.emplace_back());
   kept_ = watching_.reached.sameFile(stamp_) && stamp_.regular && stamp_.size <= kMaxKeptSize;
-  return false;
+  return Reading::Afresh;
 }
 
 }  // namespace folimar

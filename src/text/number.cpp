@@ -150,7 +150,7 @@ std::u16string numtext(double value) {
   return out;
 }
 
-std::u16string numtextUnsigned(double value) {
+std::u16string numtextTrimmed(double value) {
   std::u16string text = numtext(value);
   if (text[0] == u' ') text.erase(0, 1);
   return text;

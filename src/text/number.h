@@ -18,8 +18,8 @@ double valnum(std::u16string_view text, bool& whole);
 // point (" .5"); exponent form below 1E-04 and from 1E+15 on (" 1E+16", " 1E-05").
 std::u16string numtext(double value);
 
-// numtext without its sign position, but a minus sign stays.
-std::u16string numtextUnsigned(double value);
+// numtext with the space of a sign position trimmed off: a minus sign stays ("-8", "8", ".5").
+std::u16string numtextTrimmed(double value);
 
 // The whole number nearest to value, halves to the even neighbour.
 double roundHalfEven(double value);

@@ -19,7 +19,8 @@ namespace folimar {
 
 class StopBytes;
 
-// Opens a file name given as text, in the file system's encoding.
+// A file name given as text, as the system calls take it: UTF-8, with the bytes a name held that
+// were not UTF-8 given back as they were. Nothing is opened or looked up.
 std::string fileSystemName(std::u16string_view name);
 
 // What stat tells of a file: which file it is, its size, and whether it is a regular file.

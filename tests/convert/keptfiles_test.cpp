@@ -7,12 +7,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "convert/extextblock.h"
 #include "convert/pagegen.h"
-#include "convert/tables.h"
 #include "support/recording_platform.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
@@ -30,6 +31,7 @@ using test::TempDir;
 using test::writeFile;
 
 using Lines = std::vector<std::u16string>;
+using Reading = KeptLines::Reading;
 
 // Reads the file twice, so that it is kept from then on.
 void keep(KeptLines& kept, FileWatch& watch, const std::u16string& name) {
@@ -38,22 +40,36 @@ void keep(KeptLines& kept, FileWatch& watch, const std::u16string& name) {
   watch.refresh();
 }
 
-// A file is kept from its second reading in a row; until then every reading is afresh.
+// A file is kept from its second reading in a row; until then every reading is afresh. Every
+// reading afresh moves the generation on to one that no reading had before, by this KeptLines or
+// another; a kept one leaves it.
 TEST(KeptLines, KeptFromTheSecondReadingInARow) {
   TempDir dir;
   writeFile("t.html", crlf({"a", "b"}));
   writeFile("u.html", crlf({"c"}));
   FileWatch watch;
   KeptLines kept(watch);
-  EXPECT_FALSE(kept.read(u"t.html"));
+  KeptLines other(watch);
+  std::set<std::uint64_t> generations{kept.generation()};
+  auto isNew = [&](std::uint64_t generation) { return generations.insert(generation).second; };
+
+  EXPECT_EQ(kept.read(u"t.html"), Reading::Afresh);
   EXPECT_EQ(kept.lines(), (Lines{u"a", u"b"}));
-  EXPECT_FALSE(kept.read(u"t.html"));
+  EXPECT_TRUE(isNew(kept.generation()));
+  EXPECT_EQ(kept.read(u"t.html"), Reading::Afresh);
+  EXPECT_TRUE(isNew(kept.generation()));
+  other.read(u"t.html");
+  EXPECT_TRUE(isNew(other.generation())) << "the same file read by another KeptLines";
   watch.refresh();
-  EXPECT_TRUE(kept.read(u"t.html"));
+  std::uint64_t keptGeneration = kept.generation();
+  EXPECT_EQ(kept.read(u"t.html"), Reading::Kept);
   EXPECT_EQ(kept.lines(), (Lines{u"a", u"b"}));
-  EXPECT_FALSE(kept.read(u"./t.html")) << "kept under the name it was read by";
-  EXPECT_FALSE(kept.read(u"u.html"));
+  EXPECT_EQ(kept.generation(), keptGeneration);
+  EXPECT_EQ(kept.read(u"./t.html"), Reading::Afresh) << "kept under the name it was read by";
+  EXPECT_TRUE(isNew(kept.generation()));
+  EXPECT_EQ(kept.read(u"u.html"), Reading::Afresh);
   EXPECT_EQ(kept.lines(), (Lines{u"c"}));
+  EXPECT_TRUE(isNew(kept.generation()));
 }
 
 // A link made to point elsewhere at once, as `ln -sfn` does: a new link renamed over the old one.
@@ -133,14 +149,16 @@ TEST(KeptLines, ChangesOnDiskAreReadAfresh) {
     FileWatch watch;
     KeptLines kept(watch);
     keep(kept, watch, name);
-    ASSERT_TRUE(kept.read(name));
+    ASSERT_EQ(kept.read(name), Reading::Kept);
     ASSERT_EQ(kept.lines(), (Lines{u"line"}));
+    std::uint64_t before = kept.generation();
     c.change();
     watch.refresh();
-    EXPECT_FALSE(kept.read(name));
+    EXPECT_EQ(kept.read(name), Reading::Afresh);
     EXPECT_EQ(kept.lines(), c.after);
+    EXPECT_NE(kept.generation(), before);
     watch.refresh();
-    EXPECT_TRUE(kept.read(name)) << "kept again once read afresh";
+    EXPECT_EQ(kept.read(name), Reading::Kept) << "kept again once read afresh";
   }
 }
 
@@ -161,7 +179,7 @@ TEST(KeptLines, OtherEntriesBesideTheWayDoNotCount) {
     std::filesystem::remove(page);
   }
   watch.refresh();
-  EXPECT_TRUE(kept.read(u"tpl/t.html"));
+  EXPECT_EQ(kept.read(u"tpl/t.html"), Reading::Kept);
 }
 
 TEST(KeptLines, DeletedFileFailsAsAMissingOne) {
@@ -170,9 +188,31 @@ TEST(KeptLines, DeletedFileFailsAsAMissingOne) {
   FileWatch watch;
   KeptLines kept(watch);
   keep(kept, watch, u"f.txt");
+  std::uint64_t before = kept.generation();
   std::filesystem::remove("f.txt");
   watch.refresh();
   EXPECT_THROW(kept.read(u"f.txt"), Failure);
+  EXPECT_NE(kept.generation(), before) << "what was built from the lost file no longer holds";
+}
+
+// A check that refuses the file stops the reading half way: the lines it leaves are not those of
+// before, and the next reading reads the file again.
+TEST(KeptLines, RefusedReadingLeavesNothingKept) {
+  TempDir dir;
+  writeFile("f.txt", crlf({"line"}));
+  FileWatch watch;
+  KeptLines kept(watch);
+  keep(kept, watch, u"f.txt");
+  std::uint64_t before = kept.generation();
+  writeFile("f.txt", crlf({"changed"}));
+  watch.refresh();
+  auto refuse = [](TextReader&, const FileStamp&) { throw Failure("refused"); };
+  EXPECT_THROW(kept.read(u"f.txt", refuse), Failure);
+  std::uint64_t refused = kept.generation();
+  EXPECT_NE(refused, before);
+  EXPECT_EQ(kept.read(u"f.txt"), Reading::Afresh);
+  EXPECT_EQ(kept.lines(), (Lines{u"changed"}));
+  EXPECT_NE(kept.generation(), refused);
 }
 
 struct Run {
@@ -214,6 +254,22 @@ TEST(PagegenKeptFiles, PagesAreThoseOfReadingEveryFileAgain) {
   runPagegen({u"d/db.csv", u"d/t.html", u"<%1>", slotOne(u"d/m.txt", u"[[m]]")}, u"d.log");
   EXPECT_EQ(readFile("d/p1.html"), crlf({"d/p1.html:one", "x!"}));
   EXPECT_EQ(readFile("d/p2.html"), crlf({"d/p2.html:two", "x!"}));
+}
+
+// The same marker on two template lines: each line's block is built around that line, and stays
+// that line's own for the records after it, once the template and the file are kept.
+TEST(PagegenKeptFiles, EachLineWithTheSameMarkerKeepsItsOwnBlock) {
+  TempDir dir;
+  writeFile("db.csv", crlf({"Out,V", "p1.html,one", "p2.html,two", "p3.html,three"}));
+  writeFile("t.html", crlf({"<ul>[[m]]</ul>", "<%2>", "<p>[[m]]</p>"}));
+  writeFile("m.txt", crlf({"[[m]]", "<%2>", "x"}));
+
+  runPagegen({u"db.csv", u"t.html", u"<%1>", slotOne(u"m.txt", u"[[m]]")}, u"run.log");
+  const std::pair<const char*, const char*> pages[] = {{"p1.html", "one"}, {"p2.html", "two"}, {"p3.html", "three"}};
+  for (const auto& [name, value] : pages) {
+    EXPECT_EQ(readFile(name), crlf({std::string("<ul>") + value, "x</ul>", value, std::string("<p>") + value, "x</p>"}))
+        << name;
+  }
 }
 
 // Makes a change on disk once a given page is written, as another program would while the run

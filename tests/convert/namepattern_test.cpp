@@ -13,7 +13,7 @@
 namespace folimar {
 namespace {
 
-using Used = std::array<bool, std::tuple_size_v<Table>>;
+using Used = std::array<bool, kMaxIndex + 1>;
 
 std::string outcome(const std::function<std::u16string()>& expand) {
   try {

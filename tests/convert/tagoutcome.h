@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "convert/exchangetag.h"
+#include "convert/tagplan.h"
 #include "convert/tagsyntax.h"
 #include "text/encoding.h"
 #include "text/failure.h"

@@ -1,6 +1,6 @@
 // A planned text must give the bytes of exchangetag followed by encoding, and fail where and as it
 // fails, whatever the values bring in.
-#include "convert/exchangetag.h"
+#include "convert/tagplan.h"
 
 #include <gtest/gtest.h>
 

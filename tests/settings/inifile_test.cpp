@@ -53,8 +53,8 @@ const std::string kSoHyo8 = "\xE3\x82\xBD\xE8\xA1\xA8";
 std::string describe(const Settings& s) {
   std::string out = "dbfilename=" + codepage::toUtf8(s.dbfilename) + "\n";
   out += "dbfieldnum=" + (s.dbfieldnum ? codepage::toUtf8(numtext(*s.dbfieldnum)) : "absent") + "\n";
-  out += "temfilename=" + codepage::toUtf8(s.temfilename_set) + "\n";
-  out += "outfilename=" + codepage::toUtf8(s.outfilename_set) + "\n";
+  out += "temfilename=" + codepage::toUtf8(s.temfilename) + "\n";
+  out += "outfilename=" + codepage::toUtf8(s.outfilename) + "\n";
   out += "logfilename=" + codepage::toUtf8(s.logfilename) + "\n";
   for (int k = 1; k <= keys::EXTEXTMAX; ++k)
     out += "exfilename(" + std::to_string(k) + ")=" + codepage::toUtf8(s.extextfile[k]) + "\n";
@@ -112,7 +112,7 @@ TEST(ReadIni, LineRules) {
       {"TrimsKeyAndValue", crlf({"  dbfilename   =   C:\\data\\x.csv  "}),
        {.dbfilename = u"C:\\data\\x.csv"}},
       {"SplitsAtFirstEquals", crlf({"dbfilename = a=b"}), {.dbfilename = u"a=b"}},
-      {"NoSpacesAroundEquals", crlf({"temfilename=t<%1>.html"}), {.temfilename_set = u"t<%1>.html"}},
+      {"NoSpacesAroundEquals", crlf({"temfilename=t<%1>.html"}), {.temfilename = u"t<%1>.html"}},
       {"KeysAreCaseSensitive", crlf({"DBFILENAME = x"}), {}},
       {"CommentCharacters", crlf({"#dbfilename = x", "'dbfilename = y", ";dbfilename = z", "; note"}),
        {}},
@@ -127,8 +127,8 @@ TEST(ReadIni, LineRules) {
        crlf({"outfilename = out<%0*2>.html", "logfilename = a.log", "temfilename = t.html",
              "dbfilename = d.csv"}),
        {.dbfilename = u"d.csv",
-        .temfilename_set = u"t.html",
-        .outfilename_set = u"out<%0*2>.html",
+        .temfilename = u"t.html",
+        .outfilename = u"out<%0*2>.html",
         .logfilename = u"a.log"}},
       {"SlotKeys", crlf({"exfilename(5) = e.txt", "exfilename(1) = a.txt"}),
        {.extextfile = {u"", u"a.txt", u"", u"", u"", u"e.txt"}}},
@@ -144,7 +144,7 @@ TEST(ReadIni, LineRules) {
       {"LoneLfEndsALine", "dbfilename = a\nlogfilename = b\n\ndbfieldnum = 2\n",
        {.dbfilename = u"a", .dbfieldnum = 2, .logfilename = u"b"}},
       {"MixedLineEnds", "dbfilename = a\r\nlogfilename = b\ntemfilename = c",
-       {.dbfilename = u"a", .temfilename_set = u"c", .logfilename = u"b"}},
+       {.dbfilename = u"a", .temfilename = u"c", .logfilename = u"b"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,14 +192,14 @@ TEST(ReadIni, UnsetValuesKeepWhatTheCallerPassedExceptSlots) {
   Settings s;
   s.dbfilename = u"caller.csv";
   s.dbfieldnum = 7;
-  s.temfilename_set = u"caller.html";
+  s.temfilename = u"caller.html";
   s.extextfile[1] = u"caller.txt";
   readini(kIni, s);
 
   Settings expected;
   expected.dbfilename = u"caller.csv";
   expected.dbfieldnum = 7;
-  expected.temfilename_set = u"t.html";
+  expected.temfilename = u"t.html";
   expected.extextfile[3] = u"c.txt";
   EXPECT_EQ(describe(s), describe(expected));
 }
@@ -249,8 +249,8 @@ TEST(WriteIni, KeepsCommentsUnknownKeysAndOrderAppendsMissing) {
   Settings s;
   s.dbfilename = codepage::decode(kDataPath);
   s.dbfieldnum = 12;
-  s.temfilename_set = u"tpl<%0>.html";
-  s.outfilename_set = u"out<%0*3>.html";
+  s.temfilename = u"tpl<%0>.html";
+  s.outfilename = u"out<%0*3>.html";
   s.logfilename = u"run.log";
   s.extextfile = {u"", u"a.txt", codepage::decode(kSourceName), u"", u"", u"e.txt"};
   writeini(kIni, s);
@@ -296,7 +296,7 @@ TEST(WriteIni, Rewrites) {
       {"KeyOrderOfTheFileKept",
        {"exfilename(5) = x", "logfilename = x", "outfilename = x", "temfilename = x",
         "dbfieldnum = 1", "dbfilename = x", "exfilename(3) = x"},
-       {.dbfilename = u"d", .dbfieldnum = 1, .temfilename_set = u"t", .outfilename_set = u"o",
+       {.dbfilename = u"d", .dbfieldnum = 1, .temfilename = u"t", .outfilename = u"o",
         .logfilename = u"l", .extextfile = {u"", u"1", u"2", u"3", u"4", u"5"}},
        {"exfilename(5) = 5", "logfilename = l", "outfilename = o", "temfilename = t",
         "dbfieldnum =  1 ", "dbfilename = d", "exfilename(3) = 3", "exfilename(1) = 1",
@@ -382,8 +382,8 @@ TEST(WriteIni, Utf8FileKeepsNamesCodePage932CannotHold) {
   writeFile("folimar.ini", crlf({kHeader}));
   Settings values{.dbfilename = u"donn\u00E9es.csv",
                   .dbfieldnum = 2,
-                  .temfilename_set = u"\U00020BB7<%1>.html",
-                  .outfilename_set = u"p<%0>.html",
+                  .temfilename = u"\U00020BB7<%1>.html",
+                  .outfilename = u"p<%0>.html",
                   .logfilename = u"run.log",
                   .extextfile = {u"", u"\u00A5.txt", u"", u"", u"", u""},
                   .encoding = u"UTF-8"};
@@ -425,8 +425,8 @@ TEST(WriteIni, WhatIsWrittenIsReadBack) {
   writeFile("folimar.ini", "");
   Settings values{.dbfilename = codepage::decode(kDataPath),
                   .dbfieldnum = 3,
-                  .temfilename_set = u"t<%1>.html",
-                  .outfilename_set = u"o<%0*2>.html",
+                  .temfilename = u"t<%1>.html",
+                  .outfilename = u"o<%0*2>.html",
                   .logfilename = u"$$$.log",
                   .extextfile = {u"", u"", codepage::decode(kSourceName), u"", u"", u"e.txt"}};
   writeini(kIni, values);

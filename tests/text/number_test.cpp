@@ -179,12 +179,12 @@ TEST(NumtextTest, WritesSignPositionAndDigits) {
   }
 }
 
-TEST(NumtextTest, UnsignedDropsOnlyTheSpace) {
-  EXPECT_EQ(numtextUnsigned(8), u"8");
-  EXPECT_EQ(numtextUnsigned(-8), u"-8");
-  EXPECT_EQ(numtextUnsigned(0), u"0");
-  EXPECT_EQ(numtextUnsigned(0.5), u".5");
-  EXPECT_EQ(numtextUnsigned(-0.5), u"-.5");
+TEST(NumtextTest, TrimmedDropsOnlyTheSpace) {
+  EXPECT_EQ(numtextTrimmed(8), u"8");
+  EXPECT_EQ(numtextTrimmed(-8), u"-8");
+  EXPECT_EQ(numtextTrimmed(0), u"0");
+  EXPECT_EQ(numtextTrimmed(0.5), u".5");
+  EXPECT_EQ(numtextTrimmed(-0.5), u"-.5");
 }
 
 TEST(NumtextTest, ReadsBackWhatItWrites) {

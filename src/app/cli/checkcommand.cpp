@@ -13,7 +13,7 @@ namespace folimar::cli {
 int checkCommand(const CommandLine& command, std::ostream& out, std::ostream& err) {
   Settings stored;
   // A check makes no file: a missing settings file stays missing.
-  if (stampOfName(keys::INIFILENAME)) readini(std::u16string(keys::INIFILENAME), stored);
+  if (stampOfName(keys::INIFILENAME)) readini(kSettingsFile, stored);
   Entries entries = storedEntries(stored);
   replaceEntries(command, entries);
 

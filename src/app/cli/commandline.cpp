@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include "app/entrycaptions.h"
 #include "app/qtext.h"
 #include "text/codepage.h"
 #include "text/failure.h"
@@ -20,17 +21,17 @@ struct EntryOption {
   const char16_t* name;
   const char16_t* valueName;
   // The caption of the entry's box in the settings window.
-  const char16_t* description;
+  std::u16string_view description;
   std::u16string Entries::*entry;
 };
 
 constexpr EntryOption kEntryOptions[] = {
-    {u"db", u"FILE", u"データベースファイル名（CSV）", &Entries::dbfilename},
-    {u"count", u"N", u"データベースファイルの項目数（最大100）", &Entries::fieldCount},
-    {u"template", u"PATTERN", u"テンプレートファイル名（HTML、制御タグ使用可能）", &Entries::templatePattern},
-    {u"output", u"PATTERN", u"出力ファイル名（HTML、制御タグ使用可能）", &Entries::outputPattern},
-    {u"log", u"FILE", u"変換ログファイル名（無指定は\"$$$.log\"）", &Entries::logfilename},
-    {u"encoding", u"cp932|utf-8", u"文字コード", &Entries::encoding},
+    {u"db", u"FILE", app::captions::kDbfilename, &Entries::dbfilename},
+    {u"count", u"N", app::captions::kDbfieldnum, &Entries::fieldCount},
+    {u"template", u"PATTERN", app::captions::kTemplatefilename, &Entries::templatePattern},
+    {u"output", u"PATTERN", app::captions::kOutfilename, &Entries::outputPattern},
+    {u"log", u"FILE", app::captions::kLogfilename, &Entries::logfilename},
+    {u"encoding", u"cp932|utf-8", app::captions::kEncoding, &Entries::encoding},
 };
 
 constexpr std::u16string_view kConvert = u"convert";
@@ -132,7 +133,9 @@ std::string helpText() {
       u"  --check              何も書かずに、変換の問題をすべて挙げる\n";
   for (const EntryOption& option : kEntryOptions) {
     std::u16string left = u"  --" + std::u16string(option.name) + u" " + option.valueName;
-    help += left + std::u16string(left.size() < 23 ? 23 - left.size() : 1, u' ') + option.description + u"\n";
+    help += left + std::u16string(left.size() < 23 ? 23 - left.size() : 1, u' ');
+    help += option.description;
+    help += u"\n";
   }
   help +=
       u"  --save               変換に使った設定を「変換開始」と同じように folimar.ini に保存する\n"

@@ -17,7 +17,7 @@ namespace folimar::cli {
 
 int convertCommand(const CommandLine& command, std::ostream& out, std::ostream& err, bool showProgress) {
   Settings stored;
-  readini(std::u16string(keys::INIFILENAME), stored);
+  readini(kSettingsFile, stored);
   Entries entries = storedEntries(stored);
   replaceEntries(command, entries);
 

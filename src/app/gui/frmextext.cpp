@@ -27,8 +27,6 @@ namespace {
 using namespace Qt::StringLiterals;
 
 constexpr int kRowTwips = 480;
-// The settings file of the working folder, which the settings window reads and writes as well.
-const std::u16string kSettingsFile(keys::INIFILENAME);
 
 }  // namespace
 
@@ -38,7 +36,7 @@ FrmExtext::FrmExtext(Desktop& desktop) : desktop_(desktop) {
 
   for (int i = 0; i < static_cast<int>(txtExtextfile_.size()); ++i) {
     int row = i * kRowTwips;
-    addLabel(*this, u"Label%1"_s.arg(i + 1), u"置換テキストファイル%1"_s.arg(i + 1), twips(120, 180 + row, 1815, 255));
+    addLabel(*this, u"lblExtextfile%1"_s.arg(i), u"置換テキストファイル%1"_s.arg(i + 1), twips(120, 180 + row, 1815, 255));
     txtExtextfile_[i] = addTextBox(*this, u"txtExtextfile%1"_s.arg(i), twips(2160, 120 + row, 3135, 285));
   }
   // Neither default nor cancel button: Enter and Esc do nothing special here.
@@ -72,7 +70,7 @@ void FrmExtext::cmdOkClick() {
     // Stored as "?", the name would come back as one that does not exist. The window stays
     // open with what was typed, so the name can be mended.
     for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
-      std::u16string unstorable = unstorableValue(u"置換テキストファイル" + numtextUnsigned(k), list[k], encoding);
+      std::u16string unstorable = unstorableValue(u"置換テキストファイル" + numtextTrimmed(k), list[k], encoding);
       if (unstorable.empty()) continue;
       desktop_.showWarning(u"設定エラー", unstorable);
       return;

@@ -12,24 +12,22 @@
 #include "app/gui/desktop.h"
 #include "app/gui/formlayout.h"
 #include "app/gui/frmextext.h"
+#include "app/entrycaptions.h"
 #include "app/qtext.h"
 #include "convert/startconvert.h"
 #include "convert/storedentries.h"
 #include "settings/encodingkey.h"
 #include "settings/inifile.h"
-#include "settings/keys.h"
 
 namespace folimar::gui {
 
 using app::toQString;
 using app::toU16;
+namespace captions = app::captions;
 
 namespace {
 
 using namespace Qt::StringLiterals;
-
-// The settings file of the working folder: the boxes are filled from it.
-const std::u16string kSettingsFile(keys::INIFILENAME);
 
 // The items of the 文字コード list.
 constexpr int kCp932Item = 0;
@@ -49,24 +47,24 @@ public:
 FrmSetting::FrmSetting(Desktop& desktop) : desktop_(desktop) {
   setUpFixedWindow(*this, "frmSetting", u"FOLIMAR 設定"_s, 4815, 4860);
 
-  addLabel(*this, "Label1", u"データベースファイル名（CSV）"_s, twips(120, 240, 2895, 255));
+  addLabel(*this, "lblDbfilename", toQString(captions::kDbfilename), twips(120, 240, 2895, 255));
   txtDbfilename_ = addTextBox(*this, "txtDbfilename", twips(120, 480, 4575, 270));
-  addLabel(*this, "Label5", u"データベースファイルの項目数（最大100）"_s, twips(120, 960, 3615, 255));
+  addLabel(*this, "lblDbfieldnum", toQString(captions::kDbfieldnum), twips(120, 960, 3615, 255));
   txtDbfieldnum_ = addTextBox(*this, "txtDbfieldnum", twips(120, 1200, 615, 270));
   // In the free room to the right of the count box, on its row.
-  addLabel(*this, "Label7", u"文字コード"_s, twips(1200, 1200, 1095, 270));
+  addLabel(*this, "lblEncoding", toQString(captions::kEncoding), twips(1200, 1200, 1095, 270));
   cboEncoding_ = addDropDown(*this, "cboEncoding", {u"シフトJIS (CP932)"_s, u"UTF-8"_s}, twips(2400, 1200, 2295, 270));
-  addLabel(*this, "Label2", u"テンプレートファイル名（HTML、制御タグ使用可能）"_s, twips(120, 1680, 3855, 255));
+  addLabel(*this, "lblTemplatefilename", toQString(captions::kTemplatefilename), twips(120, 1680, 3855, 255));
   txtTemplatefilename_ = addTextBox(*this, "txtTemplatefilename", twips(120, 1920, 4575, 270));
-  addLabel(*this, "Label3", u"出力ファイル名（HTML、制御タグ使用可能）"_s, twips(120, 2400, 3495, 255));
+  addLabel(*this, "lblOutfilename", toQString(captions::kOutfilename), twips(120, 2400, 3495, 255));
   txtOutfilename_ = addTextBox(*this, "txtOutfilename", twips(120, 2640, 4575, 270));
-  addLabel(*this, "Label4", u"変換ログファイル名（無指定は\"$$$.log\"）"_s, twips(120, 3120, 3255, 255));
+  addLabel(*this, "lblLogfilename", toQString(captions::kLogfilename), twips(120, 3120, 3255, 255));
   txtLogfilename_ = addTextBox(*this, "txtLogfilename", twips(120, 3360, 4575, 270));
   cmdStart_ = addButton(*this, "cmdStart", u"変換開始"_s, twips(120, 3960, 1335, 375));
   cmdExtext_ = addButton(*this, "cmdExtext", u"置換テキスト設定"_s, twips(1680, 3960, 1575, 375));
   cmdEnd_ = addButton(*this, "cmdEnd", u"終了"_s, twips(3480, 3960, 1215, 375));
   QLabel* credit =
-      addLabel(*this, "Label6", u"FOLIMAR for Linux "_s + QStringLiteral(FOLIMAR_VERSION), twips(2160, 4560, 2415, 195));
+      addLabel(*this, "lblVersion", u"FOLIMAR for Linux "_s + QStringLiteral(FOLIMAR_VERSION), twips(2160, 4560, 2415, 195));
   QFont small = font();
   small.setPointSizeF(small.pointSizeF() * 0.8);
   credit->setFont(small);

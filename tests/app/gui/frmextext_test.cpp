@@ -249,15 +249,15 @@ TEST_F(FrmExtextTest, ControlsSitWhereTheLayoutPutsThem) {
   test::expectPlacements(
       *window,
       {
-          {"Label1", Kind::Label, u"置換テキストファイル1"_s, 120, 180, 1815, 255},
+          {"lblExtextfile0", Kind::Label, u"置換テキストファイル1"_s, 120, 180, 1815, 255},
           {"txtExtextfile0", Kind::TextBox, {}, 2160, 120, 3135, 285},
-          {"Label2", Kind::Label, u"置換テキストファイル2"_s, 120, 660, 1815, 255},
+          {"lblExtextfile1", Kind::Label, u"置換テキストファイル2"_s, 120, 660, 1815, 255},
           {"txtExtextfile1", Kind::TextBox, {}, 2160, 600, 3135, 285},
-          {"Label3", Kind::Label, u"置換テキストファイル3"_s, 120, 1140, 1815, 255},
+          {"lblExtextfile2", Kind::Label, u"置換テキストファイル3"_s, 120, 1140, 1815, 255},
           {"txtExtextfile2", Kind::TextBox, {}, 2160, 1080, 3135, 285},
-          {"Label4", Kind::Label, u"置換テキストファイル4"_s, 120, 1620, 1815, 255},
+          {"lblExtextfile3", Kind::Label, u"置換テキストファイル4"_s, 120, 1620, 1815, 255},
           {"txtExtextfile3", Kind::TextBox, {}, 2160, 1560, 3135, 285},
-          {"Label5", Kind::Label, u"置換テキストファイル5"_s, 120, 2100, 1815, 255},
+          {"lblExtextfile4", Kind::Label, u"置換テキストファイル5"_s, 120, 2100, 1815, 255},
           {"txtExtextfile4", Kind::TextBox, {}, 2160, 2040, 3135, 285},
           {"cmdOk", Kind::Button, u"Ok"_s, 1800, 2580, 1695, 375},
       });

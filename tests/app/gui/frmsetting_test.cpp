@@ -307,26 +307,26 @@ TEST_F(FrmSettingTest, ControlsSitWhereTheLayoutPutsThem) {
   test::expectPlacements(
       *window,
       {
-          {"Label1", Kind::Label, u"データベースファイル名（CSV）"_s, 120, 240, 2895, 255},
+          {"lblDbfilename", Kind::Label, u"データベースファイル名（CSV）"_s, 120, 240, 2895, 255},
           {"txtDbfilename", Kind::TextBox, {}, 120, 480, 4575, 270},
-          {"Label5", Kind::Label, u"データベースファイルの項目数（最大100）"_s, 120, 960, 3615, 255},
+          {"lblDbfieldnum", Kind::Label, u"データベースファイルの項目数（最大100）"_s, 120, 960, 3615, 255},
           {"txtDbfieldnum", Kind::TextBox, {}, 120, 1200, 615, 270},
           // In the room to the right of the count box, on its row.
-          {"Label7", Kind::Label, u"文字コード"_s, 1200, 1200, 1095, 270},
+          {"lblEncoding", Kind::Label, u"文字コード"_s, 1200, 1200, 1095, 270},
           {"cboEncoding", Kind::DropDown, u"シフトJIS (CP932)\nUTF-8"_s, 2400, 1200, 2295, 270},
-          {"Label2", Kind::Label, u"テンプレートファイル名（HTML、制御タグ使用可能）"_s, 120, 1680, 3855, 255},
+          {"lblTemplatefilename", Kind::Label, u"テンプレートファイル名（HTML、制御タグ使用可能）"_s, 120, 1680, 3855, 255},
           {"txtTemplatefilename", Kind::TextBox, {}, 120, 1920, 4575, 270},
-          {"Label3", Kind::Label, u"出力ファイル名（HTML、制御タグ使用可能）"_s, 120, 2400, 3495, 255},
+          {"lblOutfilename", Kind::Label, u"出力ファイル名（HTML、制御タグ使用可能）"_s, 120, 2400, 3495, 255},
           {"txtOutfilename", Kind::TextBox, {}, 120, 2640, 4575, 270},
-          {"Label4", Kind::Label, u"変換ログファイル名（無指定は\"$$$.log\"）"_s, 120, 3120, 3255, 255},
+          {"lblLogfilename", Kind::Label, u"変換ログファイル名（無指定は\"$$$.log\"）"_s, 120, 3120, 3255, 255},
           {"txtLogfilename", Kind::TextBox, {}, 120, 3360, 4575, 270},
           {"cmdStart", Kind::Button, u"変換開始"_s, 120, 3960, 1335, 375},
           {"cmdExtext", Kind::Button, u"置換テキスト設定"_s, 1680, 3960, 1575, 375},
           {"cmdEnd", Kind::Button, u"終了"_s, 3480, 3960, 1215, 375},
           // The credit line's text is free; only its place is fixed.
-          {"Label6", Kind::Label, {}, 2160, 4560, 2415, 195},
+          {"lblVersion", Kind::Label, {}, 2160, 4560, 2415, 195},
       });
-  EXPECT_FALSE(control<QLabel>(*window, "Label6")->text().isEmpty());
+  EXPECT_FALSE(control<QLabel>(*window, "lblVersion")->text().isEmpty());
   EXPECT_TRUE(button("cmdStart")->isDefault());
 }
 
