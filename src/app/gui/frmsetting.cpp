@@ -12,7 +12,9 @@
 #include "app/gui/desktop.h"
 #include "app/gui/formlayout.h"
 #include "app/gui/frmextext.h"
+#include "app/gui/outcomebox.h"
 #include "app/qtext.h"
+#include "convert/platform.h"
 #include "convert/startconvert.h"
 #include "convert/storedentries.h"
 #include "settings/encodingkey.h"
@@ -42,6 +44,18 @@ public:
   ~WaitCursor() { QApplication::restoreOverrideCursor(); }
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The warning a run shows, as a box of the desktop.
+class DesktopWarnings final : public Platform {
+public:
+  explicit DesktopWarnings(Desktop& desktop) : desktop_(desktop) {}
+  void showWarning(const std::u16string& title, const std::u16string& text) override {
+    desktop_.showWarning(title, text);
+  }
+
+private:
+  Desktop& desktop_;
 };
 
 }  // namespace
@@ -118,10 +132,16 @@ void FrmSetting::cmdStartClick() {
   Entries entries{toU16(txtDbfilename_->text()), toU16(txtDbfieldnum_->text()),
                   toU16(txtTemplatefilename_->text()), toU16(txtOutfilename_->text()),
                   toU16(txtLogfilename_->text()), chosenEncoding()};
+  DesktopWarnings warnings(desktop_);
   runCommand(desktop_, [&] {
-    WaitCursor busy;
-    startconvert(entries, desktop_);
+    Outcome outcome;
+    {
+      WaitCursor busy;
+      outcome = startconvert(entries, warnings);
+    }
+    showOutcome(desktop_, outcome);
   });
+  emit conversionEnded();
 }
 
 std::u16string FrmSetting::chosenEncoding() const {

@@ -25,6 +25,10 @@ public:
   explicit FrmSetting(Desktop& desktop);
   ~FrmSetting() override;
 
+signals:
+  // A conversion 変換開始 started is over, and the box that tells how it ended was closed.
+  void conversionEnded();
+
 protected:
   // Enter anywhere starts the conversion; Esc is left alone, so it does nothing.
   void keyPressEvent(QKeyEvent* event) override;
