@@ -231,15 +231,21 @@ TEST_F(FrmSettingTest, StartWhileAnotherConversionRunsWarnsAndStaysOpen) {
   EXPECT_EQ(readFile("page.html"), crlf({"apple"}));
 }
 
-// The box that tells how the run ended comes up once the wait cursor is gone, and none is left over.
+// While a short run goes on, the wait cursor says the press was taken; the box that tells how it
+// ended comes up with the ordinary cursor, and none is left over.
 TEST_F(FrmSettingTest, WaitCursorOnlyWhileConverting) {
   writeFile("list.csv", crlf({"Name", "apple"}));
   writeFile("tpl.html", crlf({"<%1>"}));
   writeFile("folimar.ini", settingsFile("list.csv", " 1 ", "tpl.html", "page.html", ""));
   open();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  ASSERT_TRUE(pressStart());
+  std::optional<Qt::CursorShape> whileRunning;
+  ASSERT_TRUE(test::finishConversion(*window, [&] {
+    QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+    if (const QCursor* cursor = QApplication::overrideCursor()) whileRunning = cursor->shape();
+  }));
 
+  EXPECT_EQ(whileRunning, Qt::WaitCursor);
   ASSERT_EQ(desktop.events.size(), 1u);
   EXPECT_EQ(desktop.cursorAtBoxes, std::vector<Qt::CursorShape>({Qt::ArrowCursor}));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
