@@ -37,7 +37,8 @@ public:
   // Starts the run at once; over is the window the progress window covers. ended is called on
   // the windows' thread once the run is over and the progress window is gone.
   WindowRun(const Entries& entries, Desktop& desktop, QWidget& over, Ended ended);
-  // A run still going is asked to stop, and waited for; ended is not called then.
+  // A run still going is asked to stop, and waited for; ended is not called then. A read that
+  // waits, on a pipe say, goes on waiting: the stop comes after it, as on the command line.
   ~WindowRun() override;
   WindowRun(const WindowRun&) = delete;
   WindowRun& operator=(const WindowRun&) = delete;
@@ -81,6 +82,7 @@ private:
   std::mutex warningMutex_;
   std::condition_variable warningClosed_;
   bool warningAnswered_ = false;
+  // The run outlived its window: a warning is answered at once, as nobody is there to see it.
   bool abandoned_ = false;
   // On the windows' thread: a warning box is open, so the progress window waits for it.
   bool boxOpen_ = false;
