@@ -27,17 +27,14 @@ namespace {
 // As large as the conversion's own write buffer, so both make the same number of system calls.
 constexpr std::size_t kWriteBuffer = 1 << 16;
 
+// Shows nothing. The progress reports go to the default, which ignores them, so a run pays for
+// making them and nothing more.
 class HeadlessPlatform : public Platform {
 public:
   void showWarning(const std::u16string& title, const std::u16string& text) override {
     problem = codepage::toUtf8(title) + ": " + codepage::toUtf8(text);
   }
-  void showMessage(const std::u16string&, const std::u16string&) override { finished = true; }
-  void endProgram() override {
-    if (problem.empty()) problem = "the conversion asked to end the program";
-  }
 
-  bool finished = false;
   std::string problem;
 };
 
@@ -185,11 +182,12 @@ RunResult convertHere(const fs::path& folder, Encoding encoding) {
   wakeProcessor();
   Timing timing;
   timing.start();
-  startconvert(entries, platform);
+  Outcome outcome = startconvert(entries, platform);
   RunResult result = timing.finish();
 
   if (!platform.problem.empty()) throw std::runtime_error(platform.problem);
-  if (!platform.finished) throw std::runtime_error("the conversion did not report its end");
+  if (outcome.kind != Outcome::Kind::Done)
+    throw std::runtime_error("the conversion did not end as done: " + codepage::toUtf8(outcome.message));
   return result;
 }
 

@@ -191,7 +191,11 @@ PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
   RunState run(templatePattern, outputPattern, encoding);
   if (before) run.pageFolders = &before->pageFolders;
   run.logFile = log.stamp();
-  run.inputs.add("データベース", dbfilename, db.stamp());
+  FileStamp dbStamp = db.stamp();
+  run.inputs.add("データベース", dbfilename, dbStamp);
+  Progress progress;
+  if (before && before->contents) progress.databaseSize = before->contents->size();
+  else if (dbStamp.regular) progress.databaseSize = static_cast<std::uint64_t>(dbStamp.size);
   run.inputs.add("変換ログ", log.name(), run.logFile);
   run.inputs.addName("設定ファイル", keys::INIFILENAME);
   for (int k = 1; k <= keys::EXTEXTMAX; ++k)
@@ -243,7 +247,11 @@ PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
       if (!templ.constant() || recordCounter.value() == 1) checkExpandedName(templatePattern, templateName);
       writePage(templateName, outputName, replacements, titles, fieldValues, log, run);
       end.pagesWritten = static_cast<std::uint64_t>(recordCounter.value());
-      if (platform) platform->progress(end.pagesWritten);
+      if (platform) {
+        progress.pagesWritten = end.pagesWritten;
+        progress.bytesRead = db.bytesRead();
+        platform->progress(progress);
+      }
     } catch (const Failure& failure) {
       rethrowWithPlace(failure, recordPlace(dbfilename, fields[0], lineCounter.text()));
     }

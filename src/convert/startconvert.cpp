@@ -29,8 +29,6 @@ using namespace keys;
 using namespace tags;
 
 constexpr std::u16string_view kDefaultLog = u"$$$.log";
-constexpr std::u16string_view kCheckTitle = u"設定エラー";
-constexpr std::u16string_view kBusyTitle = u"変換中";
 
 // The message of the first check the entries fail, or empty when they pass.
 std::u16string failedCheck(const Entries& entries, double fieldCount) {
@@ -138,7 +136,7 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   }
   if (pass.stopped) {
     discardIfMade(log);
-    return {Outcome::Kind::Stopped};
+    return {Outcome::Kind::Stopped, {}, 0};
   }
   Settings saved;
   saved.dbfilename = entries.dbfilename;
@@ -169,10 +167,27 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   PagegenEnd end = pagegen(entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern,
                            run.replacements, log, &platform, encoding, &pass);
   log.close();
-  if (end.stopped) return {Outcome::Kind::Stopped, end.pagesWritten};
-  platform.showMessage(u"変換終了確認", u"変換出力が終了しました。");
-  return {Outcome::Kind::Done, end.pagesWritten};
+  return {end.stopped ? Outcome::Kind::Stopped : Outcome::Kind::Done, {}, end.pagesWritten};
 }
+
+// Passes everything on, and keeps the count of pages written, which a failure would take with it.
+class PageCount final : public Platform {
+public:
+  explicit PageCount(Platform& platform) : platform_(platform) {}
+  void showWarning(const std::u16string& title, const std::u16string& text) override {
+    platform_.showWarning(title, text);
+  }
+  void progress(const Progress& progress) override {
+    pages = progress.pagesWritten;
+    platform_.progress(progress);
+  }
+  bool stopRequested() override { return platform_.stopRequested(); }
+
+  std::uint64_t pages = 0;
+
+private:
+  Platform& platform_;
+};
 
 }  // namespace
 
@@ -191,24 +206,19 @@ std::u16string entriesRefusal(const Entries& entries) {
 }
 
 Outcome startconvert(const Entries& entries, Platform& platform, SaveEntries save) {
-  double fieldCount = valnum(entries.fieldCount);
-  std::u16string logName = logNameOf(entries);
-
-  // Every check of the entries comes before a file is touched, so a refused run leaves the log
-  // and pages of the last good one as they were.
-  std::u16string refusal = entriesRefusal(entries);
-  if (!refusal.empty()) {
-    platform.showWarning(std::u16string(kCheckTitle), refusal);
-    platform.endProgram();
-    return {Outcome::Kind::SettingsError};
-  }
-
+  PageCount counted(platform);
   try {
+    // Every check of the entries comes before a file is touched, so a refused run leaves the log
+    // and pages of the last good one as they were.
+    std::u16string refusal = entriesRefusal(entries);
+    if (!refusal.empty()) return {Outcome::Kind::SettingsError, refusal, 0};
     // The encoding's name passed the checks.
-    return convert(entries, fieldCount, logName, *encodingNamed(entries.encoding), platform, save);
+    return convert(entries, valnum(entries.fieldCount), logNameOf(entries), *encodingNamed(entries.encoding),
+                   counted, save);
   } catch (const Busy& busy) {
-    platform.showWarning(std::u16string(kBusyTitle), codepage::fromUtf8(busy.what()));
-    return {Outcome::Kind::Busy};
+    return {Outcome::Kind::Busy, codepage::fromUtf8(busy.what()), 0};
+  } catch (...) {
+    return {Outcome::Kind::Failed, failureText(), counted.pages};
   }
 }
 

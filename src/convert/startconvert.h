@@ -1,5 +1,5 @@
 // The start of a conversion: the checks of the user's entries, the locks, the replacement
-// markers, the log, saving the entries, the page generation and the report of its end.
+// markers, the log, saving the entries, the page generation, and how it all ended.
 #pragma once
 
 #include <cstdint>
@@ -26,21 +26,26 @@ struct Entries {
 // the command line only when asked to, so that its options hold for that run alone.
 enum class SaveEntries { Yes, No };
 
+// How a conversion ended, for the window or the command line to tell the user.
 struct Outcome {
   enum class Kind {
     Done,
     SettingsError,  // an entry failed its check; nothing was touched
+    Failed,         // a Failure or an unexpected fault stopped the run
     Busy,           // another conversion holds the working folder or the log; nothing was touched
     Stopped         // the platform asked for a stop; the pages written so far are whole
   };
   Kind kind = Kind::Done;
+  // What went wrong, for a settings error, a failure (failureText: the cause, after the line that
+  // says the command stopped) and a run refused as busy; empty otherwise.
+  std::u16string message;
+  // Whole pages: for a failure, those finished before it.
   std::uint64_t pagesWritten = 0;
 };
 
-// A failed check shows its warning and asks the platform to end the program; a run refused
-// because another one is under way shows its warning and leaves the program running; any other
-// failure is thrown as a Failure. Nothing is written before the entries pass their checks, the
-// locks are held and a pass over the database found every name and template in order.
+// Nothing is written before the entries pass their checks, the locks are held and a pass over
+// the database found every name and template in order. Nothing escapes as an exception: a
+// failure is an outcome too.
 Outcome startconvert(const Entries& entries, Platform& platform, SaveEntries save = SaveEntries::Yes);
 
 // The message of the first check the entries fail, or empty when they pass.

@@ -87,6 +87,7 @@ TextReader::~TextReader() {
 
 bool TextReader::fill() {
   if (fd_ < 0) return false;
+  readBefore_ += end_;
   pos_ = 0;
   end_ = 0;
   if (!readMore()) return false;

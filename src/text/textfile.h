@@ -76,6 +76,8 @@ public:
   const std::u16string& name() const { return name_; }
   FileStamp stamp() const;
   Encoding encoding() const { return encoding_; }
+  // The bytes taken from the file so far, byte-order mark included, as a share of its size.
+  std::uint64_t bytesRead() const { return readBefore_ + pos_; }
   // Whether the file starts with a UTF-8 byte-order mark: dropped in UTF-8, where it is no part
   // of the text, and left to be read in code page 932, where the caller decides.
   bool startsWithByteOrderMark() {
@@ -97,6 +99,8 @@ private:
   std::unique_ptr<char[]> buffer_;
   // The bytes read from: buffer_, or the contents given in memory.
   const char* data_ = nullptr;
+  // The bytes of the buffers before the one in data_.
+  std::uint64_t readBefore_ = 0;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::string lineBytes_;

@@ -25,18 +25,14 @@ using test::filesIn;
 using test::kBom;
 using test::kHyo;
 using test::kSo;
-using test::messageBox;
-using test::PlatformEvent;
 using test::readFile;
 using test::RecordingPlatform;
 using test::TempDir;
-using test::warningBox;
+using test::WarningBox;
 using test::writeFile;
 
 const std::string kShohinCsv8 = "\xE5\x95\x86\xE5\x93\x81,\xE4\xBE\xA1\xE6\xA0\xBC";  // 商品,価格 in UTF-8
 const std::string kShohinCsv = "\x8F\xA4\x95\x69,\x89\xBF\x8A\x69";                 // 商品,価格 in code page 932
-
-const PlatformEvent kDone = messageBox(u"変換終了確認", u"変換出力が終了しました。");
 
 // A database, a template and a replacement-text file in code page 932, and the settings file that
 // names the replacement text.
@@ -67,14 +63,14 @@ TEST(EncodingCheckTest, ByteOrderMarkInCodePage932IsRefusedBeforeAnythingIsWritt
     RecordingPlatform platform;
 
     std::string message =
-        test::failureMessage([&] { startconvert({u"list.csv", u"2", u"tpl.html", u"p<%0>.html", u"run.log"}, platform); });
+        test::failureMessage(startconvert({u"list.csv", u"2", u"tpl.html", u"p<%0>.html", u"run.log"}, platform));
 
     EXPECT_NE(message.find(c.named + " は UTF-8 の BOM"), std::string::npos) << message;
     EXPECT_NE(message.find("「UTF-8」を選んで"), std::string::npos) << message;
     EXPECT_NE(message.find("--encoding utf-8"), std::string::npos) << message;
     EXPECT_EQ(filesIn(dir.path()), before) << "no log, no page";
     EXPECT_EQ(readFile("folimar.ini"), ini);
-    EXPECT_TRUE(platform.events.empty());
+    EXPECT_TRUE(platform.warnings.empty());
   }
 }
 
@@ -86,7 +82,7 @@ TEST(EncodingCheckTest, ByteOrderMarkOfATemplateNamedByARecordStopsAtThatRecord)
   writeFile("a.html", crlf({"A"}));
   writeFile("b.html", kBom + crlf({"B"}));
   RecordingPlatform platform;
-  std::string message = test::failureMessage([&] { startconvert({u"list.csv", u"1", u"<%1>", u"p<%0>.html", u""}, platform); });
+  std::string message = test::failureMessage(startconvert({u"list.csv", u"1", u"<%1>", u"p<%0>.html", u""}, platform));
   EXPECT_NE(message.find("テンプレート「b.html」 は UTF-8 の BOM"), std::string::npos) << message;
   EXPECT_EQ(readFile("p1.html"), crlf({"A"}));
   EXPECT_FALSE(fileExists("p2.html"));
@@ -118,17 +114,17 @@ TEST(EncodingCheckTest, Utf8FirstLineIsWarnedAboutAndTheRunGoesOn) {
     RecordingPlatform platform;
     Entries entries{u"list.csv", u"1", u"tpl.html", u"p<%0>.html", u"", c.encoding};
 
-    startconvert(entries, platform);
+    Outcome outcome = startconvert(entries, platform);
 
-    std::vector<PlatformEvent> expected{kDone};
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
+    std::vector<WarningBox> expected;
     if (c.warned) {
-      expected.insert(expected.begin(),
-                      warningBox(u"文字コードの確認",
-                                 u"データベース「list.csv」 の 1 行目は UTF-8 で書かれているようです。シフト JIS（CP932）として"
-                                 u"読むと文字化けします。UTF-8 のファイルなら、文字コードに「UTF-8」を選んでください"
-                                 u"（コマンドラインでは --encoding utf-8）"));
+      expected.push_back({u"文字コードの確認",
+                          u"データベース「list.csv」 の 1 行目は UTF-8 で書かれているようです。シフト JIS（CP932）として"
+                          u"読むと文字化けします。UTF-8 のファイルなら、文字コードに「UTF-8」を選んでください"
+                          u"（コマンドラインでは --encoding utf-8）"});
     }
-    EXPECT_EQ(platform.events, expected);
+    EXPECT_EQ(platform.warnings, expected);
     EXPECT_TRUE(fileExists("p1.html"));
   }
 }

@@ -277,8 +277,8 @@ TEST(PagegenKeptFiles, EachLineWithTheSameMarkerKeepsItsOwnBlock) {
 class ChangingPlatform : public test::RecordingPlatform {
 public:
   std::map<std::uint64_t, std::function<void()>> afterPage;
-  void progress(std::uint64_t pagesWritten) override {
-    auto change = afterPage.find(pagesWritten);
+  void progress(const Progress& progress) override {
+    auto change = afterPage.find(progress.pagesWritten);
     if (change != afterPage.end()) change->second();
   }
 };

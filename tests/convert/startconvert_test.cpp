@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -29,23 +30,17 @@ namespace folimar {
 namespace {
 
 using test::crlf;
-using test::endProgramRequest;
 using test::fileExists;
 using test::filesIn;
 using test::kBom;
 using test::kYen8;
 using test::kYoshi8;
 using test::maskClockTimes;
-using test::messageBox;
-using test::PlatformEvent;
 using test::readFile;
 using test::RecordingPlatform;
 using test::TempDir;
-using test::warningBox;
 using test::writeFile;
 
-// 設定エラー
-const std::u16string kCheckTitle = u"\u8a2d\u5b9a\u30a8\u30e9\u30fc";
 // データベースファイル名が設定されていません
 const std::u16string kNoDatabase =
     u"\u30c7\u30fc\u30bf\u30d9\u30fc\u30b9\u30d5\u30a1\u30a4\u30eb\u540d\u304c\u8a2d\u5b9a\u3055"
@@ -61,11 +56,6 @@ const std::u16string kNoTemplate =
 const std::u16string kNoOutput =
     u"\u51fa\u529b\u30d5\u30a1\u30a4\u30eb\u540d\u304c\u8a2d\u5b9a\u3055\u308c\u3066\u3044\u307e"
     u"\u305b\u3093";
-// 変換終了確認
-const std::u16string kDoneTitle = u"\u5909\u63db\u7d42\u4e86\u78ba\u8a8d";
-// 変換出力が終了しました。
-const std::u16string kDoneText =
-    u"\u5909\u63db\u51fa\u529b\u304c\u7d42\u4e86\u3057\u307e\u3057\u305f\u3002";
 
 const std::string kHeader = "'===== FOLIMAR Initial file =====";
 
@@ -78,14 +68,15 @@ void writePriceList() {
 
 Entries priceListEntries() { return {u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u""}; }
 
-const std::vector<PlatformEvent> kDone = {messageBox(kDoneTitle, kDoneText)};
-
 TEST(StartConvert, FirstRunWritesPageLogAndNewSettingsFile) {
   TempDir dir;
   writePriceList();
   RecordingPlatform platform;
-  startconvert(priceListEntries(), platform);
+  Outcome outcome = startconvert(priceListEntries(), platform);
 
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
+  EXPECT_EQ(outcome.pagesWritten, 1u);
+  EXPECT_EQ(outcome.message, u"");
   EXPECT_EQ(readFile("out01.html"), crlf({"<h1>apple</h1>", "<p>Price: 130</p>"}));
   EXPECT_EQ(maskClockTimes(readFile("$$$.log")),
             crlf({"extextfile( 1 ) =",
@@ -136,7 +127,7 @@ TEST(StartConvert, FirstRunWritesPageLogAndNewSettingsFile) {
             crlf({kHeader, "dbfilename = list.csv", "dbfieldnum =  2 ", "temfilename = tpl.html",
                   "outfilename = out<%0*2>.html", "logfilename = $$$.log", "exfilename(1) = ",
                   "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
-  EXPECT_EQ(platform.events, kDone);
+  EXPECT_TRUE(platform.warnings.empty());
   EXPECT_EQ(filesIn(dir.path()),
             (std::set<std::string>{"list.csv", "tpl.html", "out01.html", "$$$.log", "folimar.ini"}));
 }
@@ -151,7 +142,8 @@ TEST(StartConvert, ConversionWithBlocksMatchesExpectedFiles) {
     std::filesystem::copy_file(entry.path(), entry.path().filename());
 
   RecordingPlatform platform;
-  startconvert({u"goods.csv", u"2", u"page.html", u"item<%0*2>.html", u"run.log"}, platform);
+  Outcome outcome = startconvert({u"goods.csv", u"2", u"page.html", u"item<%0*2>.html", u"run.log"}, platform);
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
 
   std::set<std::string> expectedFiles = filesIn(in);
   for (const auto& entry : std::filesystem::directory_iterator(out)) {
@@ -163,7 +155,7 @@ TEST(StartConvert, ConversionWithBlocksMatchesExpectedFiles) {
     EXPECT_EQ(written, readFile(entry.path()));
   }
   EXPECT_EQ(filesIn(dir.path()), expectedFiles);
-  EXPECT_EQ(platform.events, kDone);
+  EXPECT_TRUE(platform.warnings.empty());
 }
 
 // A page that would empty a replacement-text file stops the run before its first page.
@@ -175,13 +167,13 @@ TEST(StartConvert, PageOverReplacementFileIsRefused) {
   writeFile("s.html", crlf({"[[m]]", "OLD"}));
   writeFile("folimar.ini", crlf({"exfilename(1) = s.html"}));
   RecordingPlatform platform;
-  std::string message = test::failureMessage([&] { startconvert({u"list.csv", u"2", u"<%2>", u"<%1>", u""}, platform); });
+  std::string message = test::failureMessage(startconvert({u"list.csv", u"2", u"<%2>", u"<%1>", u""}, platform));
   EXPECT_NE(message.find("出力ファイル「s.html」"), std::string::npos) << message;
   EXPECT_NE(message.find("置換テキストファイル「s.html」"), std::string::npos) << message;
   EXPECT_FALSE(fileExists("p1.html"));
   EXPECT_EQ(readFile("s.html"), crlf({"[[m]]", "OLD"}));
   EXPECT_FALSE(fileExists("p3.html"));
-  EXPECT_TRUE(platform.events.empty());
+  EXPECT_TRUE(platform.warnings.empty());
 }
 
 TEST(StartConvert, ChecksStopBeforeAnythingIsDone) {
@@ -216,10 +208,11 @@ TEST(StartConvert, ChecksStopBeforeAnythingIsDone) {
     std::set<std::string> expectedFiles = filesIn(dir.path());
 
     RecordingPlatform platform;
-    EXPECT_EQ(startconvert(c.entries, platform).kind, Outcome::Kind::SettingsError);
+    Outcome outcome = startconvert(c.entries, platform);
 
-    EXPECT_EQ(platform.events,
-              (std::vector<PlatformEvent>{warningBox(kCheckTitle, c.message), endProgramRequest()}));
+    EXPECT_EQ(outcome.kind, Outcome::Kind::SettingsError);
+    EXPECT_EQ(outcome.message, c.message);
+    EXPECT_TRUE(platform.warnings.empty());
     EXPECT_EQ(readFile(c.log), "last run\r\n");
     EXPECT_EQ(readFile("folimar.ini"), stored);
     EXPECT_EQ(filesIn(dir.path()), expectedFiles);
@@ -235,12 +228,10 @@ TEST(StartConvert, UnknownEncodingIsASettingsErrorNamingIt) {
   RecordingPlatform platform;
   Entries entries = priceListEntries();
   entries.encoding = u"EUC-JP";
-  startconvert(entries, platform);
+  Outcome outcome = startconvert(entries, platform);
 
-  EXPECT_EQ(platform.events,
-            (std::vector<PlatformEvent>{
-                warningBox(kCheckTitle, u"文字コードの設定「EUC-JP」が違います（CP932 か UTF-8 にしてください）"),
-                endProgramRequest()}));
+  EXPECT_EQ(outcome.kind, Outcome::Kind::SettingsError);
+  EXPECT_EQ(outcome.message, u"文字コードの設定「EUC-JP」が違います（CP932 か UTF-8 にしてください）");
   EXPECT_EQ(readFile("folimar.ini"), stored);
   EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"list.csv", "tpl.html", "folimar.ini"}));
 }
@@ -256,9 +247,10 @@ TEST(StartConvert, Utf8RunReadsAndWritesUtf8) {
   writeFile("m.txt", kBom + "[[m]]\n" + kYen8 + "<%2+10>\n");
   writeFile("folimar.ini", crlf({kHeader, "exfilename(1) = m.txt"}));
   RecordingPlatform platform;
-  startconvert({u"donn\u00E9es.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"", u"utf-8"}, platform);
+  Outcome outcome = startconvert({u"donn\u00E9es.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"", u"utf-8"}, platform);
 
-  EXPECT_EQ(platform.events, kDone);
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
+  EXPECT_TRUE(platform.warnings.empty());
   EXPECT_EQ(readFile("out01.html"), "<h1>" + kYoshi8 + "</h1>\n" + kYen8 + "130Price\n");
   const std::string log = maskClockTimes(readFile("$$$.log"));
   EXPECT_TRUE(log.starts_with("extextfile( 1 ) =m.txt\nextextsrc( 1 ) =[[m]]\nextextfile( 2 ) =\n")) << log;
@@ -288,24 +280,27 @@ TEST(StartConvert, CountIsReadFromTheFrontOfItsText) {
     writeFile("tpl.html", crlf({"<%1>|<%2>|<%3>"}));
     RecordingPlatform platform;
     std::string text = c.text;
-    startconvert({u"abc.csv", std::u16string(text.begin(), text.end()), u"tpl.html", u"p.html", u""},
-                 platform);
+    Outcome outcome =
+        startconvert({u"abc.csv", std::u16string(text.begin(), text.end()), u"tpl.html", u"p.html", u""}, platform);
+
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
 
     EXPECT_EQ(readFile("p.html"), crlf({"a|b|c"}));
     const std::string log = readFile("$$$.log");
     EXPECT_NE(log.find("\r\nField number  = " + c.numberItem + "\r\n"), std::string::npos) << log;
     const std::string ini = readFile("folimar.ini");
     EXPECT_NE(ini.find("\r\ndbfieldnum = " + c.numberItem + "\r\n"), std::string::npos) << ini;
-    EXPECT_EQ(platform.events, kDone);
   }
 }
 
-// A fractional count is saved and logged as it is; the run reads its whole part of items.
+// A fractional count passes the checks and is saved and logged as the number it is, « 2.5 »; each
+// record reads its whole part of items.
 TEST(StartConvert, FractionalCountIsSavedAsTheNumber) {
   TempDir dir;
   writePriceList();
   RecordingPlatform platform;
-  startconvert({u"list.csv", u"2.5", u"tpl.html", u"out<%0*2>.html", u""}, platform);
+  EXPECT_EQ(startconvert({u"list.csv", u"2.5", u"tpl.html", u"out<%0*2>.html", u""}, platform).kind,
+            Outcome::Kind::Done);
 
   EXPECT_EQ(readFile("out01.html"), crlf({"<h1>apple</h1>", "<p>Price: 130</p>"}));
   EXPECT_NE(readFile("$$$.log").find("\r\nField number  =  2.5 \r\n"), std::string::npos);
@@ -319,7 +314,8 @@ TEST(StartConvert, EntriesAreSavedAsTypedIntoTheExistingFile) {
   writeFile("folimar.ini", crlf({"; mine", "logfilename = old.log", "DBFILENAME = x", "",
                                  "exfilename(2) =   m.txt  ", "dbfilename = old.csv"}));
   RecordingPlatform platform;
-  startconvert({u"list.csv", u"2", u"tpl.html", u"out <%0*2>.html", u"run log.txt"}, platform);
+  EXPECT_EQ(startconvert({u"list.csv", u"2", u"tpl.html", u"out <%0*2>.html", u"run log.txt"}, platform).kind,
+            Outcome::Kind::Done);
 
   // Saved as typed, spaces inside the names and all; a key of the user's own stays in its place.
   EXPECT_EQ(readFile("folimar.ini"),
@@ -330,7 +326,6 @@ TEST(StartConvert, EntriesAreSavedAsTypedIntoTheExistingFile) {
   EXPECT_TRUE(fileExists("out 01.html"));
   EXPECT_TRUE(fileExists("run log.txt"));
   EXPECT_FALSE(fileExists("$$$.log"));
-  EXPECT_EQ(platform.events, kDone);
 }
 
 // Pages come after the settings are saved, so a run that fails on its pages keeps them.
@@ -340,15 +335,16 @@ TEST(StartConvert, SettingsSurviveAFailingPageGeneration) {
   writeFile("bad.html", crlf({"<p><%101></p>"}));
   writeFile("folimar.ini", crlf({kHeader, "dbfilename = old.csv"}));
   RecordingPlatform platform;
-  std::string message =
-      test::failureMessage([&] { startconvert({u"list.csv", u"2", u"bad.html", u"out.html", u"run.log"}, platform); });
+  Outcome outcome = startconvert({u"list.csv", u"2", u"bad.html", u"out.html", u"run.log"}, platform);
+  std::string message = test::failureMessage(outcome);
   EXPECT_NE(message.find("<%101>"), std::string::npos) << message;
+  EXPECT_EQ(outcome.pagesWritten, 0u);
 
   EXPECT_EQ(readFile("folimar.ini"),
             crlf({kHeader, "dbfilename = list.csv", "dbfieldnum =  2 ", "temfilename = bad.html",
                   "outfilename = out.html", "logfilename = run.log", "exfilename(1) = ",
                   "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
-  EXPECT_TRUE(platform.events.empty());
+  EXPECT_TRUE(platform.warnings.empty());
   // What was logged up to the failure stays.
   EXPECT_NE(readFile("run.log").find("  Line$ org = <p><%101></p>\r\n"), std::string::npos);
 }
@@ -358,11 +354,12 @@ TEST(StartConvert, FailuresBeforeSavingLeaveSettingsUnchanged) {
     const char* name;
     bool exists;
     std::string bytes;
+    std::string message;
   };
   const Case cases[] = {
-      {"ReplacementFileMissing", false, ""},
+      {"ReplacementFileMissing", false, "", "「m.txt」 を開けません（ファイルまたはフォルダーがありません）"},
       // Its marker line is read past its end.
-      {"ReplacementFileEmpty", true, ""},
+      {"ReplacementFileEmpty", true, "", "置換テキストファイル「m.txt」 が空です（1 行目に目印を書いてください）"},
   };
   const std::string stored = crlf({kHeader, "dbfilename = old.csv", "exfilename(2) = m.txt"});
   for (const Case& c : cases) {
@@ -372,10 +369,10 @@ TEST(StartConvert, FailuresBeforeSavingLeaveSettingsUnchanged) {
     writeFile("folimar.ini", stored);
     if (c.exists) writeFile("m.txt", c.bytes);
     RecordingPlatform platform;
-    EXPECT_THROW(startconvert(priceListEntries(), platform), Failure);
+    EXPECT_EQ(test::failureMessage(startconvert(priceListEntries(), platform)), c.message);
     EXPECT_EQ(readFile("folimar.ini"), stored);
     EXPECT_FALSE(fileExists("out01.html"));
-    EXPECT_TRUE(platform.events.empty());
+    EXPECT_TRUE(platform.warnings.empty());
   }
 }
 
@@ -386,9 +383,11 @@ TEST(StartConvert, MarkerOnlyReplacementFileFailsWhenItsMarkerIsMet) {
   writeFile("m.txt", crlf({"[[m]]"}));
   writeFile("folimar.ini", crlf({"exfilename(1) = m.txt"}));
   RecordingPlatform platform;
-  EXPECT_THROW(startconvert(priceListEntries(), platform), Failure);
+  std::string message = test::failureMessage(startconvert(priceListEntries(), platform));
+  EXPECT_NE(message.find("置換テキストファイル「m.txt」 にブロックがありません"), std::string::npos) << message;
+  EXPECT_NE(message.find("テンプレート「tpl.html」 の 2 行目"), std::string::npos) << message;
   EXPECT_FALSE(fileExists("out01.html"));
-  EXPECT_TRUE(platform.events.empty());
+  EXPECT_TRUE(platform.warnings.empty());
 }
 
 TEST(StartConvert, SettingsThatCannotBeRewrittenStopTheRunBeforeAnyPage) {
@@ -398,11 +397,12 @@ TEST(StartConvert, SettingsThatCannotBeRewrittenStopTheRunBeforeAnyPage) {
   writeFile("folimar.ini", stored);
   std::filesystem::permissions("folimar.ini", std::filesystem::perms::owner_read);
   RecordingPlatform platform;
-  EXPECT_THROW(startconvert(priceListEntries(), platform), Failure);
+  EXPECT_EQ(test::failureMessage(startconvert(priceListEntries(), platform)),
+            "設定ファイル「folimar.ini」 は読み取り専用のため書き換えられません");
   EXPECT_EQ(readFile("folimar.ini"), stored);
   EXPECT_FALSE(fileExists("out01.html"));
   EXPECT_FALSE(fileExists("$$$.ini"));
-  EXPECT_TRUE(platform.events.empty());
+  EXPECT_TRUE(platform.warnings.empty());
 }
 
 // The entries are checked first; a log that cannot be made fails before anything is written.
@@ -413,43 +413,54 @@ TEST(StartConvert, LogThatCannotBeCreatedFailsBeforeAnythingIsWritten) {
   writeFile("folimar.ini", stored);
   RecordingPlatform platform;
   std::string message = test::failureMessage(
-      [&] { startconvert({u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"no-such-folder/run.log"}, platform); });
+      startconvert({u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"no-such-folder/run.log"}, platform));
   EXPECT_NE(message.find("「no-such-folder/run.log」 を作成できません"), std::string::npos) << message;
-  EXPECT_TRUE(platform.events.empty());
+  EXPECT_TRUE(platform.warnings.empty());
   EXPECT_EQ(readFile("folimar.ini"), stored);
   EXPECT_FALSE(fileExists("out01.html"));
 }
 
-// Each page is reported once it is written, with the number written so far; a record that fails
-// is not.
+// Each page is reported once it is written, with the number written so far and the share of the
+// database read for it; a record that fails is not, and the failure keeps the count.
 TEST(StartConvert, ReportsEachPageWritten) {
   class ProgressPlatform : public RecordingPlatform {
   public:
-    void progress(std::uint64_t pagesWritten) override {
-      reports.push_back(pagesWritten);
-      written.push_back(fileExists("p" + std::to_string(pagesWritten) + ".html"));
+    void progress(const Progress& progress) override {
+      reports.push_back(progress);
+      written.push_back(fileExists("p" + std::to_string(progress.pagesWritten) + ".html"));
     }
-    std::vector<std::uint64_t> reports;
+    std::vector<Progress> reports;
     std::vector<bool> written;
   };
   TempDir dir;
-  writeFile("list.csv", crlf({"Tpl", "t.html", "t.html", "bad.html", "t.html"}));
+  const std::string db = crlf({"Tpl", "t.html", "t.html", "bad.html", "t.html"});
+  writeFile("list.csv", db);
   writeFile("t.html", crlf({"<%0>"}));
   writeFile("bad.html", crlf({"<%101>"}));
   ProgressPlatform platform;
-  EXPECT_THROW(startconvert({u"list.csv", u"1", u"<%1>", u"p<%0>.html", u""}, platform), Failure);
+  Outcome outcome = startconvert({u"list.csv", u"1", u"<%1>", u"p<%0>.html", u""}, platform);
 
-  EXPECT_EQ(platform.reports, (std::vector<std::uint64_t>{1, 2}));
+  EXPECT_NE(test::failureMessage(outcome).find("<%101>"), std::string::npos);
+  EXPECT_EQ(outcome.pagesWritten, 2u);
+  ASSERT_EQ(platform.reports.size(), 2u);
+  // Each record's item is read with its line end: up to the start of the next record.
+  const std::uint64_t readFor[] = {db.find("t.html") + 8, db.find("bad.html")};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(platform.reports[i].pagesWritten, i + 1);
+    EXPECT_EQ(platform.reports[i].bytesRead, readFor[i]);
+    EXPECT_EQ(platform.reports[i].databaseSize, std::optional<std::uint64_t>(db.size()));
+  }
   EXPECT_EQ(platform.written, (std::vector<bool>{true, true}));
 }
 
 
 // A stop asked for during the run ends it after a whole page: the log holds every page written
-// and ends at a line end, and no completion box is shown.
+// and ends at a line end.
 TEST(StartConvert, StopEndsTheRunAfterAWholePage) {
   class StoppingPlatform : public RecordingPlatform {
   public:
-    void progress(std::uint64_t pagesWritten) override { pages = pagesWritten; }
+    void progress(const Progress& progress) override { pages = progress.pagesWritten; }
     bool stopRequested() override { return pages >= 2; }
     std::uint64_t pages = 0;
   };
@@ -467,17 +478,23 @@ TEST(StartConvert, StopEndsTheRunAfterAWholePage) {
   std::string log = readFile("run.log");
   EXPECT_TRUE(log.ends_with("  Line$ out = <p>2</p>\r\n\r\n")) << log;
   EXPECT_EQ(log.find("DB Line: 4"), std::string::npos) << log;
-  EXPECT_TRUE(platform.events.empty());
+  EXPECT_TRUE(platform.warnings.empty());
 }
 
 // A database that cannot be read twice, such as a pipe, is read once before the run and
-// converted from memory.
+// converted from memory; the pages' progress is then a share of the bytes in memory.
 TEST(StartConvert, DatabaseFromAPipeIsReadOnce) {
+  class LastProgress : public RecordingPlatform {
+  public:
+    void progress(const Progress& progress) override { last = progress; }
+    Progress last;
+  };
   TempDir dir;
   ASSERT_EQ(::mkfifo("list.fifo", 0600), 0);
   writeFile("tpl.html", crlf({"<p><%1>:<%2></p>"}));
-  std::thread writer([] { writeFile("list.fifo", crlf({"Name,Price", "apple,120", "pear,80"})); });
-  RecordingPlatform platform;
+  const std::string db = crlf({"Name,Price", "apple,120", "pear,80"});
+  std::thread writer([&] { writeFile("list.fifo", db); });
+  LastProgress platform;
   Outcome outcome = startconvert({u"list.fifo", u"2", u"tpl.html", u"out<%0*2>.html", u""}, platform);
   writer.join();
 
@@ -485,12 +502,15 @@ TEST(StartConvert, DatabaseFromAPipeIsReadOnce) {
   EXPECT_EQ(outcome.pagesWritten, 2u);
   EXPECT_EQ(readFile("out01.html"), crlf({"<p>apple:120</p>"}));
   EXPECT_EQ(readFile("out02.html"), crlf({"<p>pear:80</p>"}));
-  EXPECT_EQ(platform.events, kDone);
+  EXPECT_TRUE(platform.warnings.empty());
+  EXPECT_EQ(platform.last.pagesWritten, 2u);
+  EXPECT_EQ(platform.last.bytesRead, db.size());
+  EXPECT_EQ(platform.last.databaseSize, std::optional<std::uint64_t>(db.size()));
 }
 
 
-// While another conversion holds the working folder or the log, a run is refused at once with a
-// warning, touches nothing, and leaves the program running.
+// While another conversion holds the working folder or the log, a run is refused at once, says
+// which, and touches nothing.
 TEST(StartConvert, RunIsRefusedWhileAnotherHoldsItsLocks) {
   struct Case {
     const char* name;
@@ -515,10 +535,9 @@ TEST(StartConvert, RunIsRefusedWhileAnotherHoldsItsLocks) {
     Outcome outcome = startconvert({u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"run.log"}, platform);
 
     EXPECT_EQ(outcome.kind, Outcome::Kind::Busy);
-    ASSERT_EQ(platform.events.size(), 1u);
-    EXPECT_EQ(platform.events[0].kind, PlatformEvent::Kind::Warning);
-    EXPECT_NE(codepage::toUtf8(platform.events[0].text).find(c.message), std::string::npos)
-        << codepage::toUtf8(platform.events[0].text);
+    EXPECT_NE(codepage::toUtf8(outcome.message).find(c.message), std::string::npos)
+        << codepage::toUtf8(outcome.message);
+    EXPECT_TRUE(platform.warnings.empty());
     EXPECT_EQ(readFile("run.log"), "last run\r\n");
     EXPECT_EQ(readFile("folimar.ini"), stored);
     EXPECT_FALSE(fileExists("out01.html"));

@@ -1,5 +1,5 @@
 // Bad inputs and faults through a whole conversion: each must end in a Failure that names what
-// failed, without a crash or a hang, never followed by the completion message. What a look at the
+// failed, without a crash or a hang, never reported as done. What a look at the
 // database finds refuses the run before anything is written; what only a page finds keeps the
 // pages finished before it, the page from before of the one it stopped in, and the settings
 // file. No temporary file is ever left.
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -374,12 +375,15 @@ const BadInput kCases[] = {
      {{"out01.html", crlf({kLongRun + "apple"})}, {"out02.html", crlf({kLongRun + "pear"})}}, {}},
 };
 
-// What the child saw: the Failure's text, or another exception's, and every box and end request.
-struct Outcome {
+// What the child saw: the Failure's text, or another fault's, the settings error, whether the run
+// ended as done, and every warning.
+struct Seen {
   bool failed = false;
   std::string failure;
-  std::string otherException;
-  std::vector<test::PlatformEvent> events;
+  std::string otherFault;
+  std::string settingsError;
+  bool done = false;
+  std::vector<test::WarningBox> warnings;
 };
 
 void putField(std::string& out, char kind, const std::string& text) {
@@ -387,26 +391,29 @@ void putField(std::string& out, char kind, const std::string& text) {
 }
 
 std::string runConversion(const Entries& e) {
+  // What failureText puts before a Failure's own message.
+  constexpr std::string_view kStopped = "処理を中止しました。\n";
   test::RecordingPlatform platform;
   std::string report;
-  try {
-    startconvert(e, platform);
-  } catch (const Failure& failure) {
-    putField(report, 'F', failure.what());
-  } catch (const std::exception& error) {
-    putField(report, 'X', error.what());
+  Outcome outcome = startconvert(e, platform);
+  std::string message = codepage::toUtf8(outcome.message);
+  switch (outcome.kind) {
+    case Outcome::Kind::Failed:
+      if (message.starts_with(kStopped)) putField(report, 'F', message.substr(kStopped.size()));
+      else putField(report, 'X', message);
+      break;
+    case Outcome::Kind::SettingsError: putField(report, 'S', message); break;
+    case Outcome::Kind::Done: putField(report, 'D', ""); break;
+    case Outcome::Kind::Busy:
+    case Outcome::Kind::Stopped: putField(report, 'X', "ended as busy or stopped: " + message); break;
   }
-  for (const test::PlatformEvent& event : platform.events) {
-    char kind = event.kind == test::PlatformEvent::Kind::Warning   ? 'W'
-                : event.kind == test::PlatformEvent::Kind::Message ? 'M'
-                                                                   : 'E';
-    putField(report, kind, codepage::toUtf8(event.title) + '\n' + codepage::toUtf8(event.text));
-  }
+  for (const test::WarningBox& box : platform.warnings)
+    putField(report, 'W', codepage::toUtf8(box.title) + '\n' + codepage::toUtf8(box.text));
   return report;
 }
 
-Outcome parseOutcome(const std::string& report) {
-  Outcome outcome;
+Seen parseSeen(const std::string& report) {
+  Seen seen;
   std::size_t at = 0;
   while (at < report.size()) {
     char kind = report[at];
@@ -415,22 +422,18 @@ Outcome parseOutcome(const std::string& report) {
     std::string text = report.substr(colon + 1, size);
     at = colon + 1 + size;
     if (kind == 'F') {
-      outcome.failed = true;
-      outcome.failure = text;
-      continue;
+      seen.failed = true;
+      seen.failure = text;
     }
-    if (kind == 'X') {
-      outcome.otherException = text;
-      continue;
-    }
+    if (kind == 'X') seen.otherFault = text;
+    if (kind == 'S') seen.settingsError = text;
+    if (kind == 'D') seen.done = true;
+    if (kind != 'W') continue;
     std::size_t newline = text.find('\n');
-    std::u16string title = codepage::fromUtf8(text.substr(0, newline));
-    std::u16string body = codepage::fromUtf8(text.substr(newline + 1));
-    if (kind == 'W') outcome.events.push_back(test::warningBox(title, body));
-    if (kind == 'M') outcome.events.push_back(test::messageBox(title, body));
-    if (kind == 'E') outcome.events.push_back(test::endProgramRequest());
+    seen.warnings.push_back(
+        {codepage::fromUtf8(text.substr(0, newline)), codepage::fromUtf8(text.substr(newline + 1))});
   }
-  return outcome;
+  return seen;
 }
 
 // Byte comparison that names the first difference instead of printing megabytes.
@@ -461,13 +464,13 @@ TEST_P(BadInputTest, EndsAsExpected) {
   test::IsolatedResult run = test::runIsolated([&] { return runConversion(c.entries); },
                                                std::chrono::seconds(120));
   ASSERT_TRUE(run.exitedNormally) << "the conversion did not come back: " << run.ending;
-  Outcome outcome = parseOutcome(run.report);
-  EXPECT_EQ(outcome.otherException, "");
+  Seen seen = parseSeen(run.report);
+  EXPECT_EQ(seen.otherFault, "");
 
   // Whatever the data held, what reaches a box or a terminal is short and holds no control
   // character but the line breaks of the message itself.
-  std::string shown = outcome.failure;
-  for (const test::PlatformEvent& event : outcome.events) shown += codepage::toUtf8(event.title + event.text);
+  std::string shown = seen.failure + seen.settingsError;
+  for (const test::WarningBox& box : seen.warnings) shown += codepage::toUtf8(box.title + box.text);
   EXPECT_LT(shown.size(), 4096u);
   auto control = std::find_if(shown.begin(), shown.end(), [](char byte) {
     return byte != '\n' && (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F);
@@ -476,28 +479,26 @@ TEST_P(BadInputTest, EndsAsExpected) {
 
   switch (c.ending) {
     case Ending::Failed:
-      ASSERT_TRUE(outcome.failed) << "no Failure";
+      ASSERT_TRUE(seen.failed) << "no Failure";
       for (const std::string& part : c.named) {
-        EXPECT_NE(outcome.failure.find(part), std::string::npos)
-            << "the message lacks " << part << ": " << outcome.failure;
+        EXPECT_NE(seen.failure.find(part), std::string::npos) << "the message lacks " << part << ": " << seen.failure;
       }
-      EXPECT_EQ(outcome.events, std::vector<test::PlatformEvent>{});
+      EXPECT_FALSE(seen.done);
       break;
     case Ending::Warned: {
-      EXPECT_FALSE(outcome.failed) << outcome.failure;
-      ASSERT_EQ(outcome.events.size(), 2u);
-      EXPECT_EQ(outcome.events[0].kind, test::PlatformEvent::Kind::Warning);
+      EXPECT_FALSE(seen.failed) << seen.failure;
+      ASSERT_NE(seen.settingsError, "") << "no settings error";
       for (const std::string& part : c.named)
-        EXPECT_NE(codepage::toUtf8(outcome.events[0].text).find(part), std::string::npos) << part;
-      EXPECT_EQ(outcome.events[1], test::endProgramRequest());
+        EXPECT_NE(seen.settingsError.find(part), std::string::npos) << part;
+      EXPECT_FALSE(seen.done);
       break;
     }
     case Ending::Completed:
-      EXPECT_FALSE(outcome.failed) << outcome.failure;
-      EXPECT_EQ(outcome.events, std::vector<test::PlatformEvent>{
-                                    test::messageBox(u"変換終了確認", u"変換出力が終了しました。")});
+      EXPECT_FALSE(seen.failed) << seen.failure;
+      EXPECT_TRUE(seen.done);
       break;
   }
+  EXPECT_EQ(seen.warnings, std::vector<test::WarningBox>{});
 
   std::string expectedIni = initialIni;
   if (!c.savedCount.empty()) {

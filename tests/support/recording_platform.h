@@ -1,8 +1,7 @@
-// A platform for tests: it shows nothing and ends nothing, but keeps every box and every request
-// to end the program in the order they came, so a test can check what the user would have seen.
+// A platform for tests: it shows nothing, but keeps every warning in the order they came, so a
+// test can check what the user would have seen during the run.
 #pragma once
 
-#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,53 +11,25 @@
 
 namespace folimar::test {
 
-struct PlatformEvent {
-  enum class Kind { Warning, Message, EndProgram };
-  Kind kind;
-  // Empty for EndProgram.
+struct WarningBox {
   std::u16string title;
   std::u16string text;
 
-  bool operator==(const PlatformEvent&) const = default;
+  bool operator==(const WarningBox&) const = default;
 };
 
 // Lets gtest show the Japanese texts readably when a comparison fails.
-inline void PrintTo(const PlatformEvent& event, std::ostream* out) {
-  switch (event.kind) {
-    case PlatformEvent::Kind::Warning: *out << "Warning"; break;
-    case PlatformEvent::Kind::Message: *out << "Message"; break;
-    case PlatformEvent::Kind::EndProgram: *out << "EndProgram"; return;
-  }
-  *out << "{title=\"" << codepage::toUtf8(event.title) << "\", text=\""
-       << codepage::toUtf8(event.text) << "\"}";
+inline void PrintTo(const WarningBox& box, std::ostream* out) {
+  *out << "Warning{title=\"" << codepage::toUtf8(box.title) << "\", text=\"" << codepage::toUtf8(box.text) << "\"}";
 }
-
-inline PlatformEvent warningBox(std::u16string title, std::u16string text) {
-  return {PlatformEvent::Kind::Warning, std::move(title), std::move(text)};
-}
-inline PlatformEvent messageBox(std::u16string title, std::u16string text) {
-  return {PlatformEvent::Kind::Message, std::move(title), std::move(text)};
-}
-inline PlatformEvent endProgramRequest() { return {PlatformEvent::Kind::EndProgram, {}, {}}; }
 
 class RecordingPlatform : public Platform {
 public:
   void showWarning(const std::u16string& title, const std::u16string& text) override {
-    events.push_back(warningBox(title, text));
-  }
-  void showMessage(const std::u16string& title, const std::u16string& text) override {
-    events.push_back(messageBox(title, text));
-  }
-  void endProgram() override { events.push_back(endProgramRequest()); }
-
-  bool endAsked() const {
-    return std::any_of(events.begin(), events.end(), [](const PlatformEvent& e) {
-      return e.kind == PlatformEvent::Kind::EndProgram;
-    });
+    warnings.push_back({title, text});
   }
 
-  // Boxes and end requests, in the order they were asked for.
-  std::vector<PlatformEvent> events;
+  std::vector<WarningBox> warnings;
 };
 
 }  // namespace folimar::test

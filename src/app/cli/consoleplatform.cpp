@@ -5,8 +5,7 @@
 
 namespace folimar::cli {
 
-ConsolePlatform::ConsolePlatform(std::ostream& out, std::ostream& err, bool showProgress)
-    : out_(out), err_(err) {
+ConsolePlatform::ConsolePlatform(std::ostream& err, bool showProgress) : err_(err) {
   if (showProgress) progress_.emplace(err);
 }
 
@@ -15,15 +14,8 @@ void ConsolePlatform::showWarning(const std::u16string& title, const std::u16str
   err_ << "folimar: " << codepage::toUtf8(title) << ": " << codepage::toUtf8(text) << std::endl;
 }
 
-void ConsolePlatform::showMessage(const std::u16string& /*title*/, const std::u16string& text) {
-  finishProgress();
-  out_ << codepage::toUtf8(text) << std::endl;
-}
-
-void ConsolePlatform::endProgram() { endAsked_ = true; }
-
-void ConsolePlatform::progress(std::uint64_t pagesWritten) {
-  if (progress_) progress_->update(pagesWritten);
+void ConsolePlatform::progress(const Progress& progress) {
+  if (progress_) progress_->update(progress.pagesWritten);
 }
 
 bool ConsolePlatform::stopRequested() { return stopSignal() != 0; }

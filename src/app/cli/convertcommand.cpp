@@ -11,7 +11,6 @@
 #include "settings/inifile.h"
 #include "settings/keys.h"
 #include "text/codepage.h"
-#include "text/failure.h"
 
 namespace folimar::cli {
 
@@ -21,22 +20,25 @@ int convertCommand(const CommandLine& command, std::ostream& out, std::ostream& 
   Entries entries = storedEntries(stored);
   replaceEntries(command, entries);
 
-  ConsolePlatform console(out, err, showProgress);
-  Outcome outcome;
-  try {
-    outcome = startconvert(entries, console, command.save ? SaveEntries::Yes : SaveEntries::No);
-  } catch (...) {
-    console.finishProgress();
-    err << "folimar: " << codepage::toUtf8(failureText()) << std::endl;
-    return kExitFailure;
-  }
-  switch (outcome.kind) {
-    case Outcome::Kind::Done: return kExitSuccess;
-    case Outcome::Kind::SettingsError: return kExitUsage;
-    case Outcome::Kind::Busy: return kExitFailure;
-    case Outcome::Kind::Stopped: break;
-  }
+  ConsolePlatform console(err, showProgress);
+  Outcome outcome = startconvert(entries, console, command.save ? SaveEntries::Yes : SaveEntries::No);
   console.finishProgress();
+  switch (outcome.kind) {
+    case Outcome::Kind::Done:
+      out << "変換出力が終了しました。" << std::endl;
+      return kExitSuccess;
+    case Outcome::Kind::SettingsError:
+      err << "folimar: 設定エラー: " << codepage::toUtf8(outcome.message) << std::endl;
+      return kExitUsage;
+    case Outcome::Kind::Failed:
+      err << "folimar: " << codepage::toUtf8(outcome.message) << std::endl;
+      return kExitFailure;
+    case Outcome::Kind::Busy:
+      err << "folimar: 変換中: " << codepage::toUtf8(outcome.message) << std::endl;
+      return kExitFailure;
+    case Outcome::Kind::Stopped:
+      break;
+  }
   err << "folimar: 変換を中止しました（書き出したページ: " << outcome.pagesWritten << "）" << std::endl;
   // As a shell reports a program the signal ended.
   return 128 + stopSignal();

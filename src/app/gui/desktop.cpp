@@ -4,6 +4,11 @@
 
 namespace folimar::gui {
 
+void showFailure(Desktop& desktop, const std::u16string& text) {
+  desktop.showError(u"FOLIMAR エラー", text);
+  desktop.endProgram();
+}
+
 void runCommand(Desktop& desktop, const std::function<void()>& command) {
   std::u16string text;
   try {
@@ -12,8 +17,7 @@ void runCommand(Desktop& desktop, const std::function<void()>& command) {
   } catch (...) {
     text = failureText();
   }
-  desktop.showError(u"FOLIMAR エラー", text);
-  desktop.endProgram();
+  showFailure(desktop, text);
 }
 
 }  // namespace folimar::gui

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <limits>
@@ -76,6 +77,15 @@ QComboBox* addDropDown(QWidget& window, const QString& name, const QStringList& 
   list->addItems(items);
   list->setGeometry(geometry);
   return list;
+}
+
+QProgressBar* addProgressBar(QWidget& window, const QString& name, QRect geometry) {
+  auto* bar = new QProgressBar(&window);
+  bar->setObjectName(name);
+  bar->setTextVisible(false);
+  bar->setValue(0);
+  bar->setGeometry(geometry);
+  return bar;
 }
 
 }  // namespace folimar::gui

@@ -10,6 +10,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QWidget;
 
@@ -32,5 +33,7 @@ QLineEdit* addTextBox(QWidget& window, const QString& name, QRect geometry);
 QPushButton* addButton(QWidget& window, const QString& name, const QString& caption, QRect geometry);
 // A list to choose one of its items from, with no text of its own to type.
 QComboBox* addDropDown(QWidget& window, const QString& name, const QStringList& items, QRect geometry);
+// A bar without a percentage written on it, empty to begin with.
+QProgressBar* addProgressBar(QWidget& window, const QString& name, QRect geometry);
 
 }  // namespace folimar::gui

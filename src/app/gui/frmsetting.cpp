@@ -1,6 +1,5 @@
 #include "app/gui/frmsetting.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,10 +8,12 @@
 
 #include <string>
 
+#include "app/entrycaptions.h"
 #include "app/gui/desktop.h"
 #include "app/gui/formlayout.h"
 #include "app/gui/frmextext.h"
-#include "app/entrycaptions.h"
+#include "app/gui/outcomebox.h"
+#include "app/gui/windowrun.h"
 #include "app/qtext.h"
 #include "convert/startconvert.h"
 #include "convert/storedentries.h"
@@ -32,15 +33,6 @@ using namespace Qt::StringLiterals;
 // The items of the 文字コード list.
 constexpr int kCp932Item = 0;
 constexpr int kUtf8Item = 1;
-
-// Held while a conversion runs; the window takes no input until it ends.
-class WaitCursor {
-public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -88,7 +80,10 @@ FrmSetting::FrmSetting(Desktop& desktop) : desktop_(desktop) {
   load();
 }
 
-FrmSetting::~FrmSetting() { delete frmExtext_; }
+FrmSetting::~FrmSetting() {
+  delete run_;
+  delete frmExtext_;
+}
 
 void FrmSetting::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -113,13 +108,21 @@ void FrmSetting::load() {
 }
 
 void FrmSetting::cmdStartClick() {
+  // Until the progress window covers this window, a click or Enter here must not start another.
+  if (run_) return;
   Entries entries{toU16(txtDbfilename_->text()), toU16(txtDbfieldnum_->text()),
                   toU16(txtTemplatefilename_->text()), toU16(txtOutfilename_->text()),
                   toU16(txtLogfilename_->text()), chosenEncoding()};
   runCommand(desktop_, [&] {
-    WaitCursor busy;
-    startconvert(entries, desktop_);
+    run_ = new WindowRun(entries, desktop_, *this, [this](const Outcome& outcome) { conversionOver(outcome); });
   });
+}
+
+void FrmSetting::conversionOver(const Outcome& outcome) {
+  showOutcome(desktop_, outcome);
+  run_->deleteLater();
+  run_ = nullptr;
+  emit conversionEnded();
 }
 
 std::u16string FrmSetting::chosenEncoding() const {

@@ -12,10 +12,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace folimar {
+struct Outcome;
+}
+
 namespace folimar::gui {
 
 class Desktop;
 class FrmExtext;
+class WindowRun;
 
 class FrmSetting : public QWidget {
   Q_OBJECT
@@ -23,7 +28,12 @@ class FrmSetting : public QWidget {
 public:
   // Loads at once: reads the settings file (creating it when missing) and fills the boxes.
   explicit FrmSetting(Desktop& desktop);
+  // A conversion still going stops after its page before the window goes.
   ~FrmSetting() override;
+
+signals:
+  // A conversion 変換開始 started is over, and the box that tells how it ended was closed.
+  void conversionEnded();
 
 protected:
   // Enter anywhere starts the conversion; Esc is left alone, so it does nothing.
@@ -34,6 +44,7 @@ private:
   // The 文字コード for a conversion: the chosen item's value, or the stored one when none is chosen.
   std::u16string chosenEncoding() const;
   void cmdStartClick();
+  void conversionOver(const Outcome& outcome);
   void cmdExtextClick();
   void cmdEndClick();
 
@@ -52,6 +63,8 @@ private:
   QPushButton* cmdEnd_;
   // Not a child: it may outlive this window, and the program ends only when both are closed.
   QPointer<FrmExtext> frmExtext_;
+  // The conversion under way, if any: one at a time.
+  QPointer<WindowRun> run_;
 };
 
 }  // namespace folimar::gui

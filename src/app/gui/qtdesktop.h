@@ -10,7 +10,7 @@ public:
   void showWarning(const std::u16string& title, const std::u16string& text) override;
   void showMessage(const std::u16string& title, const std::u16string& text) override;
   void showError(const std::u16string& title, const std::u16string& text) override;
-  // Leaves the event loop as soon as the running handler returns; open windows close unsaved.
+  // Leaves the event loop as soon as the running handler returns.
   void endProgram() override;
 };
 

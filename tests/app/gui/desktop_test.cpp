@@ -28,7 +28,7 @@ TEST(RunCommandTest, CommandThatSucceedsShowsNothing) {
   runCommand(desktop, [&] { ran = true; });
   EXPECT_TRUE(ran);
   EXPECT_TRUE(desktop.errors.empty());
-  EXPECT_TRUE(desktop.platform.events.empty());
+  EXPECT_TRUE(desktop.events.empty());
 }
 
 TEST(RunCommandTest, FailureIsShownThenTheProgramEnds) {
@@ -52,7 +52,7 @@ TEST(RunCommandTest, FailureIsShownThenTheProgramEnds) {
     EXPECT_EQ(desktop.errors[0].title, u"FOLIMAR エラー");
     EXPECT_EQ(desktop.errors[0].text, c.shown);
     EXPECT_FALSE(desktop.errors[0].afterEnd);
-    EXPECT_EQ(desktop.platform.events, std::vector<test::PlatformEvent>({test::endProgramRequest()}));
+    EXPECT_EQ(desktop.events, std::vector<test::DesktopEvent>({test::endProgramRequest()}));
   }
 }
 

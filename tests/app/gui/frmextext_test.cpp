@@ -86,7 +86,7 @@ TEST_F(FrmExtextTest, OkRefusesNamesThatWouldNotComeBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile("folimar.ini", stored);
-    desktop.platform.events.clear();
+    desktop.events.clear();
     open();
     test::typeInto(slotBox(1), "new.txt");
     slotBox(2)->setText(c.typed);
@@ -95,10 +95,10 @@ TEST_F(FrmExtextTest, OkRefusesNamesThatWouldNotComeBack) {
     EXPECT_EQ(readFile("folimar.ini"), stored);
     ASSERT_FALSE(window.isNull()) << "closed";
     EXPECT_EQ(slotBox(2)->text(), c.typed);
-    ASSERT_EQ(desktop.platform.events.size(), 1u);
-    EXPECT_EQ(desktop.platform.events[0].kind, test::PlatformEvent::Kind::Warning);
-    EXPECT_EQ(desktop.platform.events[0].title, u"設定エラー");
-    std::string text = codepage::toUtf8(desktop.platform.events[0].text);
+    ASSERT_EQ(desktop.events.size(), 1u);
+    EXPECT_EQ(desktop.events[0].kind, test::DesktopEvent::Kind::Warning);
+    EXPECT_EQ(desktop.events[0].title, u"設定エラー");
+    std::string text = codepage::toUtf8(desktop.events[0].text);
     EXPECT_TRUE(text.starts_with("置換テキストファイル2「")) << text;
     EXPECT_NE(text.find(c.shown), std::string::npos) << text;
     delete window;
@@ -119,9 +119,9 @@ TEST_F(FrmExtextTest, OkWaitsForAConversionRunningInTheFolder) {
   }
   EXPECT_EQ(readFile("folimar.ini"), stored);
   ASSERT_FALSE(window.isNull()) << "closed";
-  ASSERT_EQ(desktop.platform.events.size(), 1u);
-  EXPECT_EQ(desktop.platform.events[0].kind, test::PlatformEvent::Kind::Warning);
-  EXPECT_NE(codepage::toUtf8(desktop.platform.events[0].text).find("別の変換が実行中"), std::string::npos);
+  ASSERT_EQ(desktop.events.size(), 1u);
+  EXPECT_EQ(desktop.events[0].kind, test::DesktopEvent::Kind::Warning);
+  EXPECT_NE(codepage::toUtf8(desktop.events[0].text).find("別の変換が実行中"), std::string::npos);
 
   pressOk();
   EXPECT_TRUE(window.isNull()) << "still open";
@@ -138,7 +138,7 @@ TEST_F(FrmExtextTest, OkKeepsAUtf8SettingsFileUtf8) {
   test::typeInto(slotBox(2), u"donn\u00e9es.txt"_s);
   pressOk();
 
-  EXPECT_TRUE(desktop.platform.events.empty());
+  EXPECT_TRUE(desktop.events.empty());
   EXPECT_EQ(readFile("folimar.ini"),
             kBom + crlf({"dbfilename = " + ichiran8 + ".csv", "encoding = UTF-8", "dbfieldnum = ", "temfilename = ",
                          "outfilename = ", "logfilename = ", "exfilename(1) = ", "exfilename(2) = donn\xC3\xA9" "es.txt",
@@ -164,7 +164,7 @@ TEST_F(FrmExtextTest, OkWritesNamesAndKeepsEveryOtherLine) {
                   "exfilename(1) = my menu.txt", "exfilename(2) = ", "exfilename(3) = " + kIchiran + ".txt",
                   "exfilename(4) = old4.txt", "exfilename(5) = old5.txt"}));
   EXPECT_TRUE(window.isNull());
-  EXPECT_TRUE(desktop.platform.events.empty());
+  EXPECT_TRUE(desktop.events.empty());
   EXPECT_TRUE(desktop.errors.empty());
 }
 
@@ -209,7 +209,7 @@ TEST_F(FrmExtextTest, FailedSaveShowsErrorBoxAndEndsTheProgram) {
 
   ASSERT_EQ(desktop.errors.size(), 1u);
   EXPECT_NE(desktop.errors[0].text.find(u"「folimar.ini」"), std::u16string::npos);
-  EXPECT_EQ(desktop.platform.events, std::vector<test::PlatformEvent>({test::endProgramRequest()}));
+  EXPECT_EQ(desktop.events, std::vector<test::DesktopEvent>({test::endProgramRequest()}));
   EXPECT_EQ(readFile("folimar.ini"), crlf({"exfilename(1) = a.txt"}));
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ protected:
   QLineEdit* box(const QString& name) { return control<QLineEdit>(*window, name); }
   QComboBox* list(const QString& name) { return control<QComboBox>(*window, name); }
   QPushButton* button(const QString& name) { return control<QPushButton>(*window, name); }
+  // Presses 変換開始 and waits until the conversion is over and its box closed.
+  bool pressStart() {
+    return test::finishConversion(*window, [&] { QTest::mouseClick(button("cmdStart"), Qt::LeftButton); });
+  }
   QStringList boxTexts() {
     QStringList texts;
     for (const std::string& name : kBoxes) texts << box(QString::fromStdString(name))->text();
@@ -82,7 +87,7 @@ TEST_F(FrmSettingTest, FirstStartInEmptyFolderCreatesSettingsFile) {
   open();
   EXPECT_EQ(readFile("folimar.ini"), settingsFile("", "", "", "", ""));
   EXPECT_EQ(boxTexts(), QStringList({"", "0", "", "", ""}));
-  EXPECT_TRUE(desktop.platform.events.empty());
+  EXPECT_TRUE(desktop.events.empty());
 }
 
 TEST_F(FrmSettingTest, LoadFillsBoxesFromSettingsFile) {
@@ -127,13 +132,13 @@ TEST_F(FrmSettingTest, StartRunsConversionFromBoxes) {
   test::typeInto(box("txtTemplatefilename"), "tpl.html");
   test::typeInto(box("txtOutfilename"), "out<%0*2>.html");
   test::typeInto(box("txtLogfilename"), "");
-  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+  ASSERT_TRUE(pressStart());
 
   EXPECT_EQ(readFile("out01.html"), crlf({"<h1>apple</h1>", "<p>Price: 130</p>"}));
   EXPECT_TRUE(fileExists("$$$.log"));
   EXPECT_EQ(readFile("folimar.ini"), settingsFile(kShohin + ".csv", " 2 ", "tpl.html", "out<%0*2>.html", "$$$.log"));
-  EXPECT_EQ(desktop.platform.events,
-            std::vector<test::PlatformEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
+  EXPECT_EQ(desktop.events,
+            std::vector<test::DesktopEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
   // The boxes are not refilled from what was saved.
   EXPECT_EQ(boxTexts(), QStringList({u"商品.csv"_s, "02", "tpl.html", "out<%0*2>.html", ""}));
 }
@@ -145,7 +150,7 @@ TEST_F(FrmSettingTest, BytesOutsideTheCodePageSurviveLoadAndStart) {
   writeFile("list.csv", crlf({"Name", "apple"}));
   writeFile("tpl.html", crlf({"<%1>"}));
   open();
-  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+  ASSERT_TRUE(pressStart());
 
   EXPECT_EQ(readFile("folimar.ini"), settingsFile("list.csv", " 1 ", "tpl.html", "page.html", log));
   EXPECT_TRUE(fileExists(log));
@@ -176,10 +181,11 @@ TEST_F(FrmSettingTest, EachCheckShowsItsWarningAndEndsTheProgram) {
     writeFile(logName, "last run\r\n");
     for (int i = 0; i < c.boxes.size(); ++i)
       test::typeInto(control<QLineEdit>(caseWindow, QString::fromStdString(kBoxes[i])), c.boxes[i]);
-    QTest::mouseClick(control<QPushButton>(caseWindow, "cmdStart"), Qt::LeftButton);
+    ASSERT_TRUE(test::finishConversion(
+        caseWindow, [&] { QTest::mouseClick(control<QPushButton>(caseWindow, "cmdStart"), Qt::LeftButton); }));
 
-    EXPECT_EQ(caseDesktop.platform.events,
-              std::vector<test::PlatformEvent>({test::warningBox(u"設定エラー", c.message), test::endProgramRequest()}));
+    EXPECT_EQ(caseDesktop.events,
+              std::vector<test::DesktopEvent>({test::warningBox(u"設定エラー", c.message), test::endProgramRequest()}));
     EXPECT_EQ(readFile("folimar.ini"), saved);
     EXPECT_EQ(readFile(logName), "last run\r\n") << "the last run's log is left as it was";
   }
@@ -191,13 +197,13 @@ TEST_F(FrmSettingTest, FailureShowsErrorBoxNamingItAndEndsTheProgram) {
   test::typeInto(box("txtDbfieldnum"), "2");
   test::typeInto(box("txtTemplatefilename"), "tpl.html");
   test::typeInto(box("txtOutfilename"), "out.html");
-  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+  ASSERT_TRUE(pressStart());
 
   ASSERT_EQ(desktop.errors.size(), 1u);
   EXPECT_EQ(desktop.errors[0].title, u"FOLIMAR エラー");
   EXPECT_NE(desktop.errors[0].text.find(u"「missing.csv」"), std::u16string::npos);
   EXPECT_FALSE(desktop.errors[0].afterEnd);
-  EXPECT_EQ(desktop.platform.events, std::vector<test::PlatformEvent>({test::endProgramRequest()}));
+  EXPECT_EQ(desktop.events, std::vector<test::DesktopEvent>({test::endProgramRequest()}));
   // The error box comes up with the ordinary cursor, and none is left over.
   EXPECT_EQ(desktop.cursorAtBoxes, std::vector<Qt::CursorShape>({Qt::ArrowCursor}));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -212,30 +218,54 @@ TEST_F(FrmSettingTest, StartWhileAnotherConversionRunsWarnsAndStaysOpen) {
   open();
   {
     FolderLock other;
-    QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+    ASSERT_TRUE(pressStart());
   }
-  ASSERT_EQ(desktop.platform.events.size(), 1u);
-  EXPECT_EQ(desktop.platform.events[0].kind, test::PlatformEvent::Kind::Warning);
+  ASSERT_EQ(desktop.events.size(), 1u);
+  EXPECT_EQ(desktop.events[0].kind, test::DesktopEvent::Kind::Warning);
   EXPECT_FALSE(fileExists("page.html"));
   EXPECT_TRUE(desktop.errors.empty());
 
-  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
-  ASSERT_EQ(desktop.platform.events.size(), 2u);
-  EXPECT_EQ(desktop.platform.events[1], test::messageBox(u"変換終了確認", u"変換出力が終了しました。"));
+  ASSERT_TRUE(pressStart());
+  ASSERT_EQ(desktop.events.size(), 2u);
+  EXPECT_EQ(desktop.events[1], test::messageBox(u"変換終了確認", u"変換出力が終了しました。"));
   EXPECT_EQ(readFile("page.html"), crlf({"apple"}));
 }
 
+// While a short run goes on, the wait cursor says the press was taken; the box that tells how it
+// ended comes up with the ordinary cursor, and none is left over.
 TEST_F(FrmSettingTest, WaitCursorOnlyWhileConverting) {
   writeFile("list.csv", crlf({"Name", "apple"}));
   writeFile("tpl.html", crlf({"<%1>"}));
   writeFile("folimar.ini", settingsFile("list.csv", " 1 ", "tpl.html", "page.html", ""));
   open();
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+  std::optional<Qt::CursorShape> whileRunning;
+  ASSERT_TRUE(test::finishConversion(*window, [&] {
+    QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+    if (const QCursor* cursor = QApplication::overrideCursor()) whileRunning = cursor->shape();
+  }));
 
-  ASSERT_EQ(desktop.platform.events.size(), 1u);
-  EXPECT_EQ(desktop.cursorAtBoxes, std::vector<Qt::CursorShape>({Qt::WaitCursor}));
+  EXPECT_EQ(whileRunning, Qt::WaitCursor);
+  ASSERT_EQ(desktop.events.size(), 1u);
+  EXPECT_EQ(desktop.cursorAtBoxes, std::vector<Qt::CursorShape>({Qt::ArrowCursor}));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A database that seems to be UTF-8 while code page 932 is chosen: the run's warning comes up on
+// the windows' thread, and the run goes on once it is closed.
+TEST_F(FrmSettingTest, WarningDuringTheRunComesUpOnTheWindowsThread) {
+  writeFile("list.csv", crlf({test::kDonnees8, "apple"}));
+  writeFile("tpl.html", crlf({"<%1>"}));
+  writeFile("folimar.ini", settingsFile("list.csv", " 1 ", "tpl.html", "page.html", ""));
+  open();
+  ASSERT_TRUE(pressStart());
+
+  ASSERT_EQ(desktop.events.size(), 2u);
+  EXPECT_EQ(desktop.events[0].kind, test::DesktopEvent::Kind::Warning);
+  EXPECT_EQ(desktop.events[0].title, u"文字コードの確認");
+  EXPECT_EQ(desktop.events[1], test::messageBox(u"変換終了確認", u"変換出力が終了しました。"));
+  EXPECT_TRUE(desktop.onWindowThread);
+  EXPECT_EQ(readFile("page.html"), crlf({"apple"}));
 }
 
 TEST_F(FrmSettingTest, EndButtonEndsTheProgramAtOnce) {
@@ -245,7 +275,7 @@ TEST_F(FrmSettingTest, EndButtonEndsTheProgramAtOnce) {
   test::typeInto(box("txtDbfilename"), "typed.csv");
   QTest::mouseClick(button("cmdEnd"), Qt::LeftButton);
 
-  EXPECT_EQ(desktop.platform.events, std::vector<test::PlatformEvent>({test::endProgramRequest()}));
+  EXPECT_EQ(desktop.events, std::vector<test::DesktopEvent>({test::endProgramRequest()}));
   EXPECT_EQ(readFile("folimar.ini"), saved);
 }
 
@@ -271,14 +301,14 @@ TEST_F(FrmSettingTest, EnterAnywherePressesStart) {
   for (const QString& name : controls) {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
       SCOPED_TRACE(name.toStdString() + (key == Qt::Key_Return ? " Return" : " Enter"));
-      desktop.platform.events.clear();
+      desktop.events.clear();
       QWidget* target = window->findChild<QWidget*>(name);
       ASSERT_NE(target, nullptr);
       target->setFocus();
-      QTest::keyClick(target, key);
+      ASSERT_TRUE(test::finishConversion(*window, [&] { QTest::keyClick(target, key); }));
       // All boxes are empty, so one start shows the first check's warning, once.
-      EXPECT_EQ(desktop.platform.events,
-                std::vector<test::PlatformEvent>({test::warningBox(u"設定エラー", u"データベースファイル名が設定されていません"),
+      EXPECT_EQ(desktop.events,
+                std::vector<test::DesktopEvent>({test::warningBox(u"設定エラー", u"データベースファイル名が設定されていません"),
                                                   test::endProgramRequest()}));
     }
   }
@@ -297,7 +327,7 @@ TEST_F(FrmSettingTest, EscapeDoesNothing) {
     QTest::keyClick(target, Qt::Key_Escape);
     EXPECT_TRUE(window->isVisible());
   }
-  EXPECT_TRUE(desktop.platform.events.empty());
+  EXPECT_TRUE(desktop.events.empty());
   EXPECT_EQ(box("txtDbfilename")->text(), "typed.csv");
 }
 
@@ -347,9 +377,9 @@ TEST_F(FrmSettingTest, EncodingListShowsTheStoredEncoding) {
   writeFile("folimar.ini", settingsFile("list.csv", " 1 ", "tpl.html", "page.html", "") + crlf({"encoding = EUC-JP"}));
   const std::string stored = readFile("folimar.ini");
   open();
-  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
-  EXPECT_EQ(desktop.platform.events,
-            std::vector<test::PlatformEvent>(
+  ASSERT_TRUE(pressStart());
+  EXPECT_EQ(desktop.events,
+            std::vector<test::DesktopEvent>(
                 {test::warningBox(u"設定エラー", u"文字コードの設定「EUC-JP」が違います（CP932 か UTF-8 にしてください）"),
                  test::endProgramRequest()}));
   EXPECT_EQ(readFile("folimar.ini"), stored);
@@ -367,10 +397,10 @@ TEST_F(FrmSettingTest, ChosenEncodingIsSavedWithTheEntries) {
   list("cboEncoding")->setFocus();
   QTest::keyClick(list("cboEncoding"), Qt::Key_Down);
   ASSERT_EQ(list("cboEncoding")->currentText(), "UTF-8");
-  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+  ASSERT_TRUE(pressStart());
 
-  EXPECT_EQ(desktop.platform.events,
-            std::vector<test::PlatformEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
+  EXPECT_EQ(desktop.events,
+            std::vector<test::DesktopEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
   EXPECT_EQ(readFile("page.html"), "<p>apple</p>\n");
   EXPECT_EQ(readFile("folimar.ini"), test::kBom + settingsFile(test::kDonnees8 + ".csv", " 1 ", "tpl.html", "page.html",
                                                                "$$$.log") + crlf({"encoding = UTF-8"}));
@@ -383,7 +413,7 @@ TEST_F(FrmSettingTest, ChosenEncodingIsSavedWithTheEntries) {
   writeFile("list.csv", crlf({"Name", "apple"}));
   test::typeInto(box("txtDbfilename"), "list.csv");
   QTest::keyClick(list("cboEncoding"), Qt::Key_Up);
-  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+  ASSERT_TRUE(pressStart());
   EXPECT_EQ(readFile("folimar.ini"), test::kBom + settingsFile("list.csv", " 1 ", "tpl.html", "page.html", "$$$.log") +
                                          crlf({"encoding = CP932"}));
   open();
@@ -452,7 +482,7 @@ TEST_F(FrmSettingTest, SavingReplacementTextsLeavesTheBoxesAndTheNextStartAlone)
   EXPECT_EQ(readFile("folimar.ini"), settingsFile("stored.csv", " 1 ", "tpl.html", "page.html", ""));
   EXPECT_EQ(boxTexts(), QStringList({"typed.csv", "1", "tpl.html", "page.html", ""}));
 
-  QTest::mouseClick(button("cmdStart"), Qt::LeftButton);
+  ASSERT_TRUE(pressStart());
   EXPECT_EQ(readFile("page.html"), crlf({"apple"}));
   EXPECT_EQ(readFile("folimar.ini"), settingsFile("typed.csv", " 1 ", "tpl.html", "page.html", "$$$.log"));
 }
@@ -485,7 +515,7 @@ TEST_F(FrmSettingTest, ProgramEndsWhenItsLastWindowCloses) {
 
   EXPECT_TRUE(runningAfterFirstClose);
   EXPECT_FALSE(gaveUp);
-  EXPECT_TRUE(desktop.platform.events.empty());
+  EXPECT_TRUE(desktop.events.empty());
 }
 
 }  // namespace

@@ -25,10 +25,11 @@ TEST(SampleKitTest, ConvertsToTheExpectedFiles) {
   EXPECT_EQ(test::control<QLineEdit>(window, "txtDbfilename")->text(), "products.csv");
   EXPECT_EQ(test::control<QLineEdit>(window, "txtDbfieldnum")->text(), "4");
 
-  QTest::mouseClick(test::control<QPushButton>(window, "cmdStart"), Qt::LeftButton);
+  ASSERT_TRUE(test::finishConversion(
+      window, [&] { QTest::mouseClick(test::control<QPushButton>(window, "cmdStart"), Qt::LeftButton); }));
 
-  EXPECT_EQ(desktop.platform.events,
-            std::vector<test::PlatformEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
+  EXPECT_EQ(desktop.events,
+            std::vector<test::DesktopEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
   EXPECT_TRUE(desktop.errors.empty());
   test::expectSampleKitConverted();
 }
@@ -41,10 +42,11 @@ TEST(SampleKitTest, Utf8KitConvertsToTheExpectedFiles) {
   gui::FrmSetting window(desktop);
   EXPECT_EQ(test::control<QComboBox>(window, "cboEncoding")->currentText(), "UTF-8");
 
-  QTest::mouseClick(test::control<QPushButton>(window, "cmdStart"), Qt::LeftButton);
+  ASSERT_TRUE(test::finishConversion(
+      window, [&] { QTest::mouseClick(test::control<QPushButton>(window, "cmdStart"), Qt::LeftButton); }));
 
-  EXPECT_EQ(desktop.platform.events,
-            std::vector<test::PlatformEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
+  EXPECT_EQ(desktop.events,
+            std::vector<test::DesktopEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
   EXPECT_TRUE(desktop.errors.empty());
   test::expectSampleKitConverted(test::SampleKit::Utf8);
 }

@@ -1,17 +1,49 @@
 // A desktop for the windows' tests: it shows nothing and ends nothing, but keeps the boxes, the
-// end requests and the cursor the user would have seen over each box.
+// end requests, the cursor the user would have seen over each box and whether each came up on the
+// windows' thread.
 #pragma once
 
 #include <QApplication>
 #include <QCursor>
+#include <QThread>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/gui/desktop.h"
-#include "support/recording_platform.h"
+#include "text/codepage.h"
 
 namespace folimar::test {
+
+struct DesktopEvent {
+  enum class Kind { Warning, Message, EndProgram };
+  Kind kind;
+  // Empty for EndProgram.
+  std::u16string title;
+  std::u16string text;
+
+  bool operator==(const DesktopEvent&) const = default;
+};
+
+// Lets gtest show the Japanese texts readably when a comparison fails.
+inline void PrintTo(const DesktopEvent& event, std::ostream* out) {
+  switch (event.kind) {
+    case DesktopEvent::Kind::Warning: *out << "Warning"; break;
+    case DesktopEvent::Kind::Message: *out << "Message"; break;
+    case DesktopEvent::Kind::EndProgram: *out << "EndProgram"; return;
+  }
+  *out << "{title=\"" << codepage::toUtf8(event.title) << "\", text=\"" << codepage::toUtf8(event.text) << "\"}";
+}
+
+inline DesktopEvent warningBox(std::u16string title, std::u16string text) {
+  return {DesktopEvent::Kind::Warning, std::move(title), std::move(text)};
+}
+inline DesktopEvent messageBox(std::u16string title, std::u16string text) {
+  return {DesktopEvent::Kind::Message, std::move(title), std::move(text)};
+}
+inline DesktopEvent endProgramRequest() { return {DesktopEvent::Kind::EndProgram, {}, {}}; }
 
 struct ErrorBox {
   std::u16string title;
@@ -23,27 +55,35 @@ struct ErrorBox {
 class RecordingDesktop final : public gui::Desktop {
 public:
   void showWarning(const std::u16string& title, const std::u16string& text) override {
-    noteCursor();
-    platform.showWarning(title, text);
+    noteBox();
+    events.push_back(warningBox(title, text));
   }
   void showMessage(const std::u16string& title, const std::u16string& text) override {
-    noteCursor();
-    platform.showMessage(title, text);
+    noteBox();
+    events.push_back(messageBox(title, text));
   }
   void showError(const std::u16string& title, const std::u16string& text) override {
-    noteCursor();
-    errors.push_back({title, text, platform.endAsked()});
+    noteBox();
+    errors.push_back({title, text, endAsked()});
   }
-  void endProgram() override { platform.endProgram(); }
+  void endProgram() override { events.push_back(endProgramRequest()); }
+
+  bool endAsked() const {
+    return std::any_of(events.begin(), events.end(),
+                       [](const DesktopEvent& e) { return e.kind == DesktopEvent::Kind::EndProgram; });
+  }
 
   // Warning and message boxes and end requests, in order.
-  RecordingPlatform platform;
+  std::vector<DesktopEvent> events;
   std::vector<ErrorBox> errors;
   // The application's cursor at each box; ArrowCursor when none was set.
   std::vector<Qt::CursorShape> cursorAtBoxes;
+  // False once a box was asked for from another thread than the windows'.
+  bool onWindowThread = true;
 
 private:
-  void noteCursor() {
+  void noteBox() {
+    onWindowThread = onWindowThread && QThread::currentThread() == QCoreApplication::instance()->thread();
     const QCursor* cursor = QApplication::overrideCursor();
     cursorAtBoxes.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
   }

@@ -9,16 +9,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRect>
+#include <QSignalSpy>
 #include <QString>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "app/gui/frmsetting.h"
 
 namespace folimar::test {
 
@@ -129,6 +134,24 @@ inline QStringList tabVisits(int count) {
     visited << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
   }
   return visited;
+}
+
+// Lets the windows' thread run until done says so; false when it does not within the time.
+inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+  auto until = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+// Does what starts a conversion in the settings window, and waits until the conversion is over
+// and the box that tells how it ended is closed; false when none ended within the time.
+inline bool finishConversion(gui::FrmSetting& window, const std::function<void()>& start) {
+  QSignalSpy ended(&window, &gui::FrmSetting::conversionEnded);
+  start();
+  return waitUntil([&] { return !ended.isEmpty(); });
 }
 
 }  // namespace folimar::test

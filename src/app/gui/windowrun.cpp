@@ -1,0 +1,118 @@
+#include "app/gui/windowrun.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <utility>
+
+#include "app/gui/desktop.h"
+#include "app/gui/frmprogress.h"
+
+namespace folimar::gui {
+namespace {
+
+// A run shorter than this shows no progress window, only the wait cursor.
+constexpr std::chrono::milliseconds kQuietTime{500};
+// The progress window is redrawn at most ten times a second.
+constexpr std::chrono::milliseconds kRedrawInterval{100};
+
+}  // namespace
+
+void WindowRun::Reports::showWarning(const std::u16string& title, const std::u16string& text) {
+  std::unique_lock lock(run_.warningMutex_);
+  if (run_.abandoned_) return;
+  run_.warningAnswered_ = false;
+  QMetaObject::invokeMethod(
+      &run_,
+      [run = &run_, title, text] {
+        run->boxOpen_ = true;
+        run->desktop_.showWarning(title, text);
+        run->boxOpen_ = false;
+        {
+          std::lock_guard answered(run->warningMutex_);
+          run->warningAnswered_ = true;
+        }
+        run->warningClosed_.notify_one();
+      },
+      Qt::QueuedConnection);
+  run_.warningClosed_.wait(lock, [this] { return run_.warningAnswered_ || run_.abandoned_; });
+}
+
+void WindowRun::Reports::progress(const Progress& progress) {
+  run_.pagesWritten_.store(progress.pagesWritten, std::memory_order_relaxed);
+  run_.bytesRead_.store(progress.bytesRead, std::memory_order_relaxed);
+  run_.databaseSize_.store(progress.databaseSize.value_or(kUnknownSize), std::memory_order_relaxed);
+}
+
+bool WindowRun::Reports::stopRequested() { return run_.stop_.load(std::memory_order_relaxed); }
+
+WindowRun::WindowRun(const Entries& entries, Desktop& desktop, QWidget& over, Ended ended)
+    : QObject(&over), desktop_(desktop), over_(over), ended_(std::move(ended)) {
+  // Until the progress window comes, the cursor tells that the click was taken.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  waitCursor_ = true;
+  redrawTimer_.setInterval(kRedrawInterval);
+  connect(&redrawTimer_, &QTimer::timeout, this, &WindowRun::redraw);
+  QTimer::singleShot(kQuietTime, this, &WindowRun::showProgressWindow);
+  worker_ = std::thread([this, entries] {
+    Outcome outcome = startconvert(entries, reports_);
+    finished_ = true;
+    QMetaObject::invokeMethod(this, [this, outcome] { finish(outcome); }, Qt::QueuedConnection);
+  });
+}
+
+WindowRun::~WindowRun() {
+  stop_ = true;
+  {
+    std::lock_guard lock(warningMutex_);
+    abandoned_ = true;
+  }
+  warningClosed_.notify_one();
+  if (worker_.joinable()) worker_.join();
+  delete progressWindow_;
+  endWaitCursor();
+}
+
+void WindowRun::showProgressWindow() {
+  if (finished_) return;
+  // Over an open warning it would hide the box the run is waiting for.
+  if (boxOpen_) {
+    QTimer::singleShot(kRedrawInterval, this, &WindowRun::showProgressWindow);
+    return;
+  }
+  endWaitCursor();
+  progressWindow_ = new FrmProgress(over_);
+  connect(progressWindow_, &FrmProgress::stopAsked, this, [this] { stop_ = true; });
+  redraw();
+  progressWindow_->show();
+  redrawTimer_.start();
+}
+
+void WindowRun::redraw() {
+  if (!progressWindow_) return;
+  Progress progress;
+  progress.pagesWritten = pagesWritten_.load(std::memory_order_relaxed);
+  progress.bytesRead = bytesRead_.load(std::memory_order_relaxed);
+  std::uint64_t size = databaseSize_.load(std::memory_order_relaxed);
+  if (size != kUnknownSize) progress.databaseSize = size;
+  progressWindow_->showProgress(progress, std::chrono::steady_clock::now() - started_);
+}
+
+void WindowRun::finish(const Outcome& outcome) {
+  worker_.join();
+  redrawTimer_.stop();
+  if (progressWindow_) {
+    progressWindow_->hide();
+    progressWindow_->deleteLater();
+  }
+  endWaitCursor();
+  ended_(outcome);
+}
+
+void WindowRun::endWaitCursor() {
+  if (!waitCursor_) return;
+  QApplication::restoreOverrideCursor();
+  waitCursor_ = false;
+}
+
+}  // namespace folimar::gui

@@ -1,0 +1,96 @@
+// A conversion started by 変換開始, run on a thread of its own so that the windows go on
+// answering. Once it has taken half a second, the progress window comes up over the settings
+// window; a warning the run shows comes up on the windows' thread, the run waiting for its OK;
+// the stop the progress window asks for ends the run after the page being written.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "convert/platform.h"
+#include "convert/startconvert.h"
+
+class QWidget;
+
+namespace folimar::gui {
+
+class Desktop;
+class FrmProgress;
+
+class WindowRun final : public QObject {
+  Q_OBJECT
+
+public:
+  using Ended = std::function<void(const Outcome&)>;
+
+  // Starts the run at once; over is the window the progress window covers. ended is called on
+  // the windows' thread once the run is over and the progress window is gone.
+  WindowRun(const Entries& entries, Desktop& desktop, QWidget& over, Ended ended);
+  // A run still going is asked to stop, and waited for; ended is not called then. A read that
+  // waits, on a pipe say, goes on waiting: the stop comes after it, as on the command line.
+  ~WindowRun() override;
+  WindowRun(const WindowRun&) = delete;
+  WindowRun& operator=(const WindowRun&) = delete;
+
+private:
+  static constexpr std::uint64_t kUnknownSize = UINT64_MAX;
+
+  // What the run's thread sees of the windows.
+  class Reports final : public Platform {
+  public:
+    explicit Reports(WindowRun& run) : run_(run) {}
+    void showWarning(const std::u16string& title, const std::u16string& text) override;
+    void progress(const Progress& progress) override;
+    bool stopRequested() override;
+
+  private:
+    WindowRun& run_;
+  };
+
+  void showProgressWindow();
+  void redraw();
+  void finish(const Outcome& outcome);
+  void endWaitCursor();
+
+  Desktop& desktop_;
+  QWidget& over_;
+  Ended ended_;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  Reports reports_{*this};
+
+  // Written by the run's thread after each page and read by the redraw timer: a page costs three
+  // stores that wait for nothing.
+  std::atomic<std::uint64_t> pagesWritten_{0};
+  std::atomic<std::uint64_t> bytesRead_{0};
+  std::atomic<std::uint64_t> databaseSize_{kUnknownSize};
+  std::atomic<bool> stop_{false};
+  // Set by the run's thread as its last act, so that a run that has just ended shows no window.
+  std::atomic<bool> finished_{false};
+
+  // A warning on its way to the windows' thread, and its OK on the way back.
+  std::mutex warningMutex_;
+  std::condition_variable warningClosed_;
+  bool warningAnswered_ = false;
+  // The run outlived its window: a warning is answered at once, as nobody is there to see it.
+  bool abandoned_ = false;
+  // On the windows' thread: a warning box is open, so the progress window waits for it.
+  bool boxOpen_ = false;
+
+  bool waitCursor_ = false;
+  QPointer<FrmProgress> progressWindow_;
+  QTimer redrawTimer_;
+  std::thread worker_;
+};
+
+}  // namespace folimar::gui
