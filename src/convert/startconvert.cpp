@@ -113,7 +113,6 @@ void logMarkers(const ReplacementList& list, TextWriter& log) {
 }
 
 // A run refused before it wrote takes away the log it made, so the folder is as it was.
-// A run refused before it wrote takes away the log it made, so the folder is as it was.
 void discardIfMade(const TextWriter& log) {
   if (log.created()) ::unlink(fileSystemName(log.name()).c_str());
 }

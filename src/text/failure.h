@@ -1,6 +1,6 @@
 // The one failure of the core: a command stops at once and the user is told, in Japanese,
-// what failed and where. The core throws it; each face catches it and tells the user in its own
-// way (an error box, or a line on standard error and an exit status).
+// what failed and where. The core throws it; a conversion hands it back in its outcome, and each
+// face tells the user in its own way (an error box, or a line on standard error and an exit status).
 #pragma once
 
 #include <cstddef>

@@ -46,7 +46,6 @@ class Folder;
 class TextReader {
 public:
   // The file must exist and be a file; otherwise a Failure names it.
-  // The file must exist and be a file; otherwise a Failure names it.
   explicit TextReader(std::u16string_view name, Encoding encoding = Encoding::Cp932);
   // Reads bytes already in memory, such as a pipe's that had to be read before; name names them.
   TextReader(std::u16string_view name, std::string_view contents, Encoding encoding = Encoding::Cp932);
