@@ -9,7 +9,6 @@
 #include "app/cli/stopsignals.h"
 #include "convert/storedentries.h"
 #include "settings/inifile.h"
-#include "settings/keys.h"
 #include "text/codepage.h"
 
 namespace folimar::cli {
