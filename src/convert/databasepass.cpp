@@ -10,6 +10,7 @@
 #include "convert/counter.h"
 #include "convert/encodingcheck.h"
 #include "convert/exchangetag.h"
+#include "convert/fieldcount.h"
 #include "convert/folderlisting.h"
 #include "convert/inputfiles.h"
 #include "convert/namepattern.h"
@@ -129,8 +130,7 @@ private:
 // The pass for a conversion when checks is null, which stops at the first failure; for a check
 // otherwise.
 DatabasePass walkDatabase(const RunFiles& run, const LogFile& log, Platform* platform, PassChecks* checks) {
-  // Fewer than one item per record would never reach the end of the database.
-  if (!(run.fieldCount >= 1)) throw Failure("フィールド数は 1 以上にしてください");
+  refuseFieldCountBelowOne(run.fieldCount);
 
   DatabasePass pass;
   TextReader file(run.dbfilename, run.encoding);
@@ -160,11 +160,7 @@ DatabasePass walkDatabase(const RunFiles& run, const LogFile& log, Platform* pla
   UsedFields used{};
   bool allFields = checks != nullptr || !output.markFields(used) || !templ.markFields(used);
   try {
-    if (run.fieldCount >= kMaxIndex + 1) {
-      std::string most = std::to_string(kMaxIndex);
-      throw Failure("フィールド数 " + codepage::toUtf8(numtextTrimmed(run.fieldCount)) + " が " + most +
-                    " を超えています（項目は 1～" + most + " まで）");
-    }
+    refuseFieldCountAboveTable(run.fieldCount);
     if (checks) readItems(db, run.fieldCount, titles, bytes, nullptr, checks);
     else for (int i = 1; i <= run.fieldCount; ++i) csvitem(db, bytes[i]);
   } catch (const Failure& failure) {
@@ -196,8 +192,10 @@ DatabasePass walkDatabase(const RunFiles& run, const LogFile& log, Platform* pla
       checkExpandedName(run.outputPattern, outputName);
       std::u16string templateName = templ.expand(fields);
       // The same name for every record passes or fails at the first, and is the same file.
-      if (!templ.constant() || recordCounter.value() == 1) checkExpandedName(run.templatePattern, templateName);
-      if (!templ.constant() || recordCounter.value() == 1) names.noteTemplate(templateName);
+      if (!templ.constant() || recordCounter.value() == 1) {
+        checkExpandedName(run.templatePattern, templateName);
+        names.noteTemplate(templateName);
+      }
       names.notePage(outputName, static_cast<std::uint64_t>(recordCounter.value()));
       if (checks) checks->record(titles, fields, lineCounter.text(), outputName, templateName);
     } catch (const Failure& failure) {

@@ -8,6 +8,7 @@
 #include "convert/encodingcheck.h"
 #include "convert/exchangetag.h"
 #include "convert/extextblock.h"
+#include "convert/fieldcount.h"
 #include "convert/inputfiles.h"
 #include "convert/namepattern.h"
 #include "convert/pathguard.h"
@@ -173,8 +174,7 @@ PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
                    const std::u16string& templatePattern, const std::u16string& outputPattern,
                    const ReplacementList& replacements, TextWriter& log, Platform* platform,
                    Encoding encoding, DatabasePass* before) {
-  // Fewer than one item per record would never reach the end of the database.
-  if (!(fieldCount >= 1)) throw Failure("フィールド数は 1 以上にしてください");
+  refuseFieldCountBelowOne(fieldCount);
 
   TextReader db = before && before->contents ? TextReader(dbfilename, *before->contents, encoding)
                                              : TextReader(dbfilename, encoding);
@@ -205,13 +205,7 @@ PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
   titles[0] = dbfilename;
   log.text(u"Title(").text(numtext(0)).text(u") = ").text(titles[0]).endLine();
   try {
-    // Checked before any item is read: found only at the item past the table, a title record
-    // shorter than that would report a database that ends mid-record instead.
-    if (fieldCount >= kMaxIndex + 1) {
-      std::string most = std::to_string(kMaxIndex);
-      throw Failure("フィールド数 " + codepage::toUtf8(numtextTrimmed(fieldCount)) + " が " + most +
-                    " を超えています（項目は 1～" + most + " まで）");
-    }
+    refuseFieldCountAboveTable(fieldCount);
     readItems(db, fieldCount, titles, titleValues, itemLabels(u"Title", fieldCount), log, run.itemBytes);
   } catch (const Failure& failure) {
     rethrowWithPlace(failure, titlePlace(dbfilename));
