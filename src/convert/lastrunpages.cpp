@@ -14,6 +14,19 @@ namespace {
 // encoding of the log.
 constexpr std::string_view kOutFileLine = "Out file (after exchange) = ";
 
+// A name no page of a run can have had unless its pattern said so itself: absolute, or climbing
+// with "..". Only the log says it was a page, and a database value can write any line there.
+bool leavesTheFolder(std::u16string_view name) {
+  if (name.starts_with(u'/')) return true;
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = name.find(u'/', start);
+    if (end == std::u16string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == u"..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 LastRunPages::LastRunPages(std::u16string logName, Encoding encoding)
@@ -55,7 +68,7 @@ std::vector<std::u16string> LastRunPages::left(const InputFiles& inputs) const {
   std::unordered_set<std::uint64_t> listed;
   readNames([&](const std::u16string& name) {
     std::uint64_t hash = hashOf(name);
-    if (!pending_.contains(hash) || !listed.insert(hash).second) return;
+    if (!pending_.contains(hash) || !listed.insert(hash).second || leavesTheFolder(name)) return;
     std::optional<FileStamp> page = stampOfName(name);
     if (page && page->regular && !inputs.holds(*page)) names.push_back(name);
   });

@@ -26,7 +26,8 @@ public:
   // The names this run does not write, in the log's order and each once, whose file is still
   // there and is none of inputs. The log is read again for them: only their hashes were kept, so
   // that a log of a million pages costs a few megabytes. A database value with a line break can
-  // put any line in a log, so a file the run reads is never offered for removal.
+  // put any line in a log, so neither a file the run reads nor an absolute name or one with ".."
+  // is ever offered for removal.
   std::vector<std::u16string> left(const InputFiles& inputs) const;
 
 private:

@@ -167,6 +167,7 @@ TEST(CheckrunTest, PagesTheLastRunWroteThatThisRunLeaves) {
        u"<%1>.html", {"警告: 置換テキストファイル「m.txt」 の目印「@@M」 を含むテンプレートの行がありません：目印かテンプレートを直してください"}},
       {"no log", {{"C3.html", "x"}}, u"<%1>.html", {}},
   };
+  const std::string absolute = (std::filesystem::temp_directory_path() / "folimar-left-absolute.html").string();
   for (const LeftCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -175,6 +176,18 @@ TEST(CheckrunTest, PagesTheLastRunWroteThatThisRunLeaves) {
     writeFiles(c.files);
     CheckReport report = checkrun({u"db.csv", u"2", u"t.html", c.outputPattern, u""});
     EXPECT_EQ(joined(report.problems.lines()), joined(c.lines));
+  }
+  {
+    SCOPED_TRACE("outside the folder");
+    TempDir dir;
+    writeFile("db.csv", db);
+    writeFile("t.html", "x\r\n");
+    writeFiles({{"sub/x.html", "x"}});
+    writeFile(absolute, "x");
+    writeFile("$$$.log", logOf({absolute, "sub/../db.csv", "../" + std::filesystem::current_path().filename().string() + "/sub/x.html"}, "\r\n"));
+    CheckReport report = checkrun({u"db.csv", u"2", u"t.html", u"<%1>.html", u""});
+    std::filesystem::remove(absolute);
+    EXPECT_EQ(joined(report.problems.lines()), "");
   }
 }
 
