@@ -10,6 +10,8 @@
 #include "convert/encodingcheck.h"
 #include "convert/exchangetag.h"
 #include "convert/extextblock.h"
+#include "convert/inputfiles.h"
+#include "convert/lastrunpages.h"
 #include "convert/pathguard.h"
 #include "convert/place.h"
 #include "convert/tagplan.h"
@@ -89,8 +91,9 @@ struct CheckedLine {
 
 class Check final : public PassChecks {
 public:
-  Check(const RunFiles& run, CheckReport& report, std::size_t pageNames)
-      : run_(run), report_(report), pageNames_(pageNames), templateFolder_(patternFolder(run.templatePattern)),
+  Check(const RunFiles& run, CheckReport& report, std::size_t pageNames, const std::u16string& logName)
+      : run_(run), report_(report), pageNames_(pageNames), logName_(logName), lastRunPages_(logName, run.encoding),
+        templateFolder_(patternFolder(run.templatePattern)),
         templateLines_(watch_, run.encoding), replacementFiles_(watch_, run.encoding), page_(u"/dev/null"),
         log_(u"/dev/null") {
     page_.setEncoding(run.encoding);
@@ -127,12 +130,29 @@ public:
     emptyPartWarning(run_.outputPattern, outputName, where);
     emptyPartWarning(run_.templatePattern, templateName, where);
     duplicateWarning(outputName, fields[0], where);
+    lastRunPages_.written(outputName);
+    if (templateName != lastTemplate_) {
+      inputs_.addName("テンプレート", templateName);
+      lastTemplate_ = templateName;
+    }
     ++report_.pages;
     checkTemplate(titles, fields, templateName, where);
   }
 
-  void finish() {
+  // wholeDatabase: the pass read every record, so a page of the last run that no record names is
+  // one this run leaves behind.
+  void finish(bool wholeDatabase) {
     if (pending_) countWarning(*pending_, lineItems_);
+    if (wholeDatabase) {
+      inputs_.addName("データベース", run_.dbfilename);
+      inputs_.addName("設定ファイル", keys::INIFILENAME);
+      inputs_.addName("変換ログ", logName_);
+      for (const std::u16string& name : run_.replacements.extextfile) inputs_.addName("置換テキストファイル", name);
+      for (const std::u16string& name : lastRunPages_.left(inputs_))
+        warning("page-left", "前回の変換が書いた出力ファイル" + quotedName(name) +
+                                 " は、この変換では書かれません（レコードが消えたか、名前が変わりました）。要らなければ削除してください（変換ログ" +
+                                 quotedName(logName_) + "）");
+    }
     for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
       if (run_.replacements.extextsrc[k].empty() || markerSeen_[static_cast<std::size_t>(k)]) continue;
       warning("marker-unused", "置換テキストファイル" + quotedName(run_.replacements.extextfile[k]) + " の目印" +
@@ -242,6 +262,12 @@ private:
     }
     try {
       std::u16string titled = exchangetag(text, tags::kTitleOpener, tags::TAGOUT, titles);
+      // The exchange read every title tag without a failure.
+      for (std::optional<TagSpot> spot = findTag(text, 0, tags::kTitleOpener, tags::TAGOUT); spot && firstLook;
+           spot = findTag(text, spot->end, tags::kTitleOpener, tags::TAGOUT)) {
+        std::u16string_view inner = std::u16string_view(text).substr(spot->inner, spot->close - spot->inner);
+        pastCountWarning(tags::kTitleOpener, inner, readTag(inner, tags::kTitleOpener, tags::TAGOUT), where);
+      }
       for (std::optional<TagSpot> spot = findTag(titled, 0, tags::kFieldOpener, tags::TAGOUT); spot;
            spot = findTag(titled, spot->end, tags::kFieldOpener, tags::TAGOUT)) {
         std::u16string_view inner = std::u16string_view(titled).substr(spot->inner, spot->close - spot->inner);
@@ -249,13 +275,25 @@ private:
         line.tagTexts.push_back(titled.substr(spot->start, spot->end - spot->start));
         if (firstLook && findUnit(inner, 0, tags::TAGIN.front()) != std::u16string_view::npos)
           warning("tag-holds-open", namedTag(tags::kFieldOpener, inner, tags::TAGOUT) +
-                                        " の「>」の前に「<」があります：タグを「>」で閉じてください（" + where.text() + "）");
+                                        " の「>」の前に「<」があります（「>」が抜けていると、次の「>」までがタグになり、ページから消えます）：タグを「>」で閉じてください（" +
+                                        where.text() + "）");
+        if (firstLook) pastCountWarning(tags::kFieldOpener, inner, line.tags.back(), where);
       }
       line.fields.emplace(titled, tags::kFieldOpener, tags::TAGOUT, run_.encoding);
     } catch (const Failure& failure) {
       line.broken = true;
       if (firstLook) error("tag", std::string(failure.what()) + "（" + where.text() + "）");
     }
+  }
+
+  // The tables hold as many items as the field count: a tag past it is always empty.
+  void pastCountWarning(std::u16string_view opener, std::u16string_view inner, const TagRequest& tag,
+                        const Where& where) {
+    if (static_cast<double>(tag.index) <= run_.fieldCount) return;
+    std::string count = codepage::toUtf8(numtextTrimmed(run_.fieldCount));
+    warning("tag-past-count", namedTag(opener, inner, tags::TAGOUT) + " の番号 " + std::to_string(tag.index) +
+                                  " はフィールド数 " + count + " を超えるため、値はいつも空です：番号かフィールド数を直してください（" +
+                                  where.text() + "）");
   }
 
   void valueWarnings(const CheckedLine& line, const Table& fields, const Where& where) {
@@ -283,6 +321,11 @@ private:
   const RunFiles& run_;
   CheckReport& report_;
   std::size_t pageNames_;
+  const std::u16string& logName_;
+  LastRunPages lastRunPages_;
+  // The files the run reads, none of which is offered as a page left behind.
+  InputFiles inputs_;
+  std::u16string lastTemplate_;
   // Templates are read as the conversion reads them: inside the pattern's folder.
   Folder templateFolder_;
   FileWatch watch_;
@@ -318,15 +361,16 @@ CheckReport checkrun(const Entries& entries, std::size_t pageNames) {
   Settings stored;
   // Read only when it is there: a check makes no file, not even the settings file.
   if (stampOfName(keys::INIFILENAME)) readini(kSettingsFile, stored);
+  run.replacements.extextfile = extextNames(entries, stored);
   for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
-    run.replacements.extextfile[k] = stored.extextfile[k];
-    if (stored.extextfile[k].empty()) continue;
+    if (run.replacements.extextfile[k].empty()) continue;
     try {
-      run.replacements.extextsrc[k] = readMarker(stored.extextfile[k], encoding);
+      run.replacements.extextsrc[k] = readMarker(run.replacements.extextfile[k], encoding);
     } catch (const Failure& failure) {
-      report.problems.add(Severity::Error, "marker",
-                          std::string(failure.what()) + "（" + codepage::toUtf8(keys::INIFILENAME) + " の " +
-                              codepage::toUtf8(keys::TK_EXTEXTFILE) + "(" + std::to_string(k) + ")）");
+      std::string slot = entries.extextfile[k] ? "置換テキストファイル" + std::to_string(k)
+                                               : codepage::toUtf8(keys::INIFILENAME) + " の " +
+                                                     codepage::toUtf8(keys::TK_EXTEXTFILE) + "(" + std::to_string(k) + ")";
+      report.problems.add(Severity::Error, "marker", std::string(failure.what()) + "（" + slot + "）");
     }
   }
 
@@ -339,14 +383,16 @@ CheckReport checkrun(const Entries& entries, std::size_t pageNames) {
   LogFile log{logName, {}};
   if (std::optional<FileStamp> stamp = stampOfName(logName)) log.stamp = *stamp;
 
-  Check check(run, report, pageNames);
+  Check check(run, report, pageNames, logName);
+  bool wholeDatabase = true;
   try {
     passOverDatabase(run, log, check);
   } catch (const Failure& failure) {
     // The database cannot be opened or read at all.
     report.problems.add(Severity::Error, "database", failure.what());
+    wholeDatabase = false;
   }
-  check.finish();
+  check.finish(wholeDatabase);
   return report;
 }
 

@@ -53,12 +53,12 @@ std::optional<FileStart> startOf(std::u16string_view name) {
                 "BOM が最初の項目や行に入って文字化けします。UTF-8 のファイルなら、" + std::string(kChooseUtf8));
 }
 
-void refuseByteOrderMarkOf(std::u16string_view name, std::string_view what) {
-  std::optional<FileStart> start = startOf(name);
-  if (start && start->byteOrderMark) throwByteOrderMark(what, name);
-}
-
 }  // namespace
+
+bool startsWithByteOrderMark(std::u16string_view name) {
+  std::optional<FileStart> start = startOf(name);
+  return start && start->byteOrderMark;
+}
 
 void refuseByteOrderMark(TextReader& file, std::string_view what) {
   if (file.encoding() == Encoding::Cp932 && file.startsWithByteOrderMark()) throwByteOrderMark(what, file.name());
@@ -76,7 +76,8 @@ void checkInputEncodings(std::u16string_view dbfilename, std::u16string_view tem
                                               "読むと文字化けします。UTF-8 のファイルなら、" + std::string(kChooseUtf8)));
     }
   }
-  if (tags::firstTag(templatePattern) == std::u16string_view::npos) refuseByteOrderMarkOf(templatePattern, "テンプレート");
+  if (tags::firstTag(templatePattern) == std::u16string_view::npos && startsWithByteOrderMark(templatePattern))
+    throwByteOrderMark("テンプレート", templatePattern);
 }
 
 }  // namespace folimar

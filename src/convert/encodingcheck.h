@@ -18,6 +18,10 @@ class TextReader;
 // says what the file is to the run, for the message ("データベース").
 void refuseByteOrderMark(TextReader& file, std::string_view what);
 
+// Whether name is a regular file that starts with a UTF-8 byte-order mark; false when it cannot
+// be read, and for a pipe or a device, which are not opened.
+bool startsWithByteOrderMark(std::u16string_view name);
+
 // Before a run writes anything: the check above for the database and a template whose name has no
 // tags, and the warning (a box, and the run goes on) for a database whose first line is UTF-8 text
 // beyond ASCII. A file that cannot be opened is left to the run, which reports it where it reads

@@ -20,6 +20,9 @@ public:
   // The file that opening name reaches now; a missing file adds nothing.
   void addName(std::string_view what, std::u16string_view name);
 
+  // Whether stamp is one of the inputs.
+  bool holds(const FileStamp& stamp) const { return inputs_.contains({stamp.device, stamp.inode}); }
+
   // A Failure naming both files when stamp is one of the inputs.
   void refuse(std::string_view what, std::u16string_view name, const FileStamp& stamp) const;
   // The same for the file that opening name reaches now, before it is opened and emptied.

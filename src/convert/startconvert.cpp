@@ -53,23 +53,35 @@ std::u16string unstorableEntry(const Entries& entries, const std::u16string& log
     std::u16string message = unstorableValue(entry, value, encoding);
     if (!message.empty()) return message;
   }
+  for (int k = 1; k <= EXTEXTMAX; ++k) {
+    if (!entries.extextfile[k]) continue;
+    std::u16string message = unstorableValue(u"置換テキストファイル" + numtextTrimmed(k), *entries.extextfile[k], encoding);
+    if (!message.empty()) return message;
+  }
   return {};
 }
 
 }  // namespace
+
+std::array<std::u16string, EXTEXTMAX + 1> extextNames(const Entries& entries, const Settings& stored) {
+  std::array<std::u16string, EXTEXTMAX + 1> names = stored.extextfile;
+  for (int k = 1; k <= EXTEXTMAX; ++k)
+    if (entries.extextfile[k]) names[k] = *entries.extextfile[k];
+  return names;
+}
 
 // Opening the log empties it, so it must not be a file the run reads. A template named by a
 // pattern with tags is known only per record; the page generation checks those.
 void refuseLogOverInput(const Entries& entries, const std::u16string& logName) {
   InputFiles inputs;
   inputs.addName("データベース", entries.dbfilename);
+  Settings stored;
   // Read only when it is there: a missing settings file is made after the checks, as always.
   if (stampOfName(INIFILENAME)) {
-    Settings stored;
     readini(kSettingsFile, stored);
     inputs.addName("設定ファイル", INIFILENAME);
-    for (int k = 1; k <= EXTEXTMAX; ++k) inputs.addName("置換テキストファイル", stored.extextfile[k]);
   }
+  for (const std::u16string& name : extextNames(entries, stored)) inputs.addName("置換テキストファイル", name);
   if (firstTag(entries.templatePattern) == std::u16string_view::npos) inputs.addName("テンプレート", entries.templatePattern);
   inputs.refuseName("変換ログ", logName);
 }
@@ -92,15 +104,14 @@ std::u16string readMarker(const std::u16string& fileName, Encoding encoding) {
 
 namespace {
 
-// The slot names as the settings file holds them, and each named file's first line as its marker.
-ReplacementList readMarkers(Encoding encoding) {
+// The slot names of the run, and each named file's first line as its marker.
+ReplacementList readMarkers(const Entries& entries, Encoding encoding) {
   ReplacementList list;
   Settings stored;
   readini(kSettingsFile, stored);
-  for (int k = 1; k <= EXTEXTMAX; ++k) {
-    list.extextfile[k] = stored.extextfile[k];
+  list.extextfile = extextNames(entries, stored);
+  for (int k = 1; k <= EXTEXTMAX; ++k)
     if (!list.extextfile[k].empty()) list.extextsrc[k] = readMarker(list.extextfile[k], encoding);
-  }
   return list;
 }
 
@@ -122,7 +133,7 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   FolderLock lock;
   checkInputEncodings(entries.dbfilename, entries.templatePattern, encoding, platform);
   RunFiles run{entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern,
-               readMarkers(encoding), encoding};
+               readMarkers(entries, encoding), encoding};
   refuseLogOverInput(entries, logName);
   // Opened without emptying it: a run refused from here on leaves the last run's log as it was.
   TextWriter log(logName, TextWriter::Open::Locked);

@@ -2,9 +2,13 @@
 // markers, the log, saving the entries, the page generation, and how it all ended.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "settings/keys.h"
+#include "settings/settings.h"
 #include "text/encoding.h"
 
 namespace folimar {
@@ -20,7 +24,14 @@ struct Entries {
   // The 文字コード: "CP932" or "UTF-8" in either case, empty for CP932; any other value is a
   // settings error that names it. Initialised, so the five entries alone still make Entries.
   std::u16string encoding = {};
+  // Replacement-text file names that stand in for the stored ones in this run, by slot (1 to
+  // EXTEXTMAX; 0 is never used); an empty name empties the slot. A slot without one keeps the
+  // name the settings file gives.
+  std::array<std::optional<std::u16string>, keys::EXTEXTMAX + 1> extextfile = {};
 };
+
+// The replacement-text file names of a run: the stored ones, with those the entries replace.
+std::array<std::u16string, keys::EXTEXTMAX + 1> extextNames(const Entries& entries, const Settings& stored);
 
 // Whether a run stores the entries it used in the settings file. 変換開始 always does; a run from
 // the command line only when asked to, so that its options hold for that run alone.

@@ -350,6 +350,97 @@ TEST(ProgramTest, HelpAndVersionWriteNothingInTheWorkingFolder) {
   }
 }
 
+// A kit with a header and a footer in replacement-text files converts from the command line
+// alone: --extext names them for its run, and only --save stores them; an empty name empties a
+// stored slot for the run.
+TEST(ProgramTest, ExtextOptionNamesReplacementFilesForItsRun) {
+  test::TempDir dir;
+  test::writeFile("list.csv", "code,name\r\nA1,apple\r\nB2,pear\r\n");
+  test::writeFile("header.txt", "[[header]]\r\n<header><&2> list</header>\r\n");
+  test::writeFile("footer.txt", "[[footer]]\r\n<footer>No.<%0></footer>\r\n");
+  test::writeFile("page.tpl", "[[header]]\r\n<p><%2></p>\r\n[[footer]]\r\n");
+  auto settings = [](const std::string& header, const std::string& footer) {
+    return "dbfilename = list.csv\r\ndbfieldnum =  2 \r\ntemfilename = page.tpl\r\noutfilename = <%1>.html\r\n"
+           "logfilename = run.log\r\nexfilename(1) = " + header + "\r\nexfilename(2) = " + footer +
+           "\r\nexfilename(3) = \r\nexfilename(4) = \r\nexfilename(5) = \r\n";
+  };
+  test::writeFile("folimar.ini", settings("", ""));
+  const std::string whole = "<header>name list</header>\r\n<p>apple</p>\r\n<footer>No.1</footer>\r\n";
+  const std::vector<std::string> both = {"--extext", "1=header.txt", "--extext=2=footer.txt"};
+  auto with = [](std::vector<std::string> first, const std::vector<std::string>& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+  };
+
+  ChildResult check = run(with({"--check", "--strict"}, both));
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(check.out, "レコード 2、書き出すページ 2、エラー 0、警告 0\n");
+
+  ChildResult once = run(with({"--convert"}, both));
+  ASSERT_EQ(once.status, 0) << once.err;
+  EXPECT_EQ(readFile("A1.html"), whole);
+  EXPECT_EQ(readFile("B2.html"), "<header>name list</header>\r\n<p>pear</p>\r\n<footer>No.2</footer>\r\n");
+  EXPECT_EQ(readFile("folimar.ini"), settings("", ""));
+  EXPECT_NE(readFile("run.log").find("EXtext file(1)= header.txt\r\nEXtext src (1)= [[header]]\r\n"), std::string::npos);
+
+  ASSERT_EQ(run({"--convert"}).status, 0);
+  EXPECT_EQ(readFile("A1.html"), "[[header]]\r\n<p>apple</p>\r\n[[footer]]\r\n");
+
+  ASSERT_EQ(run(with({"--convert", "--save"}, both)).status, 0);
+  EXPECT_EQ(readFile("A1.html"), whole);
+  EXPECT_EQ(readFile("folimar.ini"), settings("header.txt", "footer.txt"));
+
+  ASSERT_EQ(run({"--convert", "--extext", "2="}).status, 0);
+  EXPECT_EQ(readFile("A1.html"), "<header>name list</header>\r\n<p>apple</p>\r\n[[footer]]\r\n");
+  EXPECT_EQ(readFile("folimar.ini"), settings("header.txt", "footer.txt"));
+
+  // A name the settings file could not hold is refused before anything is written, as for the
+  // other entries.
+  ChildResult refused = run({"--convert", "--extext", "1=h\u00e9.txt"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("folimar: 設定エラー: 置換テキストファイル1「hé.txt」の「é」は"), std::string::npos) << refused.err;
+}
+
+// --check warns of a tag past the count, whose value is always empty, and of the page of a record
+// removed since the last run; --strict makes either fail the check, as cron must see it.
+TEST(ProgramTest, CheckWarnsOfTagsPastTheCountAndPagesLeftBehind) {
+  test::TempDir dir;
+  test::copySampleKit();
+  ASSERT_EQ(run({"--convert"}).status, 0);
+  std::string db = readFile("products.csv");
+  std::size_t lastRecord = db.rfind("\r\n", db.size() - 3) + 2;
+  test::writeFile("products.csv", db.substr(0, lastRecord));
+  test::writeFile("nine.html", "<p><%1></p>\r\n<p><%9></p>\r\n[[menu]]\r\n");
+
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::string> out;
+  };
+  const std::string pageLeft =
+      "警告: 前回の変換が書いた出力ファイル「page004.html」 は、この変換では書かれません（レコードが消えたか、名前が変わりました）。"
+      "要らなければ削除してください（変換ログ「convert.log」）";
+  const std::string pastCount =
+      "警告: 制御タグ「<%9>」 の番号 9 はフィールド数 4 を超えるため、値はいつも空です：番号かフィールド数を直してください"
+      "（データベース「products.csv」 のレコード 1、ログの DB Line: 2、テンプレート「nine.html」 の 2 行目）";
+  const Case cases[] = {
+      {{"--check"}, 3, {pageLeft, "レコード 3、書き出すページ 3、エラー 0、警告 1"}},
+      {{"--check", "--strict"}, 1, {pageLeft, "レコード 3、書き出すページ 3、エラー 0、警告 1"}},
+      {{"--check", "--strict", "--template", "nine.html"}, 1, {pastCount, pageLeft, "レコード 3、書き出すページ 3、エラー 0、警告 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    ChildResult result = run(c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, "");
+    std::string expected;
+    for (const std::string& line : c.out) expected += line + "\n";
+    EXPECT_EQ(result.out, expected);
+  }
+  // Nothing is removed: the user decides.
+  EXPECT_TRUE(test::fileExists("page004.html"));
+}
+
 // Without options the program opens its settings window, which creates the settings file as it
 // loads, and then waits for the user.
 TEST(ProgramTest, WithoutOptionsOpensTheSettingsWindow) {

@@ -1,5 +1,7 @@
 #include "convert/checkrun.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -100,7 +102,21 @@ TEST(CheckrunTest, EachProblemKindGivesItsLine) {
       {"not-a-number", {{"db.csv", "id,price\r\nA1,\"1,200\"\r\n"}, {"t.html", "<%2+100>\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"警告: 制御タグ「<%2+100>」 の値「1,200」 は数として読み切れません（1 として計算します）。半角の数字だけにしてください（データベース「db.csv」 のレコード 1、ログの DB Line: 2、テンプレート「t.html」 の 1 行目）"}},
       {"tag-holds-open", {{"db.csv", twoItems}, {"t.html", "<h1><%2</h1>\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
-       {"警告: 制御タグ「<%2</h1>」 の「>」の前に「<」があります：タグを「>」で閉じてください（データベース「db.csv」 のレコード 1、ログの DB Line: 2、テンプレート「t.html」 の 1 行目）"}},
+       {"警告: 制御タグ「<%2</h1>」 の「>」の前に「<」があります（「>」が抜けていると、次の「>」までがタグになり、ページから消えます）：タグを「>」で閉じてください（データベース「db.csv」 のレコード 1、ログの DB Line: 2、テンプレート「t.html」 の 1 行目）"}},
+      // A tag past the count reads an item the record does not have: always empty.
+      {"tag-past-count", {{"db.csv", twoItems + "B2,pear\r\n"}, {"t.html", "<h1><%2></h1>\r\n<p><%9*3></p>\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+       {"警告: 制御タグ「<%9*3>」 の番号 9 はフィールド数 2 を超えるため、値はいつも空です：番号かフィールド数を直してください（データベース「db.csv」 のレコード 1、ログの DB Line: 2、テンプレート「t.html」 の 2 行目）"}},
+      {"title-past-count", {{"db.csv", twoItems}, {"t.html", "<th><&2></th><th><&3></th>\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+       {"警告: 制御タグ「<&3>」 の番号 3 はフィールド数 2 を超えるため、値はいつも空です：番号かフィールド数を直してください（データベース「db.csv」 のレコード 1、ログの DB Line: 2、テンプレート「t.html」 の 1 行目）"}},
+      // The forgotten ">" makes a tag of the text up to "</td>", and its number is past the count.
+      {"tag-eats-line", {{"db.csv", twoItems}, {"t.html", "<td><%66 \x8C\xC2</td>\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+       {"警告: 制御タグ「<%66 個</td>」 の「>」の前に「<」があります（「>」が抜けていると、次の「>」までがタグになり、ページから消えます）：タグを「>」で閉じてください（データベース「db.csv」 のレコード 1、ログの DB Line: 2、テンプレート「t.html」 の 1 行目）",
+        "警告: 制御タグ「<%66 個</td>」 の番号 66 はフィールド数 2 を超えるため、値はいつも空です：番号かフィールド数を直してください（データベース「db.csv」 のレコード 1、ログの DB Line: 2、テンプレート「t.html」 の 1 行目）"}},
+      // The last run's log names a page no record of this run writes.
+      {"page-left", {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"A1.html", "x\r\n"}, {"Z9.html", "x\r\n"},
+                     {"$$$.log", "Field( 0) = 1\r\nOut file (after exchange) = A1.html\r\nOut file (after exchange) = Z9.html\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+       {"警告: 前回の変換が書いた出力ファイル「Z9.html」 は、この変換では書かれません（レコードが消えたか、名前が変わりました）。要らなければ削除してください（変換ログ「$$$.log」）"}},
       {"marker-unused", {{"folimar.ini", kIniWithBlock}, {"m.txt", "@@M\r\nblock\r\n"}, {"db.csv", twoItems}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"警告: 置換テキストファイル「m.txt」 の目印「@@M」 を含むテンプレートの行がありません：目印かテンプレートを直してください"}},
   };
@@ -113,6 +129,85 @@ TEST(CheckrunTest, EachProblemKindGivesItsLine) {
   }
 }
 
+
+// The pages the last run's log names that this run does not write: listed while their files are
+// there, once each, and never a file this run reads, whatever the log says.
+TEST(CheckrunTest, PagesTheLastRunWroteThatThisRunLeaves) {
+  const std::string db = "id,name\r\nA1,apple\r\nB2,pear\r\n";
+  auto logOf = [](std::vector<std::string> names, const std::string& end) {
+    std::string log = "Field( 0) = 1" + end;
+    for (const std::string& name : names) log += "Out file (after exchange) = " + name + end + "Template file (after exchange) = t.html" + end;
+    return log;
+  };
+  auto left = [](const std::string& name) {
+    return "警告: 前回の変換が書いた出力ファイル「" + name +
+           "」 は、この変換では書かれません（レコードが消えたか、名前が変わりました）。要らなければ削除してください（変換ログ「$$$.log」）";
+  };
+  struct LeftCase {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::u16string outputPattern;
+    std::vector<std::string> lines;
+  };
+  const LeftCase cases[] = {
+      {"names changed", {{"$$$.log", logOf({"A1.html", "B2.html"}, "\r\n")}, {"A1.html", "x"}, {"B2.html", "x"}},
+       u"p<%1>.html", {left("A1.html"), left("B2.html")}},
+      {"one record gone", {{"$$$.log", logOf({"A1.html", "B2.html", "C3.html"}, "\r\n")}, {"A1.html", "x"}, {"B2.html", "x"}, {"C3.html", "x"}},
+       u"<%1>.html", {left("C3.html")}},
+      {"in a folder", {{"$$$.log", logOf({"site/C3.html"}, "\r\n")}, {"site/C3.html", "x"}}, u"site/<%1>.html", {left("site/C3.html")}},
+      {"removed already", {{"$$$.log", logOf({"C3.html"}, "\r\n")}}, u"<%1>.html", {}},
+      {"named twice", {{"$$$.log", logOf({"C3.html", "C3.html"}, "\r\n")}, {"C3.html", "x"}}, u"<%1>.html", {left("C3.html")}},
+      // The last run was in UTF-8, whose log ends its lines in LF alone.
+      {"log with LF", {{"$$$.log", logOf({"C3.html", "D4.html"}, "\n")}, {"C3.html", "x"}, {"D4.html", "x"}}, u"<%1>.html",
+       {left("C3.html"), left("D4.html")}},
+      {"a folder", {{"$$$.log", logOf({"C3.html"}, "\r\n")}, {"C3.html/x", "x"}}, u"<%1>.html", {}},
+      // A database value with a line break puts what it likes in the log.
+      {"files the run reads", {{"$$$.log", logOf({"db.csv", "./t.html", "folimar.ini", "m.txt", "$$$.log"}, "\r\n")},
+                               {"folimar.ini", kIniWithBlock}, {"m.txt", "@@M\r\nx\r\n"}},
+       u"<%1>.html", {"警告: 置換テキストファイル「m.txt」 の目印「@@M」 を含むテンプレートの行がありません：目印かテンプレートを直してください"}},
+      {"no log", {{"C3.html", "x"}}, u"<%1>.html", {}},
+  };
+  const std::string absolute = (std::filesystem::temp_directory_path() / "folimar-left-absolute.html").string();
+  for (const LeftCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile("db.csv", db);
+    writeFile("t.html", "x\r\n");
+    writeFiles(c.files);
+    CheckReport report = checkrun({u"db.csv", u"2", u"t.html", c.outputPattern, u""});
+    EXPECT_EQ(joined(report.problems.lines()), joined(c.lines));
+  }
+  {
+    SCOPED_TRACE("outside the folder");
+    TempDir dir;
+    writeFile("db.csv", db);
+    writeFile("t.html", "x\r\n");
+    writeFiles({{"sub/x.html", "x"}});
+    writeFile(absolute, "x");
+    writeFile("$$$.log", logOf({absolute, "sub/../db.csv", "../" + std::filesystem::current_path().filename().string() + "/sub/x.html"}, "\r\n"));
+    CheckReport report = checkrun({u"db.csv", u"2", u"t.html", u"<%1>.html", u""});
+    std::filesystem::remove(absolute);
+    EXPECT_EQ(joined(report.problems.lines()), "");
+  }
+}
+
+// What cannot tell which pages this run writes lists none: a database read only in part, and a
+// log that is a pipe, which is not waited on.
+TEST(CheckrunTest, NoPageIsListedWhereTheRunCannotBeKnown) {
+  TempDir dir;
+  writeFile("t.html", "x\r\n");
+  writeFile("C3.html", "x");
+  writeFile("$$$.log", "Out file (after exchange) = C3.html\r\n");
+  CheckReport missingDatabase = checkrun({u"db.csv", u"2", u"t.html", u"<%1>.html", u""});
+  ASSERT_EQ(missingDatabase.problems.lines().size(), 1u);
+  EXPECT_TRUE(missingDatabase.problems.lines()[0].starts_with("エラー: ")) << missingDatabase.problems.lines()[0];
+
+  writeFile("db.csv", "id,name\r\nA1,apple\r\n");
+  std::filesystem::remove("$$$.log");
+  ASSERT_EQ(::mkfifo("$$$.log", 0600), 0);
+  CheckReport pipeLog = checkrun({u"db.csv", u"2", u"t.html", u"<%1>.html", u""});
+  EXPECT_EQ(joined(pipeLog.problems.lines()), "");
+}
 
 TEST(CheckrunTest, CleanRunGivesNoLineAndItsSummary) {
   TempDir dir;

@@ -30,7 +30,7 @@ int checkCommand(const CommandLine& command, std::ostream& out, std::ostream& er
   }
   for (const std::string& line : report.problems.lines()) out << line << '\n';
   out << checkSummary(report) << std::endl;
-  if (report.problems.errors() > 0) return kExitFailure;
+  if (report.problems.errors() > 0 || (command.strict && report.problems.warnings() > 0)) return kExitFailure;
   return report.problems.warnings() > 0 ? kExitWarnings : kExitSuccess;
 }
 

@@ -3,10 +3,15 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+
 #include "app/entrycaptions.h"
 #include "app/qtext.h"
+#include "settings/keys.h"
 #include "text/codepage.h"
 #include "text/failure.h"
+#include "text/number.h"
 
 namespace folimar::cli {
 
@@ -37,6 +42,8 @@ constexpr EntryOption kEntryOptions[] = {
 constexpr std::u16string_view kConvert = u"convert";
 constexpr std::u16string_view kCheck = u"check";
 constexpr std::u16string_view kSave = u"save";
+constexpr std::u16string_view kStrict = u"strict";
+constexpr std::u16string_view kExtext = u"extext";
 constexpr std::u16string_view kHelp = u"help";
 constexpr std::u16string_view kVersion = u"version";
 
@@ -52,20 +59,35 @@ std::u16string refusalOf(const QCommandLineParser& parser, const QStringList& ar
     if (arguments.last() == u"--"_s + toQString(option.name))
       return u"--" + std::u16string(option.name) + u" の後に値がありません";
   }
+  if (arguments.last() == u"--"_s + toQString(kExtext)) return u"--" + std::u16string(kExtext) + u" の後に値がありません";
   for (const QString& argument : arguments) {
     if (!argument.startsWith(u"--"_s) || !argument.contains(u'=')) continue;
     std::u16string name = toU16(argument.mid(2, argument.indexOf(u'=') - 2));
-    if (name == kConvert || name == kCheck || name == kSave || name == kHelp || name == kVersion)
+    if (name == kConvert || name == kCheck || name == kSave || name == kStrict || name == kHelp || name == kVersion)
       return u"--" + name + u" は値を取りません";
   }
   return shownText(toU16(parser.errorText()));
 }
 
-CommandLine refused(std::u16string why) {
+CommandLine withAction(CommandLine::Action action) {
   CommandLine command;
-  command.action = CommandLine::Action::Refuse;
+  command.action = action;
+  return command;
+}
+
+CommandLine refused(std::u16string why) {
+  CommandLine command = withAction(CommandLine::Action::Refuse);
   command.refusal = std::move(why);
   return command;
+}
+
+// "K=FILE" with K a slot from 1 to EXTEXTMAX; none when the value has another form.
+std::optional<std::pair<int, std::u16string>> extextSlot(const QString& value) {
+  qsizetype equals = value.indexOf(u'=');
+  if (equals != 1) return std::nullopt;
+  int slot = value[0].unicode() - u'0';
+  if (slot < 1 || slot > keys::EXTEXTMAX) return std::nullopt;
+  return std::pair{slot, toU16(value.mid(2))};
 }
 
 }  // namespace
@@ -78,19 +100,23 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   QCommandLineOption convert(toQString(kConvert));
   QCommandLineOption check(toQString(kCheck));
   QCommandLineOption save(toQString(kSave));
+  QCommandLineOption strict(toQString(kStrict));
+  QCommandLineOption extext(toQString(kExtext), QString(), u"K=FILE"_s);
   QCommandLineOption help(QStringList{u"h"_s, toQString(kHelp)});
   QCommandLineOption version(QStringList{u"v"_s, toQString(kVersion)});
   parser.addOption(convert);
   parser.addOption(check);
   parser.addOption(save);
+  parser.addOption(strict);
+  parser.addOption(extext);
   parser.addOption(help);
   parser.addOption(version);
   for (const EntryOption& option : kEntryOptions)
     parser.addOption(QCommandLineOption(toQString(option.name), QString(), toQString(option.valueName)));
 
   if (!parser.parse(list)) return refused(refusalOf(parser, list));
-  if (parser.isSet(help)) return {CommandLine::Action::ShowHelp, {}, {}, {}};
-  if (parser.isSet(version)) return {CommandLine::Action::ShowVersion, {}, {}, {}};
+  if (parser.isSet(help)) return withAction(CommandLine::Action::ShowHelp);
+  if (parser.isSet(version)) return withAction(CommandLine::Action::ShowVersion);
   if (!parser.positionalArguments().isEmpty())
     return refused(u"余分な引数があります: " + shownText(toU16(parser.positionalArguments().first())));
 
@@ -103,6 +129,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       return refused(u"--" + std::u16string(option.name) + u" は --convert か --check と一緒に使ってください");
     // Given twice, the last one counts.
     command.replacements.push_back({option.entry, toU16(parser.value(toQString(option.name)))});
+  }
+  for (const QString& value : parser.values(extext)) {
+    if (!parser.isSet(convert) && !parser.isSet(check))
+      return refused(u"--" + std::u16string(kExtext) + u" は --convert か --check と一緒に使ってください");
+    std::optional<std::pair<int, std::u16string>> slot = extextSlot(value);
+    if (!slot)
+      return refused(u"--" + std::u16string(kExtext) + u" の値は「番号=ファイル名」で、番号は 1～" +
+                     numtextTrimmed(keys::EXTEXTMAX) + u" です: " + shownText(toU16(value)));
+    command.extexts.push_back(std::move(*slot));
+  }
+  if (parser.isSet(strict)) {
+    if (!parser.isSet(check))
+      return refused(u"--" + std::u16string(kStrict) + u" は --check と一緒に使ってください");
+    command.strict = true;
   }
   if (parser.isSet(save)) {
     if (!parser.isSet(convert))
@@ -117,6 +157,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 void replaceEntries(const CommandLine& command, Entries& entries) {
   for (const CommandLine::Replacement& replacement : command.replacements)
     entries.*replacement.entry = replacement.value;
+  for (const auto& [slot, name] : command.extexts) entries.extextfile[slot] = name;
 }
 
 std::string helpText() {
@@ -138,13 +179,16 @@ std::string helpText() {
     help += u"\n";
   }
   help +=
+      u"  --extext K=FILE      置換テキストファイル K（1～5）。FILE が空ならその欄を空にする\n"
       u"  --save               変換に使った設定を「変換開始」と同じように folimar.ini に保存する\n"
+      u"  --strict             --check で警告もエラーと同じに終了状態 1 にする\n"
       u"  -h, --help           この説明を表示して終了する\n"
       u"  -v, --version        版を表示して終了する\n\n"
-      u"終了状態: 0 成功（--check では問題なし）、1 変換の失敗（--check ではエラーあり）、\n"
-      u"          2 設定エラーまたはコマンドラインの誤り、3 --check で警告だけ、\n"
+      u"終了状態: 0 成功（--check では問題なし）、1 変換の失敗（--check ではエラーあり、\n"
+      u"          --strict では警告ありも）、2 設定エラーまたはコマンドラインの誤り、\n"
+      u"          3 --check で警告だけ（--strict なし）、\n"
       u"          128＋シグナル番号 中止（Ctrl-C で 130、SIGTERM で 143、SIGHUP で 129）\n"
-      u"詳しくは man folimar を見てください。\n";
+      u"英語の詳しい説明書は man folimar で読めます。\n";
   return codepage::toUtf8(help);
 }
 

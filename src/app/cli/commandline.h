@@ -1,9 +1,10 @@
 // The program's command line. Without arguments the program opens its windows; --convert
-// converts without them, as 変換開始 would, with options that each replace one stored entry for
-// that run; --save stores the entries used, as 変換開始 does.
+// converts without them, as 変換開始 would, with options that each replace one stored entry (or
+// one replacement-text slot) for that run; --save stores the entries used, as 変換開始 does.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/startconvert.h"
@@ -28,8 +29,13 @@ struct CommandLine {
   Action action = Action::OpenWindows;
   // One for each entry an option names, with the option's last value.
   std::vector<Replacement> replacements;
+  // --extext K=FILE: replacement-text file names by slot, in the order given (the last for a slot
+  // counts); an empty name empties the slot for the run.
+  std::vector<std::pair<int, std::u16string>> extexts;
   // Whether the conversion stores the entries it used in the settings file.
   bool save = false;
+  // Whether --check fails (exit status 1) on warnings as on errors.
+  bool strict = false;
   // Why the command line is refused, for the user.
   std::u16string refusal;
 };

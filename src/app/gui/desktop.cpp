@@ -5,7 +5,7 @@
 namespace folimar::gui {
 
 void showFailure(Desktop& desktop, const std::u16string& text) {
-  desktop.showError(u"FOLIMAR エラー", text);
+  desktop.showError(std::u16string(kFailureTitle), text);
   desktop.endProgram();
 }
 

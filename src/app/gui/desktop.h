@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace folimar::gui {
 
@@ -16,9 +17,15 @@ public:
   virtual void showMessage(const std::u16string& title, const std::u16string& text) = 0;
   // A modal box with the error icon and one OK button.
   virtual void showError(const std::u16string& title, const std::u16string& text) = 0;
+  // A modal box with the question icon and the buttons はい and いいえ; true for はい, which is
+  // the default button.
+  virtual bool askYesNo(const std::u16string& title, const std::u16string& text) = 0;
   // Ends the program as soon as the running handler returns; open windows close unsaved.
   virtual void endProgram() = 0;
 };
+
+// The title of the box that shows a failure.
+inline constexpr std::u16string_view kFailureTitle = u"FOLIMAR エラー";
 
 // The failure's text in an error box, and then the end of the program: no command goes on after
 // a failure.

@@ -79,6 +79,15 @@ QComboBox* addDropDown(QWidget& window, const QString& name, const QStringList& 
   return list;
 }
 
+void nameByLabels(QWidget& window, std::initializer_list<std::pair<const char*, QWidget*>> labelsAndControls) {
+  for (const auto& [labelName, control] : labelsAndControls) {
+    auto* label = window.findChild<QLabel*>(QString::fromLatin1(labelName), Qt::FindDirectChildrenOnly);
+    Q_ASSERT(label);
+    label->setBuddy(control);
+    control->setAccessibleName(label->text());
+  }
+}
+
 QProgressBar* addProgressBar(QWidget& window, const QString& name, QRect geometry) {
   auto* bar = new QProgressBar(&window);
   bar->setObjectName(name);

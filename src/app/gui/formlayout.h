@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+#include <utility>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -33,6 +36,11 @@ QLineEdit* addTextBox(QWidget& window, const QString& name, QRect geometry);
 QPushButton* addButton(QWidget& window, const QString& name, const QString& caption, QRect geometry);
 // A list to choose one of its items from, with no text of its own to type.
 QComboBox* addDropDown(QWidget& window, const QString& name, const QStringList& items, QRect geometry);
+// Names each control by the caption of its label, found by the label's object name: the label
+// becomes the control's buddy (the relation a screen reader follows, and the key that reaches
+// it) and its caption the control's accessible name. Without it a list is announced by the item
+// it shows, and a box by nothing at all.
+void nameByLabels(QWidget& window, std::initializer_list<std::pair<const char*, QWidget*>> labelsAndControls);
 // A bar without a percentage written on it, empty to begin with.
 QProgressBar* addProgressBar(QWidget& window, const QString& name, QRect geometry);
 

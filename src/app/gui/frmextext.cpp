@@ -38,6 +38,7 @@ FrmExtext::FrmExtext(Desktop& desktop) : desktop_(desktop) {
     int row = i * kRowTwips;
     addLabel(*this, u"lblExtextfile%1"_s.arg(i), u"置換テキストファイル%1"_s.arg(i + 1), twips(120, 180 + row, 1815, 255));
     txtExtextfile_[i] = addTextBox(*this, u"txtExtextfile%1"_s.arg(i), twips(2160, 120 + row, 3135, 285));
+    nameByLabels(*this, {{qPrintable(u"lblExtextfile%1"_s.arg(i)), txtExtextfile_[i]}});
   }
   // Neither default nor cancel button: Enter and Esc do nothing special here.
   cmdOk_ = addButton(*this, "cmdOk", u"Ok"_s, twips(1800, 2580, 1695, 375));

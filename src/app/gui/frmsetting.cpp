@@ -15,10 +15,12 @@
 #include "app/gui/outcomebox.h"
 #include "app/gui/windowrun.h"
 #include "app/qtext.h"
+#include "convert/encodingcheck.h"
 #include "convert/startconvert.h"
 #include "convert/storedentries.h"
 #include "settings/encodingkey.h"
 #include "settings/inifile.h"
+#include "text/failure.h"
 
 namespace folimar::gui {
 
@@ -60,6 +62,13 @@ FrmSetting::FrmSetting(Desktop& desktop) : desktop_(desktop) {
   QFont small = font();
   small.setPointSizeF(small.pointSizeF() * 0.8);
   credit->setFont(small);
+
+  nameByLabels(*this, {{"lblDbfilename", txtDbfilename_},
+                       {"lblDbfieldnum", txtDbfieldnum_},
+                       {"lblEncoding", cboEncoding_},
+                       {"lblTemplatefilename", txtTemplatefilename_},
+                       {"lblOutfilename", txtOutfilename_},
+                       {"lblLogfilename", txtLogfilename_}});
 
   cmdStart_->setDefault(true);
   // The middle button of the row comes last.
@@ -113,9 +122,23 @@ void FrmSetting::cmdStartClick() {
   Entries entries{toU16(txtDbfilename_->text()), toU16(txtDbfieldnum_->text()),
                   toU16(txtTemplatefilename_->text()), toU16(txtOutfilename_->text()),
                   toU16(txtLogfilename_->text()), chosenEncoding()};
-  runCommand(desktop_, [&] {
+  offerUtf8(entries);
+  try {
     run_ = new WindowRun(entries, desktop_, *this, [this](const Outcome& outcome) { conversionOver(outcome); });
-  });
+  } catch (...) {
+    // A run that could not even start is a failure like any other: the entries stay to try again.
+    showOutcome(desktop_, {Outcome::Kind::Failed, failureText(), 0});
+    emit conversionEnded();
+  }
+}
+
+void FrmSetting::offerUtf8(Entries& entries) {
+  // Entries the run would refuse get their own box first, as before.
+  if (encodingNamed(entries.encoding) != Encoding::Cp932 || !entriesRefusal(entries).empty()) return;
+  if (!startsWithByteOrderMark(entries.dbfilename)) return;
+  if (!desktop_.askYesNo(u"文字コードの確認", u"データベースは UTF-8 です。文字コードを UTF-8 にして変換しますか？")) return;
+  cboEncoding_->setCurrentIndex(kUtf8Item);
+  entries.encoding = chosenEncoding();
 }
 
 void FrmSetting::conversionOver(const Outcome& outcome) {

@@ -13,6 +13,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace folimar {
+struct Entries;
 struct Outcome;
 }
 
@@ -44,6 +45,10 @@ private:
   // The 文字コード for a conversion: the chosen item's value, or the stored one when none is chosen.
   std::u16string chosenEncoding() const;
   void cmdStartClick();
+  // A database that starts with UTF-8's byte-order mark while code page 932 is chosen: asks
+  // whether to switch the list to UTF-8, and does so in the list and in entries on はい. On
+  // いいえ the run goes on as chosen and refuses the file.
+  void offerUtf8(Entries& entries);
   void conversionOver(const Outcome& outcome);
   void cmdExtextClick();
   void cmdEndClick();

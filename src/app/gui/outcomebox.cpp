@@ -13,10 +13,9 @@ void showOutcome(Desktop& desktop, const Outcome& outcome) {
       return;
     case Outcome::Kind::SettingsError:
       desktop.showWarning(u"設定エラー", outcome.message);
-      desktop.endProgram();
       return;
     case Outcome::Kind::Failed:
-      showFailure(desktop, outcome.message);
+      desktop.showError(std::u16string(kFailureTitle), outcome.message);
       return;
     case Outcome::Kind::Busy:
       desktop.showWarning(u"変換中", outcome.message);

@@ -7,8 +7,8 @@ namespace folimar::gui {
 
 class Desktop;
 
-// Done and stopped runs give a box and the window stays open, as after a run refused because
-// another one is under way; a settings error and a failure end the program after their box.
+// Every outcome gives its box and the window stays open with the entries as typed, so that one
+// can be mended and the conversion started again; only a run that was done saved them.
 void showOutcome(Desktop& desktop, const Outcome& outcome);
 
 }  // namespace folimar::gui

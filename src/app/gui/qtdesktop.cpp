@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "app/qtext.h"
 
@@ -33,6 +34,20 @@ void QtDesktop::showMessage(const std::u16string& title, const std::u16string& t
 
 void QtDesktop::showError(const std::u16string& title, const std::u16string& text) {
   showBox(QMessageBox::Critical, title, text);
+}
+
+bool QtDesktop::askYesNo(const std::u16string& title, const std::u16string& text) {
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  QMessageBox box(QMessageBox::Question, toQString(title), toQString(text), QMessageBox::Yes | QMessageBox::No,
+                  QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  // Qt's own words would follow the desktop's language; the program speaks Japanese throughout.
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("はい"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("いいえ"));
+  box.setDefaultButton(QMessageBox::Yes);
+  bool yes = box.exec() == QMessageBox::Yes;
+  QApplication::restoreOverrideCursor();
+  return yes;
 }
 
 void QtDesktop::endProgram() { QCoreApplication::exit(0); }

@@ -10,6 +10,7 @@ public:
   void showWarning(const std::u16string& title, const std::u16string& text) override;
   void showMessage(const std::u16string& title, const std::u16string& text) override;
   void showError(const std::u16string& title, const std::u16string& text) override;
+  bool askYesNo(const std::u16string& title, const std::u16string& text) override;
   // Leaves the event loop as soon as the running handler returns.
   void endProgram() override;
 };

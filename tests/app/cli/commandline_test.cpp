@@ -2,11 +2,14 @@
 // command line is refused.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/cli/commandline.h"
+#include "settings/keys.h"
 #include "text/codepage.h"
 
 namespace folimar {
@@ -113,6 +116,54 @@ TEST(CommandLineTest, EncodingOptionReplacesTheStoredEncoding) {
   EXPECT_NE(cli::helpText().find("--encoding cp932|utf-8"), std::string::npos) << cli::helpText();
 }
 
+// --extext names a replacement-text file by its slot for the run; the slots it leaves keep the
+// stored names, and an empty name empties its slot.
+TEST(CommandLineTest, ExtextOptionReplacesSlotsForTheRun) {
+  using Slots = std::array<std::optional<std::u16string>, keys::EXTEXTMAX + 1>;
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    Slots slots;
+  };
+  const Case cases[] = {
+      {{"--convert"}, Action::Convert, {}},
+      {{"--convert", "--extext", "1=header.txt"}, Action::Convert, {std::nullopt, u"header.txt"}},
+      {{"--check", "--extext=5=f.txt", "--extext", "2=h.txt"}, Action::Check,
+       {std::nullopt, std::nullopt, u"h.txt", std::nullopt, std::nullopt, u"f.txt"}},
+      // Emptied for the run, not left as stored.
+      {{"--convert", "--extext", "3="}, Action::Convert, {std::nullopt, std::nullopt, std::nullopt, u""}},
+      // The last for a slot counts; the name may hold "=" itself.
+      {{"--convert", "--extext", "1=a.txt", "--extext", "1=b=c.txt"}, Action::Convert, {std::nullopt, u"b=c.txt"}},
+      {{"--convert", "--extext", "4=\xe9\xa3\x9f.txt"}, Action::Convert,
+       {std::nullopt, std::nullopt, std::nullopt, std::nullopt, u"\u98df.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    CommandLine command = parseCommandLine(c.arguments);
+    EXPECT_EQ(codepage::toUtf8(command.refusal), "");
+    EXPECT_EQ(command.action, c.action);
+    Entries entries = kStored;
+    entries.extextfile[2] = u"stored elsewhere";
+    Slots expected = c.slots;
+    if (!expected[2]) expected[2] = u"stored elsewhere";
+    cli::replaceEntries(command, entries);
+    EXPECT_EQ(entries.extextfile, expected);
+    EXPECT_EQ(fieldsOf(entries), fieldsOf(kStored));
+  }
+}
+
+// --strict belongs to --check, and only changes what its warnings make of the exit status.
+TEST(CommandLineTest, StrictGoesWithCheck) {
+  EXPECT_FALSE(parseCommandLine({"--check"}).strict);
+  CommandLine strict = parseCommandLine({"--strict", "--check"});
+  EXPECT_EQ(strict.action, Action::Check);
+  EXPECT_TRUE(strict.strict);
+  EXPECT_NE(cli::helpText().find("--strict"), std::string::npos);
+  EXPECT_NE(cli::helpText().find("--extext K=FILE"), std::string::npos);
+  // The last line says where the English manual is.
+  EXPECT_TRUE(cli::helpText().ends_with("英語の詳しい説明書は man folimar で読めます。\n")) << cli::helpText();
+}
+
 TEST(CommandLineTest, RefusalsNameWhatIsWrong) {
   struct Case {
     std::vector<std::string> arguments;
@@ -135,6 +186,17 @@ TEST(CommandLineTest, RefusalsNameWhatIsWrong) {
       {{"--check=yes"}, "--check は値を取りません"},
       {{"--convert", "--check"}, "--convert と --check は一緒に使えません"},
       {{"--check", "--save"}, "--save は --check と一緒に使えません"},
+      {{"--extext", "1=a.txt"}, "--extext は --convert か --check と一緒に使ってください"},
+      {{"--convert", "--extext"}, "--extext の後に値がありません"},
+      {{"--convert", "--extext", "a.txt"}, "--extext の値は「番号=ファイル名」で、番号は 1～5 です: a.txt"},
+      {{"--convert", "--extext", "0=a.txt"}, "--extext の値は「番号=ファイル名」で、番号は 1～5 です: 0=a.txt"},
+      {{"--convert", "--extext", "6=a.txt"}, "--extext の値は「番号=ファイル名」で、番号は 1～5 です: 6=a.txt"},
+      {{"--convert", "--extext", "10=a.txt"}, "--extext の値は「番号=ファイル名」で、番号は 1～5 です: 10=a.txt"},
+      {{"--convert", "--extext", "=a.txt"}, "--extext の値は「番号=ファイル名」で、番号は 1～5 です: =a.txt"},
+      {{"--convert", "--extext", "\xef\xbc\x91=a.txt"}, "--extext の値は「番号=ファイル名」で、番号は 1～5 です: １=a.txt"},
+      {{"--convert", "--strict"}, "--strict は --check と一緒に使ってください"},
+      {{"--strict"}, "--strict は --check と一緒に使ってください"},
+      {{"--check", "--strict=yes"}, "--strict は値を取りません"},
       // Shown, not sent: an argument must not drive the terminal that reads the refusal.
       {{"--convert", "--\x1b[2J"}, "不明なオプションです: --␛[2J"},
       {{"--convert", "a\x1b]0;x\x07"}, "余分な引数があります: a␛]0;x␇"},

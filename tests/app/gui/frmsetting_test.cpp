@@ -157,7 +157,7 @@ TEST_F(FrmSettingTest, BytesOutsideTheCodePageSurviveLoadAndStart) {
   EXPECT_TRUE(desktop.errors.empty());
 }
 
-TEST_F(FrmSettingTest, EachCheckShowsItsWarningAndEndsTheProgram) {
+TEST_F(FrmSettingTest, EachCheckShowsItsWarningAndKeepsTheEntriesAsTyped) {
   struct Case {
     QStringList boxes;
     std::u16string message;
@@ -176,6 +176,7 @@ TEST_F(FrmSettingTest, EachCheckShowsItsWarningAndEndsTheProgram) {
     TempDir caseDir;
     test::RecordingDesktop caseDesktop;
     FrmSetting caseWindow(caseDesktop);
+    ASSERT_TRUE(test::showActive(caseWindow));
     std::string saved = readFile("folimar.ini");
     std::string logName = c.boxes[4].isEmpty() ? "$$$.log" : c.boxes[4].toStdString();
     writeFile(logName, "last run\r\n");
@@ -184,15 +185,19 @@ TEST_F(FrmSettingTest, EachCheckShowsItsWarningAndEndsTheProgram) {
     ASSERT_TRUE(test::finishConversion(
         caseWindow, [&] { QTest::mouseClick(control<QPushButton>(caseWindow, "cmdStart"), Qt::LeftButton); }));
 
-    EXPECT_EQ(caseDesktop.events,
-              std::vector<test::DesktopEvent>({test::warningBox(u"設定エラー", c.message), test::endProgramRequest()}));
+    EXPECT_EQ(caseDesktop.events, std::vector<test::DesktopEvent>({test::warningBox(u"設定エラー", c.message)}));
+    EXPECT_TRUE(caseWindow.isVisible());
+    QStringList shown;
+    for (const std::string& name : kBoxes) shown << control<QLineEdit>(caseWindow, QString::fromStdString(name))->text();
+    EXPECT_EQ(shown, c.boxes);
     EXPECT_EQ(readFile("folimar.ini"), saved);
     EXPECT_EQ(readFile(logName), "last run\r\n") << "the last run's log is left as it was";
   }
 }
 
-TEST_F(FrmSettingTest, FailureShowsErrorBoxNamingItAndEndsTheProgram) {
+TEST_F(FrmSettingTest, FailureShowsErrorBoxNamingItAndKeepsTheWindow) {
   open();
+  ASSERT_TRUE(test::showActive(*window));
   test::typeInto(box("txtDbfilename"), "missing.csv");
   test::typeInto(box("txtDbfieldnum"), "2");
   test::typeInto(box("txtTemplatefilename"), "tpl.html");
@@ -202,11 +207,39 @@ TEST_F(FrmSettingTest, FailureShowsErrorBoxNamingItAndEndsTheProgram) {
   ASSERT_EQ(desktop.errors.size(), 1u);
   EXPECT_EQ(desktop.errors[0].title, u"FOLIMAR エラー");
   EXPECT_NE(desktop.errors[0].text.find(u"「missing.csv」"), std::u16string::npos);
-  EXPECT_FALSE(desktop.errors[0].afterEnd);
-  EXPECT_EQ(desktop.events, std::vector<test::DesktopEvent>({test::endProgramRequest()}));
+  EXPECT_TRUE(desktop.events.empty());
+  EXPECT_TRUE(window->isVisible());
   // The error box comes up with the ordinary cursor, and none is left over.
   EXPECT_EQ(desktop.cursorAtBoxes, std::vector<Qt::CursorShape>({Qt::ArrowCursor}));
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A template name typed wrong: its box, then the entries are all there to mend the one name, and
+// the next 変換開始 converts and saves them.
+TEST_F(FrmSettingTest, MissingTemplateCanBeMendedAndStartedAgain) {
+  writeFile("list.csv", crlf({"Name,Price", "apple,120"}));
+  writeFile("tpl.html", crlf({"<p><%1> <%2></p>"}));
+  open();
+  ASSERT_TRUE(test::showActive(*window));
+  const QStringList typed = {"list.csv", "2", "tlp.html", "out<%0>.html", "run.log"};
+  for (int i = 0; i < typed.size(); ++i) test::typeInto(box(QString::fromStdString(kBoxes[i])), typed[i]);
+  const std::string saved = readFile("folimar.ini");
+  ASSERT_TRUE(pressStart());
+
+  ASSERT_EQ(desktop.errors.size(), 1u);
+  EXPECT_NE(desktop.errors[0].text.find(u"「tlp.html」"), std::u16string::npos) << codepage::toUtf8(desktop.errors[0].text);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(boxTexts(), typed);
+  EXPECT_EQ(readFile("folimar.ini"), saved);
+  EXPECT_FALSE(fileExists("out1.html"));
+
+  test::typeInto(box("txtTemplatefilename"), "tpl.html");
+  ASSERT_TRUE(pressStart());
+  EXPECT_EQ(desktop.errors.size(), 1u);
+  EXPECT_EQ(desktop.events,
+            std::vector<test::DesktopEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
+  EXPECT_EQ(readFile("out1.html"), crlf({"<p>apple 120</p>"}));
+  EXPECT_EQ(readFile("folimar.ini"), settingsFile("list.csv", " 2 ", "tpl.html", "out<%0>.html", "run.log"));
 }
 
 // While another conversion runs in the folder, 変換開始 warns and the window stays open; pressed
@@ -268,6 +301,75 @@ TEST_F(FrmSettingTest, WarningDuringTheRunComesUpOnTheWindowsThread) {
   EXPECT_EQ(readFile("page.html"), crlf({"apple"}));
 }
 
+// A spreadsheet's "CSV UTF-8" starts with the byte-order mark. With code page 932 chosen, 変換開始
+// offers to switch the list to UTF-8 first: はい converts in UTF-8 and saves it; いいえ leaves the
+// choice and the run refuses the file.
+TEST_F(FrmSettingTest, DatabaseWithByteOrderMarkOffersUtf8) {
+  const std::u16string question = u"データベースは UTF-8 です。文字コードを UTF-8 にして変換しますか？";
+  const std::string db = test::kBom + "Name\r\n" + test::kShohin8 + "\r\n";
+  writeFile("list.csv", db);
+  writeFile("tpl.html", crlf({"<p><%1></p>"}));
+  writeFile("folimar.ini", settingsFile("list.csv", " 1 ", "tpl.html", "page.html", ""));
+  const std::string saved = readFile("folimar.ini");
+
+  open();
+  desktop.answers = {false};
+  ASSERT_TRUE(pressStart());
+  EXPECT_EQ(desktop.events, std::vector<test::DesktopEvent>({test::questionBox(u"文字コードの確認", question)}));
+  ASSERT_EQ(desktop.errors.size(), 1u);
+  EXPECT_NE(desktop.errors[0].text.find(u"BOM"), std::u16string::npos) << codepage::toUtf8(desktop.errors[0].text);
+  EXPECT_EQ(list("cboEncoding")->currentText(), u"シフトJIS (CP932)"_s);
+  EXPECT_FALSE(fileExists("page.html"));
+  EXPECT_EQ(readFile("folimar.ini"), saved);
+
+  desktop.events.clear();
+  desktop.answers = {true};
+  ASSERT_TRUE(pressStart());
+  EXPECT_EQ(desktop.events,
+            std::vector<test::DesktopEvent>({test::questionBox(u"文字コードの確認", question),
+                                              test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
+  EXPECT_EQ(desktop.errors.size(), 1u);
+  EXPECT_EQ(list("cboEncoding")->currentText(), "UTF-8");
+  // In UTF-8 a page's lines end in LF.
+  EXPECT_EQ(readFile("page.html"), "<p>" + test::kShohin8 + "</p>\n");
+  EXPECT_EQ(readFile("folimar.ini"),
+            test::kBom + settingsFile("list.csv", " 1 ", "tpl.html", "page.html", "$$$.log") + crlf({"encoding = UTF-8"}));
+  EXPECT_EQ(desktop.cursorAtBoxes, std::vector<Qt::CursorShape>(4, Qt::ArrowCursor));
+}
+
+// The question comes only where its answer matters: not with UTF-8 chosen, not without the mark,
+// and not before the box of entries the run would refuse anyway.
+TEST_F(FrmSettingTest, NoQuestionWhereTheByteOrderMarkIsNoMatter) {
+  struct Case {
+    const char* name;
+    std::string db;
+    std::string encodingLine;
+    std::string count;
+    test::DesktopEvent shown;
+  };
+  const test::DesktopEvent done = test::messageBox(u"変換終了確認", u"変換出力が終了しました。");
+  const Case cases[] = {
+      {"UTF-8 chosen", test::kBom + "Name\r\napple\r\n", "encoding = UTF-8", " 1 ", done},
+      {"no mark", "Name\r\napple\r\n", "encoding = CP932", " 1 ", done},
+      {"count refused", test::kBom + "Name\r\napple\r\n", "encoding = CP932", " 0 ",
+       test::warningBox(u"設定エラー", u"フィールド数の設定が違います")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir caseDir;
+    writeFile("list.csv", c.db);
+    writeFile("tpl.html", crlf({"<%1>"}));
+    writeFile("folimar.ini", settingsFile("list.csv", c.count, "tpl.html", "page.html", "") + crlf({c.encodingLine}));
+    test::RecordingDesktop caseDesktop;
+    caseDesktop.answers = {true};
+    FrmSetting caseWindow(caseDesktop);
+    ASSERT_TRUE(test::finishConversion(
+        caseWindow, [&] { QTest::mouseClick(control<QPushButton>(caseWindow, "cmdStart"), Qt::LeftButton); }));
+    EXPECT_EQ(caseDesktop.events, std::vector<test::DesktopEvent>({c.shown}));
+    EXPECT_TRUE(caseDesktop.errors.empty());
+  }
+}
+
 TEST_F(FrmSettingTest, EndButtonEndsTheProgramAtOnce) {
   writeFile("folimar.ini", settingsFile("a.csv", " 1 ", "t.html", "o.html", ""));
   std::string saved = readFile("folimar.ini");
@@ -308,8 +410,7 @@ TEST_F(FrmSettingTest, EnterAnywherePressesStart) {
       ASSERT_TRUE(test::finishConversion(*window, [&] { QTest::keyClick(target, key); }));
       // All boxes are empty, so one start shows the first check's warning, once.
       EXPECT_EQ(desktop.events,
-                std::vector<test::DesktopEvent>({test::warningBox(u"設定エラー", u"データベースファイル名が設定されていません"),
-                                                  test::endProgramRequest()}));
+                std::vector<test::DesktopEvent>({test::warningBox(u"設定エラー", u"データベースファイル名が設定されていません")}));
     }
   }
   EXPECT_TRUE(openExtextWindows().empty());
@@ -380,8 +481,7 @@ TEST_F(FrmSettingTest, EncodingListShowsTheStoredEncoding) {
   ASSERT_TRUE(pressStart());
   EXPECT_EQ(desktop.events,
             std::vector<test::DesktopEvent>(
-                {test::warningBox(u"設定エラー", u"文字コードの設定「EUC-JP」が違います（CP932 か UTF-8 にしてください）"),
-                 test::endProgramRequest()}));
+                {test::warningBox(u"設定エラー", u"文字コードの設定「EUC-JP」が違います（CP932 か UTF-8 にしてください）")}));
   EXPECT_EQ(readFile("folimar.ini"), stored);
 }
 

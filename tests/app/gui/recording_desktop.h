@@ -1,6 +1,6 @@
 // A desktop for the windows' tests: it shows nothing and ends nothing, but keeps the boxes, the
 // end requests, the cursor the user would have seen over each box and whether each came up on the
-// windows' thread.
+// windows' thread, and answers its questions as the test told it to.
 #pragma once
 
 #include <QApplication>
@@ -18,7 +18,7 @@
 namespace folimar::test {
 
 struct DesktopEvent {
-  enum class Kind { Warning, Message, EndProgram };
+  enum class Kind { Warning, Message, Question, EndProgram };
   Kind kind;
   // Empty for EndProgram.
   std::u16string title;
@@ -32,6 +32,7 @@ inline void PrintTo(const DesktopEvent& event, std::ostream* out) {
   switch (event.kind) {
     case DesktopEvent::Kind::Warning: *out << "Warning"; break;
     case DesktopEvent::Kind::Message: *out << "Message"; break;
+    case DesktopEvent::Kind::Question: *out << "Question"; break;
     case DesktopEvent::Kind::EndProgram: *out << "EndProgram"; return;
   }
   *out << "{title=\"" << codepage::toUtf8(event.title) << "\", text=\"" << codepage::toUtf8(event.text) << "\"}";
@@ -42,6 +43,9 @@ inline DesktopEvent warningBox(std::u16string title, std::u16string text) {
 }
 inline DesktopEvent messageBox(std::u16string title, std::u16string text) {
   return {DesktopEvent::Kind::Message, std::move(title), std::move(text)};
+}
+inline DesktopEvent questionBox(std::u16string title, std::u16string text) {
+  return {DesktopEvent::Kind::Question, std::move(title), std::move(text)};
 }
 inline DesktopEvent endProgramRequest() { return {DesktopEvent::Kind::EndProgram, {}, {}}; }
 
@@ -66,6 +70,15 @@ public:
     noteBox();
     errors.push_back({title, text, endAsked()});
   }
+  // The next of answers, in order; いいえ once they run out.
+  bool askYesNo(const std::u16string& title, const std::u16string& text) override {
+    noteBox();
+    events.push_back(questionBox(title, text));
+    if (answers.empty()) return false;
+    bool yes = answers.front();
+    answers.erase(answers.begin());
+    return yes;
+  }
   void endProgram() override { events.push_back(endProgramRequest()); }
 
   bool endAsked() const {
@@ -73,7 +86,9 @@ public:
                        [](const DesktopEvent& e) { return e.kind == DesktopEvent::Kind::EndProgram; });
   }
 
-  // Warning and message boxes and end requests, in order.
+  // The user's answers to the questions to come, true for はい.
+  std::vector<bool> answers;
+  // Warning, message and question boxes and end requests, in order.
   std::vector<DesktopEvent> events;
   std::vector<ErrorBox> errors;
   // The application's cursor at each box; ArrowCursor when none was set.

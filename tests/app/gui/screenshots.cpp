@@ -22,6 +22,7 @@ public:
   void showWarning(const std::u16string&, const std::u16string&) override {}
   void showMessage(const std::u16string&, const std::u16string&) override {}
   void showError(const std::u16string&, const std::u16string&) override {}
+  bool askYesNo(const std::u16string&, const std::u16string&) override { return false; }
   void endProgram() override {}
 };
 

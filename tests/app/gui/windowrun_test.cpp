@@ -283,9 +283,9 @@ TEST_F(HeldRunTest, StopEndsTheRunAfterTheWholePage) {
   }
 }
 
-// A failure while the progress window is up closes it, shows the error box that names the cause,
-// and ends the program; the pages before it stay.
-TEST_F(HeldRunTest, FailureDuringTheRunShowsItsErrorBoxAndEndsTheProgram) {
+// A failure while the progress window is up closes it and shows the error box that names the
+// cause; the settings window stays, and the pages before the failure stay.
+TEST_F(HeldRunTest, FailureDuringTheRunShowsItsErrorBoxAndKeepsTheWindow) {
   startHeldRun(crlf({"<p><%101></p>"}));
   page3->letGo();
   ASSERT_TRUE(waitForTheEnd(*ended));
@@ -296,10 +296,10 @@ TEST_F(HeldRunTest, FailureDuringTheRunShowsItsErrorBoxAndEndsTheProgram) {
   EXPECT_TRUE(text.starts_with(u"処理を中止しました。\n")) << codepage::toUtf8(text);
   EXPECT_NE(text.find(u"<%101>"), std::u16string::npos) << codepage::toUtf8(text);
   EXPECT_NE(text.find(u"「slow.fifo」"), std::u16string::npos) << codepage::toUtf8(text);
-  EXPECT_FALSE(desktop.errors[0].afterEnd);
-  EXPECT_EQ(desktop.events, std::vector<test::DesktopEvent>({test::endProgramRequest()}));
+  EXPECT_TRUE(desktop.events.empty());
   EXPECT_TRUE(desktop.onWindowThread);
   EXPECT_EQ(progressWindow(), nullptr);
+  EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(readFile("p2.html"), crlf({"<p>b</p>", "<p>2</p>"}));
   EXPECT_FALSE(fileExists("p3.html"));
 }
