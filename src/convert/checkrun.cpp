@@ -14,6 +14,7 @@
 #include "convert/place.h"
 #include "convert/tagplan.h"
 #include "convert/tagscanner.h"
+#include "convert/writeplaces.h"
 #include "convert/tagsyntax.h"
 #include "settings/encodingkey.h"
 #include "settings/inifile.h"
@@ -99,6 +100,10 @@ public:
 
   void failed(const Failure& failure, const std::string& place) override {
     error(kindOf(failure.what()), std::string(failure.what()) + "（" + place + "）");
+  }
+
+  void warned(const std::string& kind, const std::string& text, const std::string& place) override {
+    warning(kind, text + "（" + place + "）");
   }
 
   void itemRead(int item, ItemEnd end) override {
@@ -336,8 +341,12 @@ CheckReport checkrun(const Entries& entries, std::size_t pageNames) {
   } catch (const Failure& failure) {
     report.problems.add(Severity::Error, "log", failure.what());
   }
+  // The conversion opens the log before it reads the database, and stops there when it cannot.
+  if (std::string refusal = logRefusal(logName); !refusal.empty())
+    report.problems.add(Severity::Error, "log-unwritable", refusal + "（変換ログファイル名）");
   LogFile log{logName, {}};
   if (std::optional<FileStamp> stamp = stampOfName(logName)) log.stamp = *stamp;
+  else log.missing = placeOfMissing(logName);
 
   Check check(run, report, pageNames);
   try {

@@ -24,6 +24,15 @@ using test::writeFile;
 // A settings file that names m.txt as the first replacement-text file.
 const std::string kIniWithBlock = "exfilename(1) = m.txt\r\n";
 
+// あ in code page 932.
+const std::string kA = "\x82\xa0";
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 struct Case {
   const char* name;
   std::map<std::string, std::string> files;
@@ -65,6 +74,27 @@ TEST(CheckrunTest, EachProblemKindGivesItsLine) {
       {"log-over-input", {{"db.csv", twoItems}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u"t.html"},
        {"エラー: 変換ログ「t.html」 は、この変換が読むテンプレート「t.html」 と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）",
         "エラー: テンプレート「t.html」 は変換ログ「t.html」 と同じファイルです（テンプレートとして読めません）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
+      {"log-folder-missing", {{"db.csv", twoItems}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u"nodir/run.log"},
+       {"エラー: 「nodir/run.log」 を作成できません（ファイルまたはフォルダーがありません）（変換ログファイル名）"}},
+      {"log-is-folder", {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"logs/kept.txt", "x"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u"logs"},
+       {"エラー: 「logs」 を作成できません（フォルダーです）（変換ログファイル名）"}},
+      {"log-under-file", {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"afile", "x"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u"afile/run.log"},
+       {"エラー: 「afile/run.log」 を作成できません（途中の名前がフォルダーではありません）（変換ログファイル名）"}},
+      {"page-over-log-not-made", {{"db.csv", "id,name\r\nA1,apple\r\nrun.log,pear\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>", u"run.log"},
+       {"エラー: 出力ファイル「run.log」 は、この変換が読む変換ログ「run.log」 と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）（データベース「db.csv」 のレコード 2、ログの DB Line: 3）"}},
+      {"page-over-log-through-folder", {{"db.csv", "id,name\r\nA1,../run.log\r\n"}, {"t.html", "x\r\n"}, {"sub/A1/kept.txt", "x"}}, {u"db.csv", u"2", u"t.html", u"sub/<%1>/<%2>", u"sub/run.log"},
+       {"エラー: 出力ファイル「sub/A1/../run.log」 は、この変換が読む変換ログ「sub/run.log」 と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
+      {"page-under-file", {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"afile", "x"}}, {u"db.csv", u"2", u"t.html", u"afile/<%1>.html", u""},
+       {"エラー: 「afile/A1.html」 を作成できません（途中の名前がフォルダーではありません）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
+      {"page-under-file-deeper", {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"out/A1", "x"}}, {u"db.csv", u"2", u"t.html", u"out/<%1>/p.html", u""},
+       {"エラー: 「out/A1/p.html」 を作成できません（途中の名前がフォルダーではありません）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
+      // A name's length is counted in the bytes the file system is given: three for each あ.
+      {"page-part-too-long", {{"db.csv", "id,name\r\nA1," + repeated(kA, 84) + "\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"out/<%2>.html/p", u""},
+       {"エラー: 「out/" + repeated("あ", 84) + ".html/p」 を作成できません（名前が長すぎます）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
+      {"page-part-at-limit", {{"db.csv", "id,name\r\nA1," + repeated(kA, 85) + "\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%2>", u""},
+       {}},
+      {"template-part-too-long", {{"db.csv", "id,name\r\nA1," + repeated(kA, 86) + "\r\n"}}, {u"db.csv", u"2", u"<%2>", u"<%1>.html", u""},
+       {"エラー: 「" + repeated("あ", 86) + "」 を開けません（名前が長すぎます）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
       {"template-missing", {{"db.csv", twoItems}}, {u"db.csv", u"2", u"<%1>.tpl", u"<%1>.html", u""},
        {"エラー: テンプレート「A1.tpl」 がありません（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
       {"block-file-missing", {{"folimar.ini", kIniWithBlock}, {"db.csv", twoItems}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},

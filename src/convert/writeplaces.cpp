@@ -1,0 +1,161 @@
+#include "convert/writeplaces.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "text/failure.h"
+#include "text/folder.h"
+
+namespace folimar {
+namespace {
+
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+std::string cannotCreate(std::u16string_view name, int error) {
+  return quotedName(name) + " を作成できません（" + systemReason(error) + "）";
+}
+
+// Whether a part of the name, as the file system is given it in UTF-8, is longer than a name in a
+// folder may be. A surrogate stands for two of the four bytes of its character.
+bool hasTooLongPart(std::u16string_view name) {
+  std::size_t bytes = 0;
+  for (char16_t unit : name) {
+    if (unit == u'/') {
+      bytes = 0;
+      continue;
+    }
+    bytes += unit < 0x80 ? 1 : unit < 0x800 || (unit >= 0xD800 && unit <= 0xDFFF) ? 2 : 3;
+    if (bytes > NAME_MAX) return true;
+  }
+  return false;
+}
+
+// The folder a path is in, as typed: "." for a bare name, "/" for a name just under the root.
+std::string parentPath(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why a file could not be made in the folder at path, or 0 when it could.
+int forbidsNewFile(const std::string& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return errno;
+  if (!S_ISDIR(info.st_mode)) return ENOTDIR;
+  return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+// The folders missing on the way to path are made from the nearest one that is there: why that
+// one forbids it, or 0.
+int forbidsMaking(std::string path) {
+  for (;;) {
+    std::string up = parentPath(path);
+    struct stat info {};
+    if (::stat(up.c_str(), &info) != 0 && errno == ENOENT && up != path && up != "." && up != "/") {
+      path = up;
+      continue;
+    }
+    return forbidsNewFile(up);
+  }
+}
+
+// The folder a page goes in, as the start of a sentence: "フォルダー「out」 " or "作業フォルダー".
+std::string folderPhrase(std::u16string_view parent) {
+  if (parent.empty()) return "作業フォルダー";
+  return "フォルダー" + quotedName(parent.size() > 1 ? parent.substr(0, parent.size() - 1) : parent) + " ";
+}
+
+}  // namespace
+
+std::string inPlaceWarning(std::u16string_view folder, std::u16string_view page) {
+  return folderPhrase(folder) + "には新しいファイルを作成できないため、そこにある出力ファイル（" + quotedName(page) +
+         " など）はその場で書き換えます（書き込みの途中に読むと、書きかけのページが見えます）：ページを丸ごと置き換えるには、"
+         "フォルダーへの書き込みを許可してください";
+}
+
+std::string logRefusal(std::u16string_view name) {
+  std::string path = fileSystemName(name);
+  struct stat info {};
+  int error = 0;
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) error = EISDIR;
+    else if (::access(path.c_str(), W_OK) != 0) error = errno;
+  } else {
+    error = errno;
+    // A link to nothing is not followed to make a file: opening it fails as the link's target does.
+    if (error == ENOENT && ::lstat(path.c_str(), &info) != 0) error = forbidsNewFile(parentPath(path));
+  }
+  return error == 0 ? std::string() : cannotCreate(name, error);
+}
+
+std::optional<Place> placeOfMissing(std::u16string_view name) {
+  std::string path = fileSystemName(name);
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 || path.empty() || path.back() == '/') return std::nullopt;
+  std::optional<FileStamp> folder = stampOfName(codepage::fromUtf8(parentPath(path)));
+  if (!folder || !folder->directory) return std::nullopt;
+  std::size_t slash = path.rfind('/');
+  return Place{*folder, slash == std::string::npos ? path : path.substr(slash + 1)};
+}
+
+void PagePlaces::lookAtFolder(Folder& folder, std::u16string_view parent) {
+  state_ = FolderState{};
+  // "pages/." for "pages/x.html": the folder the name is in, spelled as the name spells it.
+  std::u16string spelled(parent);
+  spelled += u'.';
+  state_.fd = Descriptor(folder.open(spelled, kFolderFlags));
+  if (state_.fd.valid()) {
+    state_.stamp = stampOfDescriptor(state_.fd.get());
+    if (::faccessat(state_.fd.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) state_.forbids = errno;
+    return;
+  }
+  int error = errno;
+  if (error != ENOENT) {
+    state_.unreachable = error;
+    return;
+  }
+  // The working folder is always there: a missing folder has a name.
+  state_.unreachable = forbidsMaking(fileSystemName(parent.substr(0, parent.size() - 1)));
+  state_.makeFails = state_.unreachable != 0 && state_.unreachable != ENOTDIR;
+}
+
+PagePlaces::Look PagePlaces::look(Folder& folder, std::u16string_view name, bool mayExist, bool readOnly) {
+  if (hasTooLongPart(name)) throw Failure(cannotCreate(name, ENAMETOOLONG));
+  std::size_t slash = name.rfind(u'/');
+  std::u16string_view parent = name.substr(0, slash == std::u16string_view::npos ? 0 : slash + 1);
+  std::string last = fileSystemName(name.substr(parent.size()));
+  // "x/", "x/." and "x/.." name no entry in a folder; writing them fails on its own words.
+  if (last.empty() || last == "." || last == "..") return {};
+  if (!haveParent_ || parent != parent_) {
+    lookAtFolder(folder, parent);
+    parent_ = parent;
+    haveParent_ = true;
+  }
+  if (state_.makeFails) {
+    std::u16string_view folders = name.substr(0, slash == 0 ? 1 : slash);
+    throw Failure("フォルダー" + quotedName(folders) + " を作成できません（" + systemReason(state_.unreachable) + "）");
+  }
+  if (state_.unreachable != 0) throw Failure(cannotCreate(name, state_.unreachable));
+  Look look;
+  if (!state_.fd.valid()) return look;
+  look.place = Place{state_.stamp, last};
+  bool checkPage = mayExist && (readOnly || state_.forbids != 0);
+  int pageError = checkPage && ::faccessat(state_.fd.get(), last.c_str(), W_OK, AT_EACCESS) != 0 ? errno : 0;
+  bool there = checkPage && pageError != ENOENT;
+  if (state_.forbids == 0) {
+    if (there && pageError != 0) throw Failure(cannotCreate(name, pageError));
+    return look;
+  }
+  if (!there || pageError != 0)
+    throw Failure(folderPhrase(parent) + "に新しいファイルを作成できないため、出力ファイル" + quotedName(name) +
+                  " を書き出せません（" + systemReason(state_.forbids) +
+                  "）：フォルダーへの書き込みを許可するか、出力ファイル名のパターンを直してください");
+  if (toldInPlace_.insert(std::u16string(parent)).second) look.inPlaceFolder = std::u16string(parent);
+  return look;
+}
+
+}  // namespace folimar

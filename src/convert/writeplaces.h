@@ -1,0 +1,70 @@
+// Whether the files a run writes can be made where their names put them, asked before a byte is
+// written and without making anything: a folder missing on the way to the log, a file where a
+// folder must be, a folder that forbids a new file, a part of a name longer than a system allows.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "text/descriptor.h"
+#include "text/textfile.h"
+
+namespace folimar {
+
+class Folder;
+
+// Where a file that is not there yet would be made: the folder it goes in and its last part.
+struct Place {
+  FileStamp folder;
+  std::string last;
+
+  bool operator==(const Place& other) const { return folder.sameFile(other.folder) && last == other.last; }
+};
+
+// The log is opened as typed and no folder is made for it: the message opening it for writing
+// would fail with (the same words as the conversion's), or empty when it would open.
+std::string logRefusal(std::u16string_view name);
+
+// Where a log that is not there yet would be made; empty when it is there, or its folder is not.
+std::optional<Place> placeOfMissing(std::u16string_view name);
+
+// The warning for pages of folder, one of them page, that are written in place: they can be read
+// half written.
+std::string inPlaceWarning(std::u16string_view folder, std::u16string_view page);
+
+// What a page's name meets, for a run of pages in one folder at the cost of one look at it.
+class PagePlaces {
+public:
+  struct Look {
+    // Where the page goes, when its folder is there already.
+    std::optional<Place> place;
+    // The page's folder forbids a new file and the page is there to be written in place: the
+    // folder's name, told once per folder.
+    std::optional<std::u16string> inPlaceFolder;
+  };
+
+  // A Failure, in the words writing the page would use, when it could not be written: a part of
+  // its name too long, a file where a folder must be, a folder that cannot be made, a folder that
+  // forbids a new file and no page there to write in place. mayExist false says a listing of the
+  // folder showed no such name; readOnly asks whether a page that is there forbids writing.
+  Look look(Folder& folder, std::u16string_view name, bool mayExist, bool readOnly);
+
+private:
+  struct FolderState {
+    Descriptor fd;          // the folder, when it is there
+    FileStamp stamp;        // of fd
+    int forbids = 0;        // why no new file may be made in it; 0 when one may
+    int unreachable = 0;    // why the folder cannot be reached or made
+    bool makeFails = false; // unreachable names a folder on the way that cannot be made
+  };
+  void lookAtFolder(Folder& folder, std::u16string_view parent);
+
+  std::u16string parent_;
+  bool haveParent_ = false;
+  FolderState state_;
+  std::set<std::u16string> toldInPlace_;
+};
+
+}  // namespace folimar
