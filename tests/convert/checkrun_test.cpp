@@ -1,7 +1,13 @@
 #include "convert/checkrun.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -194,6 +200,103 @@ TEST(CheckrunTest, ManyProblemsOfAKindAreSummedUp) {
   EXPECT_EQ(joined(bounded.problems.lines()),
             "警告: 出力ファイル名が 3 を超えたため、これより後のレコードのページ名の重複は確かめていません"
             "（データベース「db.csv」 のレコード 4、ログの DB Line: 5）\n");
+}
+
+// A folder or a file that refuses writing even where its mode would allow it: the write bits are
+// taken off, and for root, whom the bits do not stop, the immutable attribute is set where the
+// file system has one. Both are given back at its end, so the temporary folder can go.
+class Refusing {
+public:
+  explicit Refusing(const std::filesystem::path& path) : path_(path) {
+    if (::geteuid() != 0) {
+      std::filesystem::permissions(path, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                             std::filesystem::perms::others_write,
+                                   std::filesystem::perm_options::remove);
+      held_ = true;
+      return;
+    }
+    held_ = setImmutable(true);
+  }
+  ~Refusing() {
+    if (!held_) return;
+    if (::geteuid() != 0)
+      std::filesystem::permissions(path_, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    else
+      setImmutable(false);
+  }
+  Refusing(const Refusing&) = delete;
+  Refusing& operator=(const Refusing&) = delete;
+
+  // False where nothing stops this user, such as root on a file system without the attribute.
+  bool held() const { return held_; }
+
+private:
+  bool setImmutable(bool on) const {
+    int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+  }
+
+  std::filesystem::path path_;
+  bool held_ = false;
+};
+
+// A folder that forbids new files: pages there are written in place, told once for the folder;
+// a new page or folder in it, or a page that forbids writing, is an error. The conversion stops
+// at the same words before it writes a page.
+TEST(CheckrunTest, FolderThatForbidsNewFilesIsToldByName) {
+  TempDir dir;
+  writeFiles({{"db.csv", "id,name\r\nA1,apple\r\nB2,pear\r\nN9,plum\r\n"},
+              {"t.html", "x\r\n"},
+              {"locked/A1.html", "old\r\n"},
+              {"locked/B2.html", "old\r\n"},
+              {"open/A1.html", "old\r\n"}});
+  Refusing folder("locked");
+  Refusing page("open/A1.html");
+  if (!folder.held() || !page.held()) GTEST_SKIP() << "nothing stops this user from writing here";
+  const std::string place[] = {"", "（データベース「db.csv」 のレコード 1、ログの DB Line: 2）",
+                               "（データベース「db.csv」 のレコード 2、ログの DB Line: 3）",
+                               "（データベース「db.csv」 のレコード 3、ログの DB Line: 4）"};
+  const struct {
+    const char16_t* pattern;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {u"locked/<%1>.html",
+       {"警告: フォルダー「locked」 には新しいファイルを作成できないため、そこにある出力ファイル（「locked/A1.html」 など）はその場で書き換えます（書き込みの途中に読むと、書きかけのページが見えます）：ページを丸ごと置き換えるには、フォルダーへの書き込みを許可してください" + place[1],
+        "エラー: フォルダー「locked」 に新しいファイルを作成できないため、出力ファイル「locked/N9.html」 を書き出せません（アクセスが許可されていません）：フォルダーへの書き込みを許可するか、出力ファイル名のパターンを直してください" + place[3]}},
+      {u"locked/<%1>/p.html",
+       {"エラー: フォルダー「locked/A1」 を作成できません（アクセスが許可されていません）" + place[1],
+        "エラー: フォルダー「locked/B2」 を作成できません（アクセスが許可されていません）" + place[2],
+        "エラー: フォルダー「locked/N9」 を作成できません（アクセスが許可されていません）" + place[3]}},
+      {u"open/<%1>.html", {"エラー: 「open/A1.html」 を作成できません（アクセスが許可されていません）" + place[1]}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(codepage::toUtf8(c.pattern));
+    Entries entries{u"db.csv", u"2", u"t.html", c.pattern, u""};
+    CheckReport report = checkrun(entries);
+    EXPECT_EQ(joined(report.problems.lines()), joined(c.lines));
+    if (c.pattern == std::u16string_view(u"open/<%1>.html")) continue;
+    test::RecordingPlatform platform;
+    Outcome outcome = startconvert(entries, platform, SaveEntries::No);
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(outcome.pagesWritten, 0u);
+    std::string said = codepage::toUtf8(outcome.message);
+    std::size_t cause = said.find('\n');
+    ASSERT_NE(cause, std::string::npos);
+    said = said.substr(cause + 1);
+    if (std::size_t at = said.find("\n（"); at != std::string::npos) said.erase(at, 1);
+    // The conversion stops at the first error the check lists.
+    auto firstError = std::find_if(c.lines.begin(), c.lines.end(),
+                                   [](const std::string& line) { return line.starts_with("エラー: "); });
+    ASSERT_NE(firstError, c.lines.end());
+    EXPECT_EQ("エラー: " + said, *firstError);
+  }
+  EXPECT_EQ(readFile("locked/A1.html"), "old\r\n");
 }
 
 using Snapshot = std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>>;
