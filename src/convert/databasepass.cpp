@@ -78,8 +78,8 @@ public:
 
   // The folder's name when the page can only be written in place, the first time for that folder.
   std::optional<std::u16string> notePage(const std::u16string& name, std::uint64_t record) {
-    // The conversion finds these when it opens the page; a check must find them without opening it.
-    if (checking_ && name.empty())
+    // Found here, before a page is written, rather than when the page is opened.
+    if (name.empty())
       throw Failure("出力ファイル名が空のため、ファイルを作成できません（パターン" + quotedName(run_.outputPattern) + "）");
     bool mayExist = listings_.mayExist(outputFolder_, name);
     // Whether a page there may be written is asked by a check only: the conversion finds out as it
@@ -90,7 +90,7 @@ public:
     // A page not there yet can be no file the run reads.
     if (!mayExist) return look.inPlaceFolder;
     std::optional<FileStamp> stamp = outputFolder_.stamp(name);
-    if (checking_ && stamp && stamp->directory)
+    if (stamp && stamp->directory)
       throw Failure("出力ファイル" + quotedName(name) + " を作成できません（" + systemReason(EISDIR) + "）");
     if (!stamp || !stamp->regular) return look.inPlaceFolder;
     reads_.refuse("出力ファイル", name, *stamp);

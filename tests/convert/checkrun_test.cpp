@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <random>
 #include <string>
@@ -329,42 +330,102 @@ TEST(CheckrunTest, WritesNothing) {
   EXPECT_FALSE(test::fileExists("folimar.ini"));
 }
 
-// Whatever a check without errors lets through, the conversion carries out: over many small
-// runs made of the values and tags that cause problems, none that the check passed fails.
-TEST(CheckrunTest, ConversionNeverFailsWhereTheCheckFoundNoError) {
+// The conversion's failure as the check words it: the cause, with its place on the same line.
+std::string causeOf(const Outcome& outcome) {
+  std::string said = codepage::toUtf8(outcome.message);
+  std::size_t cause = said.find('\n');
+  said = cause == std::string::npos ? said : said.substr(cause + 1);
+  if (std::size_t at = said.find("\n（"); at != std::string::npos) said.erase(at, 1);
+  return said;
+}
+
+// The check finds an error exactly where the conversion fails: over many small runs made of the
+// values, tags, names and folders that cause problems, a run the check passes converts every page
+// it counted, and one it does not fails. Where every error is of the names, the folders or the
+// log, which are there before the run, the conversion fails before it writes anything, at the
+// check's first words; an error of a template line may come after pages are written.
+TEST(CheckrunTest, CheckFindsAnErrorWhereAndOnlyWhereTheConversionFails) {
   const std::vector<std::string> values = {"A1", "", "..", "/tmp", "1,200", "<%1>", "a<b", "12", "t.html", "db.csv"};
   const std::vector<std::string> patterns = {"<%1>.html", "p<%0>.html", "o/<%2>/<%1>.html", "<%2>", "same.html"};
   const std::vector<std::string> lines = {"<%1>", "<%2*2>", "<%3+1>", "<%2</b>", "<%101>", "<&1>", "<%1", "@@M"};
+  // What a run draws besides its values and tags, each the names, folders or log of one problem
+  // that is there before the run; a drawn value lands in a record only every other time, so that
+  // the kind is met both where it fails and where it does not.
+  struct Kind {
+    std::vector<std::string> patterns;
+    std::string log;
+    std::string value;  // put in the first item of one record
+  };
+  const std::string tooLong = repeated(kA, 86);  // 258 bytes as a name
+  const Kind kinds[] = {
+      {patterns, "", ""},
+      {patterns, "", ""},
+      {patterns, "nodir/run.log", ""},                                // the log's folder is missing
+      {patterns, "logs", ""},                                         // the log names a folder
+      {{"<%1>", "<%1>.log"}, "run.log", "run"},                       // a page over the log not made yet
+      {{"afile/<%1>.html", "o/<%1>/x.html"}, "", "afile"},            // a file where a folder must be
+      {{"<%1>.html", "o/<%1>/x.html"}, "", tooLong},                  // a part of a name too long
+      {{"locked/<%1>.html", "locked/o/<%1>.html"}, "", ""},           // a folder that forbids new files
+  };
   std::mt19937 random(18);
   auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
   int passed = 0;
-  for (int run = 0; run < 150; ++run) {
+  int refusedBeforeWriting = 0;
+  bool lockedHeld = true;
+  for (int run = 0; run < 400; ++run) {
     SCOPED_TRACE(run);
     TempDir dir;
+    const Kind& kind = kinds[random() % std::size(kinds)];
+    int placed = kind.value.empty() || random() % 2 ? -1 : static_cast<int>(random() % 4);
     std::string db;
     for (int record = 0; record < 4; ++record) {
       int items = 1 + static_cast<int>(random() % 3);
-      for (int i = 0; i < items; ++i) db += (i ? "," : "") + pick(values);
+      for (int i = 0; i < items; ++i) db += (i ? "," : "") + (i == 0 && record == placed ? kind.value : pick(values));
       db += "\r\n";
     }
     std::string tpl = pick(lines) + "\r\n" + pick(lines) + "\r\n";
-    writeFiles({{"db.csv", db}, {"t.html", tpl}});
+    // A file where a page's folder must be, a folder named as the log, and a folder that forbids
+    // new files (not even root may add one where the immutable attribute holds).
+    writeFiles({{"db.csv", db}, {"t.html", tpl}, {"afile", "x\r\n"}, {"logs/kept.txt", "x"}, {"locked/kept.txt", "x"}});
     if (random() % 2) writeFiles({{"folimar.ini", kIniWithBlock}, {"m.txt", "@@M\r\n<%1>\r\n"}});
+    Refusing locked("locked");
+    lockedHeld = lockedHeld && locked.held();
     Entries entries{u"db.csv", codepage::fromUtf8(std::to_string(1 + random() % 3)), u"t.html",
-                    codepage::fromUtf8(pick(patterns)), u""};
+                    codepage::fromUtf8(pick(kind.patterns)), codepage::fromUtf8(kind.log)};
+    bool hadSettings = test::fileExists("folimar.ini");
+    Snapshot before = snapshot();
     CheckReport report = checkrun(entries);
-    SCOPED_TRACE(db + "|" + tpl + "|" + joined(report.problems.lines()));
-    if (report.problems.errors() > 0) continue;
-    ++passed;
+    std::vector<std::string> found = report.problems.lines();
+    SCOPED_TRACE(db + "|" + tpl + "|" + codepage::toUtf8(entries.outputPattern) + "|" +
+                 codepage::toUtf8(entries.logfilename) + "|" + joined(found));
+
     test::RecordingPlatform platform;
-    EXPECT_NO_THROW({
-      Outcome outcome = startconvert(entries, platform, SaveEntries::No);
-      EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
+    Outcome outcome = startconvert(entries, platform, SaveEntries::No);
+    if (report.problems.errors() == 0) {
+      ++passed;
+      EXPECT_EQ(outcome.kind, Outcome::Kind::Done) << codepage::toUtf8(outcome.message);
       EXPECT_EQ(outcome.pagesWritten, report.pages);
+      continue;
+    }
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    bool templateLineError = std::any_of(found.begin(), found.end(), [](const std::string& line) {
+      return line.starts_with("エラー: ") && line.find(" 行目）") != std::string::npos;
     });
+    if (templateLineError) continue;
+    ++refusedBeforeWriting;
+    EXPECT_EQ(outcome.pagesWritten, 0u);
+    // A missing settings file is made by every conversion, as it always was.
+    Snapshot after = snapshot();
+    if (!hadSettings) after.erase("./folimar.ini");
+    EXPECT_EQ(after, before);
+    std::string cause = "エラー: " + causeOf(outcome);
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const std::string& line) { return line.starts_with(cause); }))
+        << cause;
   }
-  // The cases must reach the conversion often enough to say something.
+  // The runs must reach both sides often enough to say something.
   EXPECT_GT(passed, 20);
+  EXPECT_GT(refusedBeforeWriting, 20);
+  if (!lockedHeld) std::cout << "[   NOTE   ] a folder could not be made to forbid new files: that kind was not drawn\n";
 }
 
 }  // namespace
