@@ -85,17 +85,22 @@ public:
     // Whether a page there may be written is asked by a check only: the conversion finds out as it
     // writes, and a second run over many pages would pay a look at each.
     PagePlaces::Look look = places_.look(outputFolder_, name, mayExist, checking_);
-    if (logMissing_ && look.place == logMissing_)
-      throw Failure(sameFileRefusal("出力ファイル", name, "変換ログ", logName_));
+    if (logMissing_ && look.place == logMissing_) refusePageOverLog(name);
     // A page not there yet can be no file the run reads.
     if (!mayExist) return look.inPlaceFolder;
     std::optional<FileStamp> stamp = outputFolder_.stamp(name);
+    // A link to nothing at the page's name, leading to where the log is to be made.
+    if (!stamp && logMissing_ && placeOfMissing(name) == logMissing_) refusePageOverLog(name);
     if (stamp && stamp->directory)
       throw Failure("出力ファイル" + quotedName(name) + " を作成できません（" + systemReason(EISDIR) + "）");
     if (!stamp || !stamp->regular) return look.inPlaceFolder;
     reads_.refuse("出力ファイル", name, *stamp);
     pages_.try_emplace(keyOf(*stamp), Page{record, name});
     return look.inPlaceFolder;
+  }
+
+  [[noreturn]] void refusePageOverLog(const std::u16string& name) const {
+    throw Failure(sameFileRefusal("出力ファイル", name, "変換ログ", logName_));
   }
 
   // A page that a later record reads as its template.

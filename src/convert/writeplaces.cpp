@@ -94,12 +94,27 @@ std::string logRefusal(std::u16string_view name) {
 
 std::optional<Place> placeOfMissing(std::u16string_view name) {
   std::string path = fileSystemName(name);
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) == 0 || path.empty() || path.back() == '/') return std::nullopt;
-  std::optional<FileStamp> folder = stampOfName(codepage::fromUtf8(parentPath(path)));
-  if (!folder || !folder->directory) return std::nullopt;
-  std::size_t slash = path.rfind('/');
-  return Place{*folder, slash == std::string::npos ? path : path.substr(slash + 1)};
+  // A link to nothing makes its target when written: the place is the target's. As many links as
+  // the system follows.
+  for (int links = 0; links <= 40; ++links) {
+    if (path.empty() || path.back() == '/') return std::nullopt;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) {
+      if (!S_ISLNK(info.st_mode) || ::stat(path.c_str(), &info) == 0) return std::nullopt;
+      std::string target(static_cast<std::size_t>(PATH_MAX), '\0');
+      ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+      if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
+      target.resize(static_cast<std::size_t>(length));
+      std::size_t slash = path.rfind('/');
+      path = target.front() == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+      continue;
+    }
+    std::optional<FileStamp> folder = stampOfName(codepage::fromUtf8(parentPath(path)));
+    if (!folder || !folder->directory) return std::nullopt;
+    std::size_t slash = path.rfind('/');
+    return Place{*folder, slash == std::string::npos ? path : path.substr(slash + 1)};
+  }
+  return std::nullopt;
 }
 
 void PagePlaces::lookAtFolder(Folder& folder, std::u16string_view parent) {

@@ -27,7 +27,8 @@ struct Place {
 // would fail with (the same words as the conversion's), or empty when it would open.
 std::string logRefusal(std::u16string_view name);
 
-// Where a log that is not there yet would be made; empty when it is there, or its folder is not.
+// Where a file that is not there yet would be made by writing name, a link to nothing followed to
+// its target; empty when a file is there, or the folder is not.
 std::optional<Place> placeOfMissing(std::u16string_view name);
 
 // The warning for pages of folder, one of them page, that are written in place: they can be read

@@ -203,6 +203,15 @@ TEST(CheckrunTest, ManyProblemsOfAKindAreSummedUp) {
             "（データベース「db.csv」 のレコード 4、ログの DB Line: 5）\n");
 }
 
+// The conversion's failure as the check words it: the cause, with its place on the same line.
+std::string causeOf(const Outcome& outcome) {
+  std::string said = codepage::toUtf8(outcome.message);
+  std::size_t cause = said.find('\n');
+  said = cause == std::string::npos ? said : said.substr(cause + 1);
+  if (std::size_t at = said.find("\n（"); at != std::string::npos) said.erase(at, 1);
+  return said;
+}
+
 // A folder or a file that refuses writing even where its mode would allow it: the write bits are
 // taken off, and for root, whom the bits do not stop, the immutable attribute is set where the
 // file system has one. Both are given back at its end, so the temporary folder can go.
@@ -286,18 +295,34 @@ TEST(CheckrunTest, FolderThatForbidsNewFilesIsToldByName) {
     Outcome outcome = startconvert(entries, platform, SaveEntries::No);
     EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
     EXPECT_EQ(outcome.pagesWritten, 0u);
-    std::string said = codepage::toUtf8(outcome.message);
-    std::size_t cause = said.find('\n');
-    ASSERT_NE(cause, std::string::npos);
-    said = said.substr(cause + 1);
-    if (std::size_t at = said.find("\n（"); at != std::string::npos) said.erase(at, 1);
     // The conversion stops at the first error the check lists.
     auto firstError = std::find_if(c.lines.begin(), c.lines.end(),
                                    [](const std::string& line) { return line.starts_with("エラー: "); });
     ASSERT_NE(firstError, c.lines.end());
-    EXPECT_EQ("エラー: " + said, *firstError);
+    EXPECT_EQ("エラー: " + causeOf(outcome), *firstError);
   }
   EXPECT_EQ(readFile("locked/A1.html"), "old\r\n");
+}
+
+// A page whose name is a link to nothing, where the log is to be made: the conversion makes the
+// log first and refuses the page, so the check must follow the link to find it.
+TEST(CheckrunTest, PageThroughLinkToLogNotMadeYetIsAnError) {
+  TempDir dir;
+  writeFiles({{"db.csv", "id,name\r\nA1,apple\r\nB2,pear\r\n"}, {"t.html", "x\r\n"}, {"logs/kept.txt", "x"}});
+  std::filesystem::create_symlink("logs/run.log", "B2");
+  Entries entries{u"db.csv", u"2", u"t.html", u"<%1>", u"logs/run.log"};
+  const std::string line =
+      "エラー: 出力ファイル「B2」 は、この変換が読む変換ログ「logs/run.log」 と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）"
+      "（データベース「db.csv」 のレコード 2、ログの DB Line: 3）";
+  CheckReport report = checkrun(entries);
+  EXPECT_EQ(joined(report.problems.lines()), line + "\n");
+
+  test::RecordingPlatform platform;
+  Outcome outcome = startconvert(entries, platform, SaveEntries::No);
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+  EXPECT_EQ(outcome.pagesWritten, 0u);
+  EXPECT_EQ("エラー: " + causeOf(outcome), line);
+  EXPECT_FALSE(test::fileExists("logs/run.log"));
 }
 
 using Snapshot = std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>>;
@@ -328,15 +353,6 @@ TEST(CheckrunTest, WritesNothing) {
   EXPECT_GT(report.problems.warnings(), 0u);
   EXPECT_EQ(snapshot(), before);
   EXPECT_FALSE(test::fileExists("folimar.ini"));
-}
-
-// The conversion's failure as the check words it: the cause, with its place on the same line.
-std::string causeOf(const Outcome& outcome) {
-  std::string said = codepage::toUtf8(outcome.message);
-  std::size_t cause = said.find('\n');
-  said = cause == std::string::npos ? said : said.substr(cause + 1);
-  if (std::size_t at = said.find("\n（"); at != std::string::npos) said.erase(at, 1);
-  return said;
 }
 
 // The check finds an error exactly where the conversion fails: over many small runs made of the
