@@ -76,8 +76,8 @@ public:
     haveTemplate_ = true;
   }
 
-  // The folder's name when the page can only be written in place, the first time for that folder.
-  std::optional<std::u16string> notePage(const std::u16string& name, std::uint64_t record) {
+  // What the page's name meets: for a check, where it goes and whether it is written in place.
+  PagePlaces::Look notePage(const std::u16string& name, std::uint64_t record) {
     // Found here, before a page is written, rather than when the page is opened.
     if (name.empty())
       throw Failure("出力ファイル名が空のため、ファイルを作成できません（パターン" + quotedName(run_.outputPattern) + "）");
@@ -87,16 +87,16 @@ public:
     PagePlaces::Look look = places_.look(outputFolder_, name, mayExist, checking_);
     if (logMissing_ && look.place == logMissing_) refusePageOverLog(name);
     // A page not there yet can be no file the run reads.
-    if (!mayExist) return look.inPlaceFolder;
+    if (!mayExist) return look;
     std::optional<FileStamp> stamp = outputFolder_.stamp(name);
     // A link to nothing at the page's name, leading to where the log is to be made.
     if (!stamp && logMissing_ && placeOfMissing(name) == logMissing_) refusePageOverLog(name);
     if (stamp && stamp->directory)
       throw Failure("出力ファイル" + quotedName(name) + " を作成できません（" + systemReason(EISDIR) + "）");
-    if (!stamp || !stamp->regular) return look.inPlaceFolder;
+    if (!stamp || !stamp->regular) return look;
     reads_.refuse("出力ファイル", name, *stamp);
     pages_.try_emplace(keyOf(*stamp), Page{record, name});
-    return look.inPlaceFolder;
+    return look;
   }
 
   [[noreturn]] void refusePageOverLog(const std::u16string& name) const {
@@ -211,10 +211,9 @@ DatabasePass walkDatabase(const RunFiles& run, const LogFile& log, Platform* pla
         checkExpandedName(run.templatePattern, templateName);
         names.noteTemplate(templateName);
       }
-      std::optional<std::u16string> inPlace =
-          names.notePage(outputName, static_cast<std::uint64_t>(recordCounter.value()));
-      if (checks && inPlace) {
-        checks->warned("in-place", inPlaceWarning(*inPlace, outputName),
+      PagePlaces::Look page = names.notePage(outputName, static_cast<std::uint64_t>(recordCounter.value()));
+      if (checks && page.inPlaceFolder) {
+        checks->warned("in-place", inPlaceWarning(*page.inPlaceFolder, outputName, page.why),
                        recordPlace(run.dbfilename, fields[0], lineCounter.text()));
       }
       if (checks) checks->record(titles, fields, lineCounter.text(), outputName, templateName);

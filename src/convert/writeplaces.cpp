@@ -71,10 +71,14 @@ std::string folderPhrase(std::u16string_view parent) {
 
 }  // namespace
 
-std::string inPlaceWarning(std::u16string_view folder, std::u16string_view page) {
-  return folderPhrase(folder) + "には新しいファイルを作成できないため、そこにある出力ファイル（" + quotedName(page) +
-         " など）はその場で書き換えます（書き込みの途中に読むと、書きかけのページが見えます）：ページを丸ごと置き換えるには、"
-         "フォルダーへの書き込みを許可してください";
+std::string inPlaceWarning(std::u16string_view folder, std::u16string_view page, InPlace why) {
+  bool noNewFile = why == InPlace::NoNewFile;
+  return folderPhrase(folder) +
+         (noNewFile ? "には新しいファイルを作成できないため、そこにある出力ファイル（"
+                    : "では他のユーザーのファイルを置き換えられないため（スティッキービット）、他のユーザーの出力ファイル（") +
+         quotedName(page) +
+         " など）はその場で書き換えます（書き込みの途中に読むと、書きかけのページが見えます）：ページを丸ごと置き換えるには、" +
+         (noNewFile ? "フォルダーへの書き込みを許可してください" : "ページをこのユーザーのファイルにしてください");
 }
 
 std::string logRefusal(std::u16string_view name) {
@@ -126,6 +130,10 @@ void PagePlaces::lookAtFolder(Folder& folder, std::u16string_view parent) {
   if (state_.fd.valid()) {
     state_.stamp = stampOfDescriptor(state_.fd.get());
     if (::faccessat(state_.fd.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) state_.forbids = errno;
+    struct stat info {};
+    uid_t user = ::geteuid();
+    state_.keepsOthers = ::fstat(state_.fd.get(), &info) == 0 && (info.st_mode & S_ISVTX) != 0 && user != 0 &&
+                         user != info.st_uid;
     return;
   }
   int error = errno;
@@ -163,14 +171,24 @@ PagePlaces::Look PagePlaces::look(Folder& folder, std::u16string_view name, bool
   bool there = checkPage && pageError != ENOENT;
   if (state_.forbids == 0) {
     if (there && pageError != 0) throw Failure(cannotCreate(name, pageError));
+    struct stat page {};
+    if (there && state_.keepsOthers && ::fstatat(state_.fd.get(), last.c_str(), &page, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(page.st_mode) && page.st_uid != ::geteuid())
+      tellInPlace(look, parent, InPlace::OthersFile);
     return look;
   }
   if (!there || pageError != 0)
     throw Failure(folderPhrase(parent) + "に新しいファイルを作成できないため、出力ファイル" + quotedName(name) +
                   " を書き出せません（" + systemReason(state_.forbids) +
                   "）：フォルダーへの書き込みを許可するか、出力ファイル名のパターンを直してください");
-  if (toldInPlace_.insert(std::u16string(parent)).second) look.inPlaceFolder = std::u16string(parent);
+  tellInPlace(look, parent, InPlace::NoNewFile);
   return look;
+}
+
+void PagePlaces::tellInPlace(Look& look, std::u16string_view parent, InPlace why) {
+  if (!toldInPlace_.insert(std::u16string(parent)).second) return;
+  look.inPlaceFolder = std::u16string(parent);
+  look.why = why;
 }
 
 }  // namespace folimar

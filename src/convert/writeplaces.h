@@ -31,9 +31,15 @@ std::string logRefusal(std::u16string_view name);
 // its target; empty when a file is there, or the folder is not.
 std::optional<Place> placeOfMissing(std::u16string_view name);
 
+// Why pages of a folder are written in place rather than replaced whole.
+enum class InPlace {
+  NoNewFile,  // the folder forbids a new file
+  OthersFile  // a sticky folder keeps another user's file from being replaced
+};
+
 // The warning for pages of folder, one of them page, that are written in place: they can be read
 // half written.
-std::string inPlaceWarning(std::u16string_view folder, std::u16string_view page);
+std::string inPlaceWarning(std::u16string_view folder, std::u16string_view page, InPlace why);
 
 // What a page's name meets, for a run of pages in one folder at the cost of one look at it.
 class PagePlaces {
@@ -41,9 +47,10 @@ public:
   struct Look {
     // Where the page goes, when its folder is there already.
     std::optional<Place> place;
-    // The page's folder forbids a new file and the page is there to be written in place: the
-    // folder's name, told once per folder.
+    // The page is there and can only be written in place: the folder's name, told once per
+    // folder, and why.
     std::optional<std::u16string> inPlaceFolder;
+    InPlace why = InPlace::NoNewFile;
   };
 
   // A Failure, in the words writing the page would use, when it could not be written: a part of
@@ -59,8 +66,10 @@ private:
     int forbids = 0;        // why no new file may be made in it; 0 when one may
     int unreachable = 0;    // why the folder cannot be reached or made
     bool makeFails = false; // unreachable names a folder on the way that cannot be made
+    bool keepsOthers = false; // sticky, and this user is neither root nor its owner
   };
   void lookAtFolder(Folder& folder, std::u16string_view parent);
+  void tellInPlace(Look& look, std::u16string_view parent, InPlace why);
 
   std::u16string parent_;
   bool haveParent_ = false;

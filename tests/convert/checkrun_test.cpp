@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <grp.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -302,6 +304,52 @@ TEST(CheckrunTest, FolderThatForbidsNewFilesIsToldByName) {
     EXPECT_EQ("エラー: " + causeOf(outcome), *firstError);
   }
   EXPECT_EQ(readFile("locked/A1.html"), "old\r\n");
+}
+
+// The lines of a check run as another user than root, in a child process, since a user cannot be
+// given up and taken back; empty when the child could not become that user.
+std::string checkedAs(uid_t user, gid_t group, const Entries& entries) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) ::_exit(1);
+    std::string lines = joined(checkrun(entries).problems.lines());
+    ::_exit(::write(out[1], lines.data(), lines.size()) == static_cast<ssize_t>(lines.size()) ? 0 : 1);
+  }
+  ::close(out[1]);
+  std::string lines;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, static_cast<std::size_t>(got));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? lines : std::string();
+}
+
+// In a sticky folder, another user's page cannot be replaced by a rename: it is written in place,
+// and the check says so once for the folder. The user's own pages and new pages are replaced.
+TEST(CheckrunTest, OtherUsersPageInStickyFolderIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making another user's file takes root";
+  TempDir dir;
+  writeFiles({{"db.csv", "id,name\r\nA1,apple\r\nB2,pear\r\nN9,plum\r\n"},
+              {"t.html", "x\r\n"},
+              {"web/A1.html", "old\r\n"},
+              {"web/B2.html", "old\r\n"}});
+  namespace fs = std::filesystem;
+  fs::permissions(".", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions("web", fs::perms::all | fs::perms::sticky_bit);
+  fs::permissions("web/A1.html", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+  fs::permissions("web/B2.html", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(::chown("web/A1.html", kNobody, kNobody), 0);
+  EXPECT_EQ(checkedAs(kNobody, kNobody, {u"db.csv", u"2", u"t.html", u"web/<%1>.html", u"web/run.log"}),
+            "警告: フォルダー「web」 では他のユーザーのファイルを置き換えられないため（スティッキービット）、他のユーザーの出力ファイル（「web/B2.html」 など）はその場で書き換えます（書き込みの途中に読むと、書きかけのページが見えます）：ページを丸ごと置き換えるには、ページをこのユーザーのファイルにしてください"
+            "（データベース「db.csv」 のレコード 2、ログの DB Line: 3）\n");
+  // Root replaces any file.
+  EXPECT_EQ(joined(checkrun({u"db.csv", u"2", u"t.html", u"web/<%1>.html", u"web/run.log"}).problems.lines()), "");
 }
 
 // A page whose name is a link to nothing, where the log is to be made: the conversion makes the
