@@ -9,6 +9,7 @@
 #include "convert/databasepass.h"
 #include "convert/encodingcheck.h"
 #include "convert/exchangetag.h"
+#include "convert/pagefolders.h"
 #include "convert/extextblock.h"
 #include "convert/pathguard.h"
 #include "convert/place.h"
@@ -131,8 +132,15 @@ public:
     Where where{run_.dbfilename, fields[0], recordLine};
     emptyPartWarning(run_.outputPattern, outputName, where);
     emptyPartWarning(run_.templatePattern, templateName, where);
+    std::string clash = pageFolders_.clash(outputName, [this](std::u16string_view name) -> std::optional<std::uint64_t> {
+      auto found = pages_.find(std::hash<std::u16string_view>{}(name));
+      if (found == pages_.end()) return std::nullopt;
+      return found->second;
+    });
+    if (!clash.empty()) error("page-folder-clash", clash + "（" + where.text() + "）");
+    pageFolders_.note(outputName, static_cast<std::uint64_t>(recordIndex_));
     duplicateWarning(outputName, fields[0], where);
-    ++report_.pages;
+    if (clash.empty()) ++report_.pages;
     checkTemplate(titles, fields, templateName, where);
   }
 
@@ -301,6 +309,7 @@ private:
   std::set<std::size_t> lookedAt_;
   std::string scratch_;
   std::unordered_map<std::uint64_t, std::uint64_t> pages_;
+  PageFolders pageFolders_{pageNames_};
   bool boundNoted_ = false;
   std::array<bool, keys::EXTEXTMAX + 1> markerSeen_{};
   long recordIndex_ = -1;  // 0 for the titles

@@ -91,7 +91,9 @@ public:
     std::optional<FileStamp> stamp = outputFolder_.stamp(name);
     // A link to nothing at the page's name, leading to where the log is to be made.
     if (!stamp && logMissing_ && placeOfMissing(name) == logMissing_) refusePageOverLog(name);
-    if (stamp && stamp->directory)
+    // The conversion finds a folder when it opens the page, after the pages before it; a check must
+    // find it without opening it.
+    if (checking_ && stamp && stamp->directory)
       throw Failure("出力ファイル" + quotedName(name) + " を作成できません（" + systemReason(EISDIR) + "）");
     if (!stamp || !stamp->regular) return look;
     reads_.refuse("出力ファイル", name, *stamp);

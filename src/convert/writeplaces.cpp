@@ -151,8 +151,8 @@ PagePlaces::Look PagePlaces::look(Folder& folder, std::u16string_view name, bool
   std::size_t slash = name.rfind(u'/');
   std::u16string_view parent = name.substr(0, slash == std::u16string_view::npos ? 0 : slash + 1);
   std::string last = fileSystemName(name.substr(parent.size()));
-  // "x/", "x/." and "x/.." name no entry in a folder; writing them fails on its own words.
-  if (last.empty() || last == "." || last == "..") return {};
+  // "x/", "x/." and "x/.." name a folder, never a file: opening one for writing always fails.
+  if (last.empty() || last == "." || last == "..") throw Failure(cannotCreate(name, EISDIR));
   if (!haveParent_ || parent != parent_) {
     lookAtFolder(folder, parent);
     parent_ = parent;

@@ -53,8 +53,8 @@ public:
     InPlace why = InPlace::NoNewFile;
   };
 
-  // A Failure, in the words writing the page would use, when it could not be written: a part of
-  // its name too long, a file where a folder must be, a folder that cannot be made, a folder that
+  // A Failure, in the words writing the page would use, when it could not be written: a name
+  // that ends in a folder ("x/", "x/."), a part of its name too long, a file where a folder must be, a folder that cannot be made, a folder that
   // forbids a new file and no page there to write in place. mayExist false says a listing of the
   // folder showed no such name; readOnly asks whether a page that is there forbids writing.
   Look look(Folder& folder, std::u16string_view name, bool mayExist, bool readOnly);

@@ -104,6 +104,14 @@ TEST(CheckrunTest, EachProblemKindGivesItsLine) {
        {}},
       {"template-part-too-long", {{"db.csv", "id,name\r\nA1," + repeated(kA, 86) + "\r\n"}}, {u"db.csv", u"2", u"<%2>", u"<%1>.html", u""},
        {"エラー: 「" + repeated("あ", 86) + "」 を開けません（名前が長すぎます）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
+      {"page-names-a-folder", {{"db.csv", "id,name\r\n,apple\r\n.,pear\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"o/<%1>", u""},
+       {"エラー: 「o/」 を作成できません（フォルダーです）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）",
+        "エラー: 「o/.」 を作成できません（フォルダーです）（データベース「db.csv」 のレコード 2、ログの DB Line: 3）"}},
+      // Two records' pages, one where the other needs a folder: the conversion stops at the second.
+      {"page-is-earlier-pages-folder", {{"db.csv", "id\r\nA1/x.html\r\nA1\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"1", u"t.html", u"o/<%1>", u""},
+       {"エラー: 「o/A1」 を作成できません（フォルダーです）：レコード 1 のページがこの名前のフォルダーに入ります。出力ファイル名のパターンを直してください（データベース「db.csv」 のレコード 2、ログの DB Line: 3）"}},
+      {"page-inside-earlier-page", {{"db.csv", "id\r\nA1\r\nB2\r\nA1/x.html\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"1", u"t.html", u"o/<%1>", u""},
+       {"エラー: 「o/A1/x.html」 を作成できません（途中の名前がフォルダーではありません）：途中の「o/A1」 はレコード 1 のページです。出力ファイル名のパターンを直してください（データベース「db.csv」 のレコード 3、ログの DB Line: 4）"}},
       {"template-missing", {{"db.csv", twoItems}}, {u"db.csv", u"2", u"<%1>.tpl", u"<%1>.html", u""},
        {"エラー: テンプレート「A1.tpl」 がありません（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
       {"block-file-missing", {{"folimar.ini", kIniWithBlock}, {"db.csv", twoItems}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
@@ -407,7 +415,8 @@ TEST(CheckrunTest, WritesNothing) {
 // values, tags, names and folders that cause problems, a run the check passes converts every page
 // it counted, and one it does not fails. Where every error is of the names, the folders or the
 // log, which are there before the run, the conversion fails before it writes anything, at the
-// check's first words; an error of a template line may come after pages are written.
+// check's first words; an error of a template line, or of two records' pages, may come after
+// pages are written.
 TEST(CheckrunTest, CheckFindsAnErrorWhereAndOnlyWhereTheConversionFails) {
   const std::vector<std::string> values = {"A1", "", "..", "/tmp", "1,200", "<%1>", "a<b", "12", "t.html", "db.csv"};
   const std::vector<std::string> patterns = {"<%1>.html", "p<%0>.html", "o/<%2>/<%1>.html", "<%2>", "same.html"};
@@ -430,6 +439,7 @@ TEST(CheckrunTest, CheckFindsAnErrorWhereAndOnlyWhereTheConversionFails) {
       {{"afile/<%1>.html", "o/<%1>/x.html"}, "", "afile"},            // a file where a folder must be
       {{"<%1>.html", "o/<%1>/x.html"}, "", tooLong},                  // a part of a name too long
       {{"locked/<%1>.html", "locked/o/<%1>.html"}, "", ""},           // a folder that forbids new files
+      {{"o/<%1>"}, "", "A1/x.html"},                                  // a page where another needs a folder
   };
   std::mt19937 random(18);
   auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
@@ -472,10 +482,13 @@ TEST(CheckrunTest, CheckFindsAnErrorWhereAndOnlyWhereTheConversionFails) {
       continue;
     }
     EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
-    bool templateLineError = std::any_of(found.begin(), found.end(), [](const std::string& line) {
-      return line.starts_with("エラー: ") && line.find(" 行目）") != std::string::npos;
+    // A template line's error, or two records' pages where one needs the other's name as a
+    // folder, stop the conversion at the record, after the pages before it.
+    bool errorOfARecord = std::any_of(found.begin(), found.end(), [](const std::string& line) {
+      return line.starts_with("エラー: ") &&
+             (line.find(" 行目）") != std::string::npos || line.find(" のページ") != std::string::npos);
     });
-    if (templateLineError) continue;
+    if (errorOfARecord) continue;
     ++refusedBeforeWriting;
     EXPECT_EQ(outcome.pagesWritten, 0u);
     // A missing settings file is made by every conversion, as it always was.
