@@ -58,7 +58,8 @@ class RunNames {
 public:
   RunNames(const RunFiles& run, const LogFile& log, FolderListings& listings, bool checking)
       : run_(run), templateFolder_(patternFolder(run.templatePattern)), outputFolder_(patternFolder(run.outputPattern)),
-        log_(log.stamp), logName_(log.name), logMissing_(log.missing), checking_(checking), listings_(listings) {}
+        log_(log.stamp), logName_(log.name), logMissing_(log.missing), checking_(checking), places_(checking),
+        listings_(listings) {}
 
   void noteTemplate(const std::u16string& name) {
     // Most runs use one template, or a few in turn: its file is asked for when its name changes.
@@ -82,9 +83,7 @@ public:
     if (name.empty())
       throw Failure("出力ファイル名が空のため、ファイルを作成できません（パターン" + quotedName(run_.outputPattern) + "）");
     bool mayExist = listings_.mayExist(outputFolder_, name);
-    // Whether a page there may be written is asked by a check only: the conversion finds out as it
-    // writes, and a second run over many pages would pay a look at each.
-    PagePlaces::Look look = places_.look(outputFolder_, name, mayExist, checking_);
+    PagePlaces::Look look = places_.look(outputFolder_, name, mayExist);
     if (logMissing_ && look.place == logMissing_) refusePageOverLog(name);
     // A page not there yet can be no file the run reads.
     if (!mayExist) return look;

@@ -126,14 +126,16 @@ void PagePlaces::lookAtFolder(Folder& folder, std::u16string_view parent) {
   // "pages/." for "pages/x.html": the folder the name is in, spelled as the name spells it.
   std::u16string spelled(parent);
   spelled += u'.';
+  // A conversion needs no more of a folder it may write in, and one look is all a folder per page
+  // costs it; that the name stays inside its folder was asked of the folder's listing before.
+  if (!checking_ && ::faccessat(AT_FDCWD, fileSystemName(spelled).c_str(), W_OK | X_OK, AT_EACCESS) == 0) return;
   state_.fd = Descriptor(folder.open(spelled, kFolderFlags));
   if (state_.fd.valid()) {
-    state_.stamp = stampOfDescriptor(state_.fd.get());
-    if (::faccessat(state_.fd.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) state_.forbids = errno;
     struct stat info {};
+    if (::fstat(state_.fd.get(), &info) == 0) state_.stamp = stampFrom(info);
+    if (::faccessat(state_.fd.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) state_.forbids = errno;
     uid_t user = ::geteuid();
-    state_.keepsOthers = ::fstat(state_.fd.get(), &info) == 0 && (info.st_mode & S_ISVTX) != 0 && user != 0 &&
-                         user != info.st_uid;
+    state_.keepsOthers = (info.st_mode & S_ISVTX) != 0 && user != 0 && user != info.st_uid;
     return;
   }
   int error = errno;
@@ -146,7 +148,7 @@ void PagePlaces::lookAtFolder(Folder& folder, std::u16string_view parent) {
   state_.makeFails = state_.unreachable != 0 && state_.unreachable != ENOTDIR;
 }
 
-PagePlaces::Look PagePlaces::look(Folder& folder, std::u16string_view name, bool mayExist, bool readOnly) {
+PagePlaces::Look PagePlaces::look(Folder& folder, std::u16string_view name, bool mayExist) {
   if (hasTooLongPart(name)) throw Failure(cannotCreate(name, ENAMETOOLONG));
   std::size_t slash = name.rfind(u'/');
   std::u16string_view parent = name.substr(0, slash == std::u16string_view::npos ? 0 : slash + 1);
@@ -166,7 +168,7 @@ PagePlaces::Look PagePlaces::look(Folder& folder, std::u16string_view name, bool
   Look look;
   if (!state_.fd.valid()) return look;
   look.place = Place{state_.stamp, last};
-  bool checkPage = mayExist && (readOnly || state_.forbids != 0);
+  bool checkPage = mayExist && (checking_ || state_.forbids != 0);
   int pageError = checkPage && ::faccessat(state_.fd.get(), last.c_str(), W_OK, AT_EACCESS) != 0 ? errno : 0;
   bool there = checkPage && pageError != ENOENT;
   if (state_.forbids == 0) {

@@ -56,8 +56,10 @@ public:
   // A Failure, in the words writing the page would use, when it could not be written: a name
   // that ends in a folder ("x/", "x/."), a part of its name too long, a file where a folder must be, a folder that cannot be made, a folder that
   // forbids a new file and no page there to write in place. mayExist false says a listing of the
-  // folder showed no such name; readOnly asks whether a page that is there forbids writing.
-  Look look(Folder& folder, std::u16string_view name, bool mayExist, bool readOnly);
+  // folder showed no such name. A check also asks whether a page that is there forbids writing, and
+  // where each page goes; a conversion finds those as it writes.
+  explicit PagePlaces(bool checking) : checking_(checking) {}
+  Look look(Folder& folder, std::u16string_view name, bool mayExist);
 
 private:
   struct FolderState {
@@ -71,6 +73,7 @@ private:
   void lookAtFolder(Folder& folder, std::u16string_view parent);
   void tellInPlace(Look& look, std::u16string_view parent, InPlace why);
 
+  bool checking_;
   std::u16string parent_;
   bool haveParent_ = false;
   FolderState state_;
