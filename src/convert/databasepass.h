@@ -1,6 +1,7 @@
 // Before a conversion writes anything, one pass over the database expands every record's page
 // and template names as the page generation will, so that a name the guard refuses, a missing
-// template, or a page or the log over a file the run reads stops the run before its first byte.
+// template, a page or the log over a file the run reads, or a page that its name or its folder
+// keeps from being written, stops the run before its first byte.
 #pragma once
 
 #include <optional>
