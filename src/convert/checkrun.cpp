@@ -9,6 +9,7 @@
 #include "convert/databasepass.h"
 #include "convert/encodingcheck.h"
 #include "convert/exchangetag.h"
+#include "convert/pagefolders.h"
 #include "convert/extextblock.h"
 #include "convert/inputfiles.h"
 #include "convert/lastrunpages.h"
@@ -16,6 +17,7 @@
 #include "convert/place.h"
 #include "convert/tagplan.h"
 #include "convert/tagscanner.h"
+#include "convert/writeplaces.h"
 #include "convert/tagsyntax.h"
 #include "settings/encodingkey.h"
 #include "settings/inifile.h"
@@ -104,6 +106,10 @@ public:
     error(kindOf(failure.what()), std::string(failure.what()) + "（" + place + "）");
   }
 
+  void warned(const std::string& kind, const std::string& text, const std::string& place) override {
+    warning(kind, text + "（" + place + "）");
+  }
+
   void itemRead(int item, ItemEnd end) override {
     if (item == 1) ++recordIndex_;
     ++lineItems_;
@@ -129,13 +135,20 @@ public:
     Where where{run_.dbfilename, fields[0], recordLine};
     emptyPartWarning(run_.outputPattern, outputName, where);
     emptyPartWarning(run_.templatePattern, templateName, where);
+    std::string clash = pageFolders_.clash(outputName, [this](std::u16string_view name) -> std::optional<std::uint64_t> {
+      auto found = pages_.find(std::hash<std::u16string_view>{}(name));
+      if (found == pages_.end()) return std::nullopt;
+      return found->second;
+    });
+    if (!clash.empty()) error("page-folder-clash", clash + "（" + where.text() + "）");
+    pageFolders_.note(outputName, static_cast<std::uint64_t>(recordIndex_));
     duplicateWarning(outputName, fields[0], where);
     lastRunPages_.written(outputName);
     if (templateName != lastTemplate_) {
       inputs_.addName("テンプレート", templateName);
       lastTemplate_ = templateName;
     }
-    ++report_.pages;
+    if (clash.empty()) ++report_.pages;
     checkTemplate(titles, fields, templateName, where);
   }
 
@@ -339,6 +352,7 @@ private:
   std::set<std::size_t> lookedAt_;
   std::string scratch_;
   std::unordered_map<std::uint64_t, std::uint64_t> pages_;
+  PageFolders pageFolders_{pageNames_};
   bool boundNoted_ = false;
   std::array<bool, keys::EXTEXTMAX + 1> markerSeen_{};
   long recordIndex_ = -1;  // 0 for the titles
@@ -380,8 +394,12 @@ CheckReport checkrun(const Entries& entries, std::size_t pageNames) {
   } catch (const Failure& failure) {
     report.problems.add(Severity::Error, "log", failure.what());
   }
+  // The conversion opens the log before it reads the database, and stops there when it cannot.
+  if (std::string refusal = logRefusal(logName); !refusal.empty())
+    report.problems.add(Severity::Error, "log-unwritable", refusal + "（変換ログファイル名）");
   LogFile log{logName, {}};
   if (std::optional<FileStamp> stamp = stampOfName(logName)) log.stamp = *stamp;
+  else log.missing = placeOfMissing(logName);
 
   Check check(run, report, pageNames, logName);
   bool wholeDatabase = true;

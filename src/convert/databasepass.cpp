@@ -58,7 +58,8 @@ class RunNames {
 public:
   RunNames(const RunFiles& run, const LogFile& log, FolderListings& listings, bool checking)
       : run_(run), templateFolder_(patternFolder(run.templatePattern)), outputFolder_(patternFolder(run.outputPattern)),
-        log_(log.stamp), logName_(log.name), checking_(checking), listings_(listings) {}
+        log_(log.stamp), logName_(log.name), logMissing_(log.missing), checking_(checking), places_(checking),
+        listings_(listings) {}
 
   void noteTemplate(const std::u16string& name) {
     // Most runs use one template, or a few in turn: its file is asked for when its name changes.
@@ -76,18 +77,31 @@ public:
     haveTemplate_ = true;
   }
 
-  void notePage(const std::u16string& name, std::uint64_t record) {
-    // The conversion finds these when it opens the page; a check must find them without opening it.
-    if (checking_ && name.empty())
+  // What the page's name meets: for a check, where it goes and whether it is written in place.
+  PagePlaces::Look notePage(const std::u16string& name, std::uint64_t record) {
+    // Found here, before a page is written, rather than when the page is opened.
+    if (name.empty())
       throw Failure("出力ファイル名が空のため、ファイルを作成できません（パターン" + quotedName(run_.outputPattern) + "）");
+    bool mayExist = listings_.mayExist(outputFolder_, name);
+    PagePlaces::Look look = places_.look(outputFolder_, name, mayExist);
+    if (logMissing_ && look.place == logMissing_) refusePageOverLog(name);
     // A page not there yet can be no file the run reads.
-    if (!listings_.mayExist(outputFolder_, name)) return;
+    if (!mayExist) return look;
     std::optional<FileStamp> stamp = outputFolder_.stamp(name);
+    // A link to nothing at the page's name, leading to where the log is to be made.
+    if (!stamp && logMissing_ && placeOfMissing(name) == logMissing_) refusePageOverLog(name);
+    // The conversion finds a folder when it opens the page, after the pages before it; a check must
+    // find it without opening it.
     if (checking_ && stamp && stamp->directory)
       throw Failure("出力ファイル" + quotedName(name) + " を作成できません（" + systemReason(EISDIR) + "）");
-    if (!stamp || !stamp->regular) return;
+    if (!stamp || !stamp->regular) return look;
     reads_.refuse("出力ファイル", name, *stamp);
     pages_.try_emplace(keyOf(*stamp), Page{record, name});
+    return look;
+  }
+
+  [[noreturn]] void refusePageOverLog(const std::u16string& name) const {
+    throw Failure(sameFileRefusal("出力ファイル", name, "変換ログ", logName_));
   }
 
   // A page that a later record reads as its template.
@@ -118,7 +132,9 @@ private:
   Folder outputFolder_;
   FileStamp log_;
   std::u16string logName_;
+  std::optional<Place> logMissing_;
   bool checking_;
+  PagePlaces places_;
   InputFiles reads_;
   FolderListings& listings_;
   std::map<FileKey, std::u16string> templates_;
@@ -196,7 +212,11 @@ DatabasePass walkDatabase(const RunFiles& run, const LogFile& log, Platform* pla
         checkExpandedName(run.templatePattern, templateName);
         names.noteTemplate(templateName);
       }
-      names.notePage(outputName, static_cast<std::uint64_t>(recordCounter.value()));
+      PagePlaces::Look page = names.notePage(outputName, static_cast<std::uint64_t>(recordCounter.value()));
+      if (checks && page.inPlaceFolder) {
+        checks->warned("in-place", inPlaceWarning(*page.inPlaceFolder, outputName, page.why),
+                       recordPlace(run.dbfilename, fields[0], lineCounter.text()));
+      }
       if (checks) checks->record(titles, fields, lineCounter.text(), outputName, templateName);
     } catch (const Failure& failure) {
       if (!checks) rethrowWithPlace(failure, recordPlace(run.dbfilename, fields[0], lineCounter.text()));

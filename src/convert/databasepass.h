@@ -1,6 +1,7 @@
 // Before a conversion writes anything, one pass over the database expands every record's page
 // and template names as the page generation will, so that a name the guard refuses, a missing
-// template, or a page or the log over a file the run reads stops the run before its first byte.
+// template, a page or the log over a file the run reads, or a page that its name or its folder
+// keeps from being written, stops the run before its first byte.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,7 @@
 #include "convert/extextblock.h"
 #include "convert/folderlisting.h"
 #include "convert/tagtable.h"
+#include "convert/writeplaces.h"
 #include "text/csvitem.h"
 #include "text/encoding.h"
 #include "text/textfile.h"
@@ -49,6 +51,8 @@ public:
   virtual void failed(const Failure& failure, const std::string& place) = 0;
   // Each item as it is read, titles first: its number in its record (1 up) and what ended it.
   virtual void itemRead(int item, ItemEnd end) = 0;
+  // A warning of the pass itself, such as pages written in place; place says where.
+  virtual void warned(const std::string& kind, const std::string& text, const std::string& place) = 0;
   // A record whose names passed the guard; titles hold the title record.
   virtual void record(const Table& titles, const Table& fields, const std::u16string& recordLine,
                       const std::u16string& outputName, const std::u16string& templateName) = 0;
@@ -58,6 +62,8 @@ public:
 struct LogFile {
   std::u16string name;
   FileStamp stamp;
+  // For a check, a log not made yet: where the conversion would make it, which no page may take.
+  std::optional<Place> missing = {};
 };
 
 // The pass for a check: nothing is opened for writing, and every failure goes to checks instead

@@ -4,6 +4,12 @@
 
 namespace folimar {
 
+std::string sameFileRefusal(std::string_view what, std::u16string_view name, std::string_view inputWhat,
+                            std::u16string_view inputName) {
+  return std::string(what) + quotedName(name) + " は、この変換が読む" + std::string(inputWhat) + quotedName(inputName) +
+         " と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）";
+}
+
 void InputFiles::add(std::string_view what, std::u16string_view name, const FileStamp& stamp) {
   if (!stamp.regular) return;
   inputs_.try_emplace({stamp.device, stamp.inode}, Input{std::string(what), std::u16string(name)});
@@ -19,8 +25,7 @@ void InputFiles::refuse(std::string_view what, std::u16string_view name, const F
   auto found = inputs_.find({stamp.device, stamp.inode});
   if (found == inputs_.end()) return;
   const Input& input = found->second;
-  throw Failure(std::string(what) + quotedName(name) + " は、この変換が読む" + input.what +
-                quotedName(input.name) + " と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）");
+  throw Failure(sameFileRefusal(what, name, input.what, input.name));
 }
 
 void InputFiles::refuseName(std::string_view what, std::u16string_view name) const {

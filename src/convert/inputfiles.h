@@ -12,6 +12,10 @@
 
 namespace folimar {
 
+// The refusal of a file the run writes, what and name, that is inputWhat inputName, a file it reads.
+std::string sameFileRefusal(std::string_view what, std::u16string_view name, std::string_view inputWhat,
+                            std::u16string_view inputName);
+
 class InputFiles {
 public:
   // what says in Japanese what the file is to the run, for the message ("データベース").

@@ -1,10 +1,18 @@
 #include "convert/checkrun.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <random>
 #include <string>
@@ -25,6 +33,15 @@ using test::writeFile;
 
 // A settings file that names m.txt as the first replacement-text file.
 const std::string kIniWithBlock = "exfilename(1) = m.txt\r\n";
+
+// あ in code page 932.
+const std::string kA = "\x82\xa0";
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
 
 struct Case {
   const char* name;
@@ -67,6 +84,35 @@ TEST(CheckrunTest, EachProblemKindGivesItsLine) {
       {"log-over-input", {{"db.csv", twoItems}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u"t.html"},
        {"エラー: 変換ログ「t.html」 は、この変換が読むテンプレート「t.html」 と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）",
         "エラー: テンプレート「t.html」 は変換ログ「t.html」 と同じファイルです（テンプレートとして読めません）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
+      {"log-folder-missing", {{"db.csv", twoItems}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u"nodir/run.log"},
+       {"エラー: 「nodir/run.log」 を作成できません（ファイルまたはフォルダーがありません）（変換ログファイル名）"}},
+      {"log-is-folder", {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"logs/kept.txt", "x"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u"logs"},
+       {"エラー: 「logs」 を作成できません（フォルダーです）（変換ログファイル名）"}},
+      {"log-under-file", {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"afile", "x"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u"afile/run.log"},
+       {"エラー: 「afile/run.log」 を作成できません（途中の名前がフォルダーではありません）（変換ログファイル名）"}},
+      {"page-over-log-not-made", {{"db.csv", "id,name\r\nA1,apple\r\nrun.log,pear\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>", u"run.log"},
+       {"エラー: 出力ファイル「run.log」 は、この変換が読む変換ログ「run.log」 と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）（データベース「db.csv」 のレコード 2、ログの DB Line: 3）"}},
+      {"page-over-log-through-folder", {{"db.csv", "id,name\r\nA1,../run.log\r\n"}, {"t.html", "x\r\n"}, {"sub/A1/kept.txt", "x"}}, {u"db.csv", u"2", u"t.html", u"sub/<%1>/<%2>", u"sub/run.log"},
+       {"エラー: 出力ファイル「sub/A1/../run.log」 は、この変換が読む変換ログ「sub/run.log」 と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
+      {"page-under-file", {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"afile", "x"}}, {u"db.csv", u"2", u"t.html", u"afile/<%1>.html", u""},
+       {"エラー: 「afile/A1.html」 を作成できません（途中の名前がフォルダーではありません）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
+      {"page-under-file-deeper", {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"out/A1", "x"}}, {u"db.csv", u"2", u"t.html", u"out/<%1>/p.html", u""},
+       {"エラー: 「out/A1/p.html」 を作成できません（途中の名前がフォルダーではありません）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
+      // A name's length is counted in the bytes the file system is given: three for each あ.
+      {"page-part-too-long", {{"db.csv", "id,name\r\nA1," + repeated(kA, 84) + "\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"out/<%2>.html/p", u""},
+       {"エラー: 「out/" + repeated("あ", 84) + ".html/p」 を作成できません（名前が長すぎます）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
+      {"page-part-at-limit", {{"db.csv", "id,name\r\nA1," + repeated(kA, 85) + "\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%2>", u""},
+       {}},
+      {"template-part-too-long", {{"db.csv", "id,name\r\nA1," + repeated(kA, 86) + "\r\n"}}, {u"db.csv", u"2", u"<%2>", u"<%1>.html", u""},
+       {"エラー: 「" + repeated("あ", 86) + "」 を開けません（名前が長すぎます）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
+      {"page-names-a-folder", {{"db.csv", "id,name\r\n,apple\r\n.,pear\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"o/<%1>", u""},
+       {"エラー: 「o/」 を作成できません（フォルダーです）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）",
+        "エラー: 「o/.」 を作成できません（フォルダーです）（データベース「db.csv」 のレコード 2、ログの DB Line: 3）"}},
+      // Two records' pages, one where the other needs a folder: the conversion stops at the second.
+      {"page-is-earlier-pages-folder", {{"db.csv", "id\r\nA1/x.html\r\nA1\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"1", u"t.html", u"o/<%1>", u""},
+       {"エラー: 「o/A1」 を作成できません（フォルダーです）：レコード 1 のページがこの名前のフォルダーに入ります。出力ファイル名のパターンを直してください（データベース「db.csv」 のレコード 2、ログの DB Line: 3）"}},
+      {"page-inside-earlier-page", {{"db.csv", "id\r\nA1\r\nB2\r\nA1/x.html\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"1", u"t.html", u"o/<%1>", u""},
+       {"エラー: 「o/A1/x.html」 を作成できません（途中の名前がフォルダーではありません）：途中の「o/A1」 はレコード 1 のページです。出力ファイル名のパターンを直してください（データベース「db.csv」 のレコード 3、ログの DB Line: 4）"}},
       {"template-missing", {{"db.csv", twoItems}}, {u"db.csv", u"2", u"<%1>.tpl", u"<%1>.html", u""},
        {"エラー: テンプレート「A1.tpl」 がありません（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
       {"block-file-missing", {{"folimar.ini", kIniWithBlock}, {"db.csv", twoItems}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
@@ -261,6 +307,174 @@ TEST(CheckrunTest, ManyProblemsOfAKindAreSummedUp) {
             "（データベース「db.csv」 のレコード 4、ログの DB Line: 5）\n");
 }
 
+// The conversion's failure as the check words it: the cause, with its place on the same line.
+std::string causeOf(const Outcome& outcome) {
+  std::string said = codepage::toUtf8(outcome.message);
+  std::size_t cause = said.find('\n');
+  said = cause == std::string::npos ? said : said.substr(cause + 1);
+  if (std::size_t at = said.find("\n（"); at != std::string::npos) said.erase(at, 1);
+  return said;
+}
+
+// A folder or a file that refuses writing even where its mode would allow it: the write bits are
+// taken off, and for root, whom the bits do not stop, the immutable attribute is set where the
+// file system has one. Both are given back at its end, so the temporary folder can go.
+class Refusing {
+public:
+  explicit Refusing(const std::filesystem::path& path) : path_(path) {
+    if (::geteuid() != 0) {
+      std::filesystem::permissions(path, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                             std::filesystem::perms::others_write,
+                                   std::filesystem::perm_options::remove);
+      held_ = true;
+      return;
+    }
+    held_ = setImmutable(true);
+  }
+  ~Refusing() {
+    if (!held_) return;
+    if (::geteuid() != 0)
+      std::filesystem::permissions(path_, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    else
+      setImmutable(false);
+  }
+  Refusing(const Refusing&) = delete;
+  Refusing& operator=(const Refusing&) = delete;
+
+  // False where nothing stops this user, such as root on a file system without the attribute.
+  bool held() const { return held_; }
+
+private:
+  bool setImmutable(bool on) const {
+    int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+  }
+
+  std::filesystem::path path_;
+  bool held_ = false;
+};
+
+// A folder that forbids new files: pages there are written in place, told once for the folder;
+// a new page or folder in it, or a page that forbids writing, is an error. The conversion stops
+// at the same words before it writes a page.
+TEST(CheckrunTest, FolderThatForbidsNewFilesIsToldByName) {
+  TempDir dir;
+  writeFiles({{"db.csv", "id,name\r\nA1,apple\r\nB2,pear\r\nN9,plum\r\n"},
+              {"t.html", "x\r\n"},
+              {"locked/A1.html", "old\r\n"},
+              {"locked/B2.html", "old\r\n"},
+              {"open/A1.html", "old\r\n"}});
+  Refusing folder("locked");
+  Refusing page("open/A1.html");
+  if (!folder.held() || !page.held()) GTEST_SKIP() << "nothing stops this user from writing here";
+  const std::string place[] = {"", "（データベース「db.csv」 のレコード 1、ログの DB Line: 2）",
+                               "（データベース「db.csv」 のレコード 2、ログの DB Line: 3）",
+                               "（データベース「db.csv」 のレコード 3、ログの DB Line: 4）"};
+  const struct {
+    const char16_t* pattern;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {u"locked/<%1>.html",
+       {"警告: フォルダー「locked」 には新しいファイルを作成できないため、そこにある出力ファイル（「locked/A1.html」 など）はその場で書き換えます（書き込みの途中に読むと、書きかけのページが見えます）：ページを丸ごと置き換えるには、フォルダーへの書き込みを許可してください" + place[1],
+        "エラー: フォルダー「locked」 に新しいファイルを作成できないため、出力ファイル「locked/N9.html」 を書き出せません（アクセスが許可されていません）：フォルダーへの書き込みを許可するか、出力ファイル名のパターンを直してください" + place[3]}},
+      {u"locked/<%1>/p.html",
+       {"エラー: フォルダー「locked/A1」 を作成できません（アクセスが許可されていません）" + place[1],
+        "エラー: フォルダー「locked/B2」 を作成できません（アクセスが許可されていません）" + place[2],
+        "エラー: フォルダー「locked/N9」 を作成できません（アクセスが許可されていません）" + place[3]}},
+      {u"open/<%1>.html", {"エラー: 「open/A1.html」 を作成できません（アクセスが許可されていません）" + place[1]}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(codepage::toUtf8(c.pattern));
+    Entries entries{u"db.csv", u"2", u"t.html", c.pattern, u""};
+    CheckReport report = checkrun(entries);
+    EXPECT_EQ(joined(report.problems.lines()), joined(c.lines));
+    if (c.pattern == std::u16string_view(u"open/<%1>.html")) continue;
+    test::RecordingPlatform platform;
+    Outcome outcome = startconvert(entries, platform, SaveEntries::No);
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(outcome.pagesWritten, 0u);
+    // The conversion stops at the first error the check lists.
+    auto firstError = std::find_if(c.lines.begin(), c.lines.end(),
+                                   [](const std::string& line) { return line.starts_with("エラー: "); });
+    ASSERT_NE(firstError, c.lines.end());
+    EXPECT_EQ("エラー: " + causeOf(outcome), *firstError);
+  }
+  EXPECT_EQ(readFile("locked/A1.html"), "old\r\n");
+}
+
+// The lines of a check run as another user than root, in a child process, since a user cannot be
+// given up and taken back; empty when the child could not become that user.
+std::string checkedAs(uid_t user, gid_t group, const Entries& entries) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) ::_exit(1);
+    std::string lines = joined(checkrun(entries).problems.lines());
+    ::_exit(::write(out[1], lines.data(), lines.size()) == static_cast<ssize_t>(lines.size()) ? 0 : 1);
+  }
+  ::close(out[1]);
+  std::string lines;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, static_cast<std::size_t>(got));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? lines : std::string();
+}
+
+// In a sticky folder, another user's page cannot be replaced by a rename: it is written in place,
+// and the check says so once for the folder. The user's own pages and new pages are replaced.
+TEST(CheckrunTest, OtherUsersPageInStickyFolderIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making another user's file takes root";
+  TempDir dir;
+  writeFiles({{"db.csv", "id,name\r\nA1,apple\r\nB2,pear\r\nN9,plum\r\n"},
+              {"t.html", "x\r\n"},
+              {"web/A1.html", "old\r\n"},
+              {"web/B2.html", "old\r\n"}});
+  namespace fs = std::filesystem;
+  fs::permissions(".", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions("web", fs::perms::all | fs::perms::sticky_bit);
+  fs::permissions("web/A1.html", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+  fs::permissions("web/B2.html", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(::chown("web/A1.html", kNobody, kNobody), 0);
+  EXPECT_EQ(checkedAs(kNobody, kNobody, {u"db.csv", u"2", u"t.html", u"web/<%1>.html", u"web/run.log"}),
+            "警告: フォルダー「web」 では他のユーザーのファイルを置き換えられないため（スティッキービット）、他のユーザーの出力ファイル（「web/B2.html」 など）はその場で書き換えます（書き込みの途中に読むと、書きかけのページが見えます）：ページを丸ごと置き換えるには、ページをこのユーザーのファイルにしてください"
+            "（データベース「db.csv」 のレコード 2、ログの DB Line: 3）\n");
+  // Root replaces any file.
+  EXPECT_EQ(joined(checkrun({u"db.csv", u"2", u"t.html", u"web/<%1>.html", u"web/run.log"}).problems.lines()), "");
+}
+
+// A page whose name is a link to nothing, where the log is to be made: the conversion makes the
+// log first and refuses the page, so the check must follow the link to find it.
+TEST(CheckrunTest, PageThroughLinkToLogNotMadeYetIsAnError) {
+  TempDir dir;
+  writeFiles({{"db.csv", "id,name\r\nA1,apple\r\nB2,pear\r\n"}, {"t.html", "x\r\n"}, {"logs/kept.txt", "x"}});
+  std::filesystem::create_symlink("logs/run.log", "B2");
+  Entries entries{u"db.csv", u"2", u"t.html", u"<%1>", u"logs/run.log"};
+  const std::string line =
+      "エラー: 出力ファイル「B2」 は、この変換が読む変換ログ「logs/run.log」 と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）"
+      "（データベース「db.csv」 のレコード 2、ログの DB Line: 3）";
+  CheckReport report = checkrun(entries);
+  EXPECT_EQ(joined(report.problems.lines()), line + "\n");
+
+  test::RecordingPlatform platform;
+  Outcome outcome = startconvert(entries, platform, SaveEntries::No);
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+  EXPECT_EQ(outcome.pagesWritten, 0u);
+  EXPECT_EQ("エラー: " + causeOf(outcome), line);
+  EXPECT_FALSE(test::fileExists("logs/run.log"));
+}
+
 using Snapshot = std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>>;
 
 Snapshot snapshot() {
@@ -291,42 +505,98 @@ TEST(CheckrunTest, WritesNothing) {
   EXPECT_FALSE(test::fileExists("folimar.ini"));
 }
 
-// Whatever a check without errors lets through, the conversion carries out: over many small
-// runs made of the values and tags that cause problems, none that the check passed fails.
-TEST(CheckrunTest, ConversionNeverFailsWhereTheCheckFoundNoError) {
+// The check finds an error exactly where the conversion fails: over many small runs made of the
+// values, tags, names and folders that cause problems, a run the check passes converts every page
+// it counted, and one it does not fails. Where every error is of the names, the folders or the
+// log, which are there before the run, the conversion fails before it writes anything, at the
+// check's first words; an error of a template line, or of two records' pages, may come after
+// pages are written.
+TEST(CheckrunTest, CheckFindsAnErrorWhereAndOnlyWhereTheConversionFails) {
   const std::vector<std::string> values = {"A1", "", "..", "/tmp", "1,200", "<%1>", "a<b", "12", "t.html", "db.csv"};
   const std::vector<std::string> patterns = {"<%1>.html", "p<%0>.html", "o/<%2>/<%1>.html", "<%2>", "same.html"};
   const std::vector<std::string> lines = {"<%1>", "<%2*2>", "<%3+1>", "<%2</b>", "<%101>", "<&1>", "<%1", "@@M"};
+  // What a run draws besides its values and tags, each the names, folders or log of one problem
+  // that is there before the run; a drawn value lands in a record only every other time, so that
+  // the kind is met both where it fails and where it does not.
+  struct Kind {
+    std::vector<std::string> patterns;
+    std::string log;
+    std::string value;  // put in the first item of one record
+  };
+  const std::string tooLong = repeated(kA, 86);  // 258 bytes as a name
+  const Kind kinds[] = {
+      {patterns, "", ""},
+      {patterns, "", ""},
+      {patterns, "nodir/run.log", ""},                                // the log's folder is missing
+      {patterns, "logs", ""},                                         // the log names a folder
+      {{"<%1>", "<%1>.log"}, "run.log", "run"},                       // a page over the log not made yet
+      {{"afile/<%1>.html", "o/<%1>/x.html"}, "", "afile"},            // a file where a folder must be
+      {{"<%1>.html", "o/<%1>/x.html"}, "", tooLong},                  // a part of a name too long
+      {{"locked/<%1>.html", "locked/o/<%1>.html"}, "", ""},           // a folder that forbids new files
+      {{"o/<%1>"}, "", "A1/x.html"},                                  // a page where another needs a folder
+  };
   std::mt19937 random(18);
   auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
   int passed = 0;
-  for (int run = 0; run < 150; ++run) {
+  int refusedBeforeWriting = 0;
+  bool lockedHeld = true;
+  for (int run = 0; run < 400; ++run) {
     SCOPED_TRACE(run);
     TempDir dir;
+    const Kind& kind = kinds[random() % std::size(kinds)];
+    int placed = kind.value.empty() || random() % 2 ? -1 : static_cast<int>(random() % 4);
     std::string db;
     for (int record = 0; record < 4; ++record) {
       int items = 1 + static_cast<int>(random() % 3);
-      for (int i = 0; i < items; ++i) db += (i ? "," : "") + pick(values);
+      for (int i = 0; i < items; ++i) db += (i ? "," : "") + (i == 0 && record == placed ? kind.value : pick(values));
       db += "\r\n";
     }
     std::string tpl = pick(lines) + "\r\n" + pick(lines) + "\r\n";
-    writeFiles({{"db.csv", db}, {"t.html", tpl}});
+    // A file where a page's folder must be, a folder named as the log, and a folder that forbids
+    // new files (not even root may add one where the immutable attribute holds).
+    writeFiles({{"db.csv", db}, {"t.html", tpl}, {"afile", "x\r\n"}, {"logs/kept.txt", "x"}, {"locked/kept.txt", "x"}});
     if (random() % 2) writeFiles({{"folimar.ini", kIniWithBlock}, {"m.txt", "@@M\r\n<%1>\r\n"}});
+    Refusing locked("locked");
+    lockedHeld = lockedHeld && locked.held();
     Entries entries{u"db.csv", codepage::fromUtf8(std::to_string(1 + random() % 3)), u"t.html",
-                    codepage::fromUtf8(pick(patterns)), u""};
+                    codepage::fromUtf8(pick(kind.patterns)), codepage::fromUtf8(kind.log)};
+    bool hadSettings = test::fileExists("folimar.ini");
+    Snapshot before = snapshot();
     CheckReport report = checkrun(entries);
-    SCOPED_TRACE(db + "|" + tpl + "|" + joined(report.problems.lines()));
-    if (report.problems.errors() > 0) continue;
-    ++passed;
+    std::vector<std::string> found = report.problems.lines();
+    SCOPED_TRACE(db + "|" + tpl + "|" + codepage::toUtf8(entries.outputPattern) + "|" +
+                 codepage::toUtf8(entries.logfilename) + "|" + joined(found));
+
     test::RecordingPlatform platform;
-    EXPECT_NO_THROW({
-      Outcome outcome = startconvert(entries, platform, SaveEntries::No);
-      EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
+    Outcome outcome = startconvert(entries, platform, SaveEntries::No);
+    if (report.problems.errors() == 0) {
+      ++passed;
+      EXPECT_EQ(outcome.kind, Outcome::Kind::Done) << codepage::toUtf8(outcome.message);
       EXPECT_EQ(outcome.pagesWritten, report.pages);
+      continue;
+    }
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    // A template line's error, or two records' pages where one needs the other's name as a
+    // folder, stop the conversion at the record, after the pages before it.
+    bool errorOfARecord = std::any_of(found.begin(), found.end(), [](const std::string& line) {
+      return line.starts_with("エラー: ") &&
+             (line.find(" 行目）") != std::string::npos || line.find(" のページ") != std::string::npos);
     });
+    if (errorOfARecord) continue;
+    ++refusedBeforeWriting;
+    EXPECT_EQ(outcome.pagesWritten, 0u);
+    // A missing settings file is made by every conversion, as it always was.
+    Snapshot after = snapshot();
+    if (!hadSettings) after.erase("./folimar.ini");
+    EXPECT_EQ(after, before);
+    std::string cause = "エラー: " + causeOf(outcome);
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const std::string& line) { return line.starts_with(cause); }))
+        << cause;
   }
-  // The cases must reach the conversion often enough to say something.
+  // The runs must reach both sides often enough to say something.
   EXPECT_GT(passed, 20);
+  EXPECT_GT(refusedBeforeWriting, 20);
+  if (!lockedHeld) std::cout << "[   NOTE   ] a folder could not be made to forbid new files: that kind was not drawn\n";
 }
 
 }  // namespace
