@@ -6,7 +6,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
 
@@ -18,12 +17,9 @@ namespace {
 
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
-// Set once a kernel has answered that it has no openat2 (before 5.6): the walk does its work then.
-std::atomic<bool> noOpenat2{false};
-
 // Opens rest from folder without letting the resolution leave it: EXDEV when it would.
 int openBeneath(int folder, const std::string& rest, int flags, mode_t mode) {
-  if (!noOpenat2.load(std::memory_order_relaxed)) {
+  if (useOpenat2()) {
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
     how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
@@ -36,7 +32,8 @@ int openBeneath(int folder, const std::string& rest, int flags, mode_t mode) {
       if (errno != ENOSYS) return -1;
       break;
     }
-    noOpenat2.store(true, std::memory_order_relaxed);
+    // The walk does the work from now on.
+    setUseOpenat2(false);
   }
   return walkPath(folder, rest, flags, mode, {.confined = true, .looking = {}});
 }
