@@ -1,6 +1,7 @@
 #include "text/folder.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 
 #include "text/failure.h"
 #include "text/pathwalk.h"
@@ -36,6 +38,18 @@ int openBeneath(int folder, const std::string& rest, int flags, mode_t mode) {
     setUseOpenat2(false);
   }
   return walkPath(folder, rest, flags, mode, {.confined = true, .looking = {}});
+}
+
+// Longer than any Linux file system takes a name (NAME_MAX), or than open(2) takes a path.
+bool tooLong(std::string_view path) {
+  if (path.size() >= PATH_MAX) return true;
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    if (slash - start > NAME_MAX) return true;
+    start = slash + 1;
+  }
+  return false;
 }
 
 // The folders of name, the part before its last "/", cannot be made.
@@ -119,6 +133,8 @@ Descriptor Folder::makeParent(std::u16string_view name, std::string& last) {
   auto cannotCreate = [&](int error) {
     return Failure(quotedName(name) + " を作成できません（" + systemReason(error) + "）");
   };
+  // A name the file system cannot hold fails before any folder on its way is made for it.
+  if (tooLong(prefixPath_) || tooLong(path)) throw cannotCreate(ENAMETOOLONG);
   int base = descriptor(true);
   if (base == -1) throw cannotCreate(errno);
   if (folders.empty()) return Descriptor::borrowed(base);

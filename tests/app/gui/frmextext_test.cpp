@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -111,6 +112,7 @@ TEST_F(FrmExtextTest, OkWaitsForAConversionRunningInTheFolder) {
   const std::string stored = crlf({"dbfilename = a.csv", "exfilename(1) = old.txt"});
   writeFile("folimar.ini", stored);
   writeFile("$$$.ini", "dbfilename = half\r\n");
+  ::chmod("$$$.ini", 0);  // as a rewrite makes it
   open();
   test::typeInto(slotBox(1), "new.txt");
   {
