@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <sys/wait.h>
 
 #include <any>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -485,6 +488,37 @@ TEST(StartConvert, LogOnADeviceIsSharedByRunsInOtherFolders) {
   Outcome outcome = startconvert(entries, platform, SaveEntries::No);
   EXPECT_EQ(outcome.kind, Outcome::Kind::Done) << codepage::toUtf8(outcome.message);
   EXPECT_EQ(readFile("out01.html"), crlf({"<h1>apple</h1>", "<p>Price: 130</p>"}));
+}
+
+// The temporary files a killed run left among the pages go with the next run that writes there;
+// a live run's, another user's lookalike and a note of the user's stay.
+TEST(StartConvert, RunRemovesTemporaryFilesKilledRunsLeft) {
+  TempDir dir;
+  writePriceList();
+  std::filesystem::create_directory("pages");
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string left = ".folimar-" + std::to_string(gone) + "-4242-abc123";
+  const std::string mine = ".folimar-" + std::to_string(::getpid()) + "-1-abc123";  // another start
+  const std::string live = ".folimar-1-" + [] {
+    std::ifstream stat("/proc/1/stat");
+    std::string text;
+    std::getline(stat, text);
+    std::string rest = text.substr(text.rfind(')') + 2);
+    for (int field = 0; field < 19; ++field) rest = rest.substr(rest.find(' ') + 1);
+    return rest.substr(0, rest.find(' '));
+  }() + "-abc123";
+  writeFile("pages/" + left, "half a page");
+  writeFile("pages/" + mine, "an earlier run with this pid");
+  writeFile("pages/" + live, "init's");
+  writeFile("pages/.folimar-notes", "notes");
+  RecordingPlatform platform;
+  Entries entries = priceListEntries();
+  entries.outputPattern = u"pages/out<%0*2>.html";
+  Outcome outcome = startconvert(entries, platform, SaveEntries::No);
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Done) << codepage::toUtf8(outcome.message);
+  EXPECT_EQ(filesIn("pages"), (std::set<std::string>{"out01.html", live, ".folimar-notes"}));
 }
 
 TEST(StartConvert, SettingsThatCannotBeRewrittenStopTheRunBeforeAnyPage) {
