@@ -131,8 +131,10 @@ void PageWriter::nameUnnamed() {
 // Given once the page is written, to a file that no one but the run could read until then: the
 // owner first, so that the wider permission never applies to the run's own group by mistake.
 void PageWriter::giveAttributes() {
-  mode_t mode = newMode_ ? *newMode_ : newPageMode();
-  if (old_) {
+  mode_t mode = 0;
+  if (!old_) {
+    mode = newMode_ ? *newMode_ : newPageMode();
+  } else {
     mode = old_->st_mode & 0777;
     struct stat made {};
     if (::fstat(temporaryFd_, &made) != 0) fail(errno);
