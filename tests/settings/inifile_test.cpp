@@ -582,8 +582,11 @@ TEST(UnstorableValue, RefusesExactlyTheNamesThatWouldNotComeBack) {
   }
 }
 
-[[noreturn]] void writeWithSizeLimit() {
-  std::signal(SIGXFSZ, SIG_IGN);
+// Rewrites with a new text larger than a file size limit lets through. Ignored, the signal for
+// the write past the limit makes that write fail; left to end the process, it kills the rewrite
+// half way.
+[[noreturn]] void writeWithSizeLimit(bool killed = false) {
+  std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
   rlimit limit{256, 256};
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
   Settings s;
@@ -608,23 +611,12 @@ TEST(WriteIniDeathTest, FailureWhileWritingLeavesTheFileUnchanged) {
   EXPECT_FALSE(fileExists("$$$.ini"));
 }
 
-[[noreturn]] void killedWhileWriting() {
-  // The write past the limit ends the process, as a kill half way through the rewrite would.
-  std::signal(SIGXFSZ, SIG_DFL);
-  rlimit limit{256, 256};
-  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
-  Settings s;
-  s.dbfilename = std::u16string(4000, u'x');
-  writeini(kIni, s);
-  std::_Exit(1);
-}
-
 // What a rewrite killed half way really leaves is known for it by the next one, and removed.
 TEST(WriteIniDeathTest, RewriteKilledHalfWayLeavesWhatTheNextOneRemoves) {
   TempDir dir;
   const std::string stored = crlf({kHeader, "; mine", "dbfilename = old.csv"});
   writeFile("folimar.ini", stored);
-  EXPECT_EXIT(killedWhileWriting(), ::testing::KilledBySignal(SIGXFSZ), "");
+  EXPECT_EXIT(writeWithSizeLimit(true), ::testing::KilledBySignal(SIGXFSZ), "");
   ASSERT_TRUE(fileExists("$$$.ini"));
   EXPECT_EQ(removeStaleRewrite(kIni), StaleRewrite::Removed);
   EXPECT_FALSE(fileExists("$$$.ini"));
