@@ -106,7 +106,9 @@ std::atomic<bool> unnamedRefused{false};
 
 bool PageWriter::openUnnamed() {
   if (unnamedRefused.load(std::memory_order_relaxed)) return false;
-  // Read back only if it must be copied to a name after all.
+  // Read back only if it must be copied to a name after all. Made with the mode of a new page at
+  // once: without a name, no other user can open it, and it is linked to the page's name only
+  // when whole. Only pages that replace nothing come this way.
   int fd = ::openat(folder_.get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   unnamed_ = fd;

@@ -22,7 +22,10 @@ public:
   // Makes the folders of name that are missing. check sees the file that the name reaches now, if
   // any, before a byte is written, and may refuse it by throwing. Only a regular file or nothing is
   // replaced, keeping the old file's permission bits (and its owner, where the system allows); a
-  // device, a pipe, a socket, or a name whose last part is a link, is written in place.
+  // device, a pipe, a socket, or a name whose last part is a link, is written in place, and so is
+  // a regular file the run may write in a folder that takes no new file from it (no write
+  // permission, or sticky and the file another user's). A regular file that another process
+  // holds locked, as a run holds its log, is refused.
   // absent says the name held nothing a moment ago, as a listing of its folder showed: the page is
   // then put in place only while that is still so, and otherwise as above, check and all, before
   // what the name holds now is touched.
