@@ -388,6 +388,36 @@ TEST(PageWriterDeathTest, PageInAFolderThatTakesNoNewFileIsWrittenInPlace) {
   }
 }
 
+// A page whose group the run cannot give it (not one of the run's groups) becomes the run's
+// group's, which then gets no more than others had: a page its old group could read is not
+// opened to the run's group.
+TEST(PageWriterDeathTest, GroupThatCannotBeKeptGetsNoMoreThanOthers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to a group the run is not in needs root";
+  TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  const struct {
+    const char* name;
+    mode_t before;
+    mode_t after;
+  } cases[] = {
+      {"g.html", 0640, 0600},
+      {"go.html", 0664, 0644},
+      {"o.html", 0606, 0606},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(c.name, "old");
+    ASSERT_EQ(::chown(c.name, 65534, 0), 0);
+    ASSERT_EQ(::chmod(c.name, c.before), 0);
+    EXPECT_EXIT(writeAsAnotherUser(c.name), ::testing::ExitedWithCode(0), "");
+    struct stat after = lstatOf(c.name);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+    EXPECT_EQ(after.st_mode & 07777, c.after);
+    EXPECT_EQ(readFile(c.name), kNew);
+  }
+}
+
 // Another working folder's run whose pages are named like this run's log: the log, locked while
 // its run writes it, is never replaced by a page.
 TEST(PageWriter, LogThatAnotherRunWritesIsNotReplaced) {
