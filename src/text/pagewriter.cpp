@@ -20,7 +20,10 @@ namespace {
 // The page's name, once written, replaces a file only if no other run holds it as its log: a
 // conversion in another working folder keeps an exclusive lock on its log while it writes it.
 bool lockedByAnotherRun(int folder, const std::string& entry) {
-  Descriptor fd(::openat(folder, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  Descriptor fd(::openat(folder, entry.c_str(), O_RDONLY | kFlags));
+  // A file its owner may write but not read: opened for writing, which empties nothing.
+  if (!fd.valid() && errno == EACCES) fd = Descriptor(::openat(folder, entry.c_str(), O_WRONLY | kFlags));
   if (!fd.valid()) return false;
   return ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
