@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "text/failure.h"
+#include "text/pagetemporary.h"
 #include "text/textfile.h"
 
 namespace folimar {
@@ -14,7 +15,7 @@ namespace {
 
 using Listing = std::optional<std::unordered_set<std::string>>;
 
-Listing listFolder(Folder& folder, std::u16string_view name) {
+Listing listFolder(Folder& folder, std::u16string_view name, bool tidy) {
   int fd = folder.open(name, O_RDONLY | O_DIRECTORY);
   // A folder that is not there holds nothing; one that cannot be read is asked name by name.
   if (fd < 0) return errno == ENOENT ? Listing(std::in_place) : std::nullopt;
@@ -24,7 +25,11 @@ Listing listFolder(Folder& folder, std::u16string_view name) {
     return std::nullopt;
   }
   std::unordered_set<std::string> names;
-  while (const dirent* entry = ::readdir(dir.get())) names.insert(entry->d_name);
+  while (const dirent* entry = ::readdir(dir.get())) {
+    if (tidy && looksLikePageTemporary(entry->d_name) && removeAbandonedTemporary(::dirfd(dir.get()), entry->d_name))
+      continue;
+    names.insert(entry->d_name);
+  }
   return names;
 }
 
@@ -43,7 +48,7 @@ bool FolderListings::mayExist(Folder& folder, std::u16string_view name) {
     auto [found, added] = folders_.try_emplace(parent);
     if (added) {
       try {
-        found->second = listFolder(folder, parent);
+        found->second = listFolder(folder, parent, tidy_);
       } catch (const Failure&) {
         folders_.erase(found);
         // The folder leads out of a confining one: said of the whole name, as opening it would.

@@ -17,6 +17,9 @@ public:
   // its last part's name, as the folder was when first asked about; true when it may (a folder
   // that cannot be listed says true). A folder reached by leaving a confining one is a Failure.
   bool mayExist(Folder& folder, std::u16string_view name);
+  // From now on, a folder listed loses the temporary files that killed runs left in it: for a
+  // run that writes pages there, not for a check that only looks.
+  void removeAbandonedTemporaries() { tidy_ = true; }
 
 private:
   using Listing = std::optional<std::unordered_set<std::string>>;
@@ -26,6 +29,7 @@ private:
   // Pages come in runs in one folder: the folder last asked about, as the name spelled it.
   std::u16string lastParent_;
   const Listing* last_ = nullptr;
+  bool tidy_ = false;
 };
 
 }  // namespace folimar

@@ -2,37 +2,34 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
 #include <string_view>
 #include <utility>
 
 #include "text/failure.h"
 #include "text/folder.h"
+#include "text/pagetemporary.h"
 
 namespace folimar {
 namespace {
 
-// A name for a temporary file that no other run is likely to pick at the same moment; creating it
-// exclusively settles the rest. It begins with "." so that folder listings pass it over.
-std::string temporaryName() {
-  static std::atomic<std::uint64_t> next{
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-      (static_cast<std::uint64_t>(::getpid()) << 40)};
-  // splitmix64, so that consecutive names share no visible pattern.
-  std::uint64_t value = next.fetch_add(0x9E3779B97F4A7C15ULL) + 0x9E3779B97F4A7C15ULL;
-  value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  value = (value ^ (value >> 27)) * 0x94D049BB133111EBULL;
-  value ^= value >> 31;
-  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string name = ".folimar-";
-  for (int i = 0; i < 10; ++i, value /= 36) name += kDigits[value % 36];
-  return name;
+// The page's name, once written, replaces a file only if no other run holds it as its log: a
+// conversion in another working folder keeps an exclusive lock on its log while it writes it.
+bool lockedByAnotherRun(int folder, const std::string& entry) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  Descriptor fd(::openat(folder, entry.c_str(), O_RDONLY | kFlags));
+  // A file its owner may write but not read: opened for writing, which empties nothing.
+  if (!fd.valid() && errno == EACCES) fd = Descriptor(::openat(folder, entry.c_str(), O_WRONLY | kFlags));
+  if (!fd.valid()) return false;
+  return ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
 }
+
+// A new file cannot be made in the folder, though a file in it may be written.
+bool folderRefusesNewFiles(int error) { return error == EACCES || error == EPERM; }
 
 }  // namespace
 
@@ -47,13 +44,19 @@ PageWriter::PageWriter(Folder& folder, std::u16string_view name,
   // place only where the name is still free.
   if (entry && absent) {
     absent_ = true;
-    if (!openUnnamed()) openTemporary(nullptr);
+    if (!openUnnamed() && !openTemporary()) fail(errno);
     return;
   }
   struct stat old {};
   bool found = false;
   if (entry && replaceable(old, found)) {
-    openTemporary(found ? &old : nullptr);
+    if (found) old_ = old;
+    if (openTemporary()) return;
+    int error = errno;
+    // A folder that takes no new file, such as a web root whose pages the group may write: the
+    // page is written into the file there, as it was before pages were replaced whole.
+    if (!found || !folderRefusesNewFiles(error)) fail(error);
+    writeInPlace();
     return;
   }
 
@@ -76,20 +79,25 @@ bool PageWriter::replaceable(struct stat& old, bool& found) {
     if (check_) check_(stampFrom(old));
     // A page its owner made read-only stays as it is, as it did when pages were written in place.
     if (::geteuid() != 0 && ::faccessat(folder_.get(), last_.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
+    if (lockedByAnotherRun(folder_.get(), last_))
+      throw Failure(quotedName(name_) + " は別の変換が書き込み中の変換ログです（ページで置き換えませんでした）");
   }
   return true;
 }
 
-void PageWriter::openTemporary(const struct stat* old) {
-  int fd = -1;
-  for (int tries = 1; fd < 0; ++tries) {
-    std::string temporary = temporaryName();
-    fd = ::openat(folder_.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) temporary_ = std::move(temporary);
-    else if (errno != EEXIST || tries == 100) fail(errno);
-  }
+bool PageWriter::openTemporary() {
+  int fd = createPageTemporary(folder_.get(), temporary_);
+  if (fd < 0) return false;
+  temporaryFd_ = fd;
   writer_.emplace(name_, fd);
-  if (old != nullptr) keepAttributes(fd, *old);
+  return true;
+}
+
+void PageWriter::writeInPlace() {
+  int fd = ::openat(folder_.get(), last_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) fail(errno);
+  writer_.emplace(name_, fd);
+  if (::ftruncate(fd, 0) != 0) fail(errno);
 }
 
 namespace {
@@ -101,7 +109,9 @@ std::atomic<bool> unnamedRefused{false};
 
 bool PageWriter::openUnnamed() {
   if (unnamedRefused.load(std::memory_order_relaxed)) return false;
-  // Read back only if it must be copied to a name after all.
+  // Read back only if it must be copied to a name after all. Made with the mode of a new page at
+  // once: without a name, no other user can open it, and it is linked to the page's name only
+  // when whole. Only pages that replace nothing come this way.
   int fd = ::openat(folder_.get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   unnamed_ = fd;
@@ -114,25 +124,33 @@ void PageWriter::nameUnnamed() {
   Descriptor from(::dup(std::exchange(unnamed_, -1)));
   if (!from.valid()) fail(errno);
   writer_.reset();
-  openTemporary(nullptr);
-  char buffer[1 << 16];
-  for (off_t at = 0;;) {
-    ssize_t got = ::pread(from.get(), buffer, sizeof buffer, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) fail(errno);
-    if (got == 0) break;
-    writer_->bytes(std::string_view(buffer, static_cast<std::size_t>(got)));
-    at += got;
-  }
+  if (!openTemporary()) fail(errno);
+  // The kernel gave the unnamed file the mode a new page gets, default permissions and all.
+  struct stat made {};
+  if (::fstat(from.get(), &made) == 0) newMode_ = made.st_mode & 07777;
+  copyFrom(from.get());
 }
 
 // What writing in place kept: the old page's permission bits and, where the system lets the run
 // give a file away, its owner; where it does not, the page becomes the run's like any new one.
-void PageWriter::keepAttributes(int fd, const struct stat& old) {
-  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-    [[maybe_unused]] int given = ::fchown(fd, old.st_uid, old.st_gid);
+// Given once the page is written, to a file that no one but the run could read until then: the
+// owner first, so that the wider permission never applies to the run's own group by mistake.
+void PageWriter::giveAttributes() {
+  mode_t mode = 0;
+  if (!old_) {
+    mode = newMode_ ? *newMode_ : newPageMode();
+  } else {
+    mode = old_->st_mode & 0777;
+    struct stat made {};
+    if (::fstat(temporaryFd_, &made) != 0) fail(errno);
+    if (made.st_uid != old_->st_uid || made.st_gid != old_->st_gid) {
+      [[maybe_unused]] int given = ::fchown(temporaryFd_, old_->st_uid, old_->st_gid);
+      if (::fstat(temporaryFd_, &made) != 0) fail(errno);
+    }
+    // A group the page could not keep gets no more than anyone else did.
+    if (made.st_gid != old_->st_gid) mode = (mode & ~mode_t{070}) | (mode & 070 & (mode & 07) << 3);
   }
-  ::fchmod(fd, old.st_mode & 0777);
+  if (::fchmod(temporaryFd_, mode) != 0) fail(errno);
 }
 
 PageWriter::~PageWriter() {
@@ -162,6 +180,8 @@ void PageWriter::commit() {
     writer_->close();
     return;
   }
+  writer_->flush();
+  giveAttributes();
   if (absent_) {
     writer_->close();
     if (::renameat2(folder_.get(), temporary_.c_str(), folder_.get(), last_.c_str(), RENAME_NOREPLACE) == 0) {
@@ -175,8 +195,34 @@ void PageWriter::commit() {
     return;
   }
   writer_->close();
-  if (::renameat(folder_.get(), temporary_.c_str(), folder_.get(), last_.c_str()) != 0) fail(errno);
-  temporary_.clear();
+  putInPlace();
+}
+
+void PageWriter::putInPlace() {
+  if (::renameat(folder_.get(), temporary_.c_str(), folder_.get(), last_.c_str()) == 0) {
+    temporary_.clear();
+    return;
+  }
+  int error = errno;
+  // A sticky folder keeps another user's page from being replaced, though the page may be written.
+  if (!old_ || !folderRefusesNewFiles(error)) fail(error);
+  Descriptor from(::openat(folder_.get(), temporary_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!from.valid()) fail(errno);
+  writeInPlace();
+  copyFrom(from.get());
+  writer_->close();
+}
+
+void PageWriter::copyFrom(int from) {
+  char buffer[1 << 16];
+  for (off_t at = 0;;) {
+    ssize_t got = ::pread(from, buffer, sizeof buffer, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail(errno);
+    if (got == 0) break;
+    writer_->bytes(std::string_view(buffer, static_cast<std::size_t>(got)));
+    at += got;
+  }
 }
 
 void PageWriter::commitOverNewcomer() {
@@ -184,11 +230,13 @@ void PageWriter::commitOverNewcomer() {
   bool found = false;
   if (replaceable(old, found)) {
     if (found) {
+      old_ = old;
       Descriptor fd(::openat(folder_.get(), temporary_.c_str(), O_RDONLY | O_CLOEXEC));
-      if (fd.valid()) keepAttributes(fd.get(), old);
+      if (!fd.valid()) fail(errno);
+      temporaryFd_ = fd.get();
+      giveAttributes();
     }
-    if (::renameat(folder_.get(), temporary_.c_str(), folder_.get(), last_.c_str()) != 0) fail(errno);
-    temporary_.clear();
+    putInPlace();
     return;
   }
   // A device, a pipe or a link now stands at the name: it takes the page as it is written in place.
@@ -199,16 +247,9 @@ void PageWriter::commitOverNewcomer() {
   if (!from.valid()) fail(errno);
   int fd = folder_in_.open(name_, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) fail(errno);
-  TextWriter to(name_, fd);
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t got = ::read(from.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) fail(errno);
-    if (got == 0) break;
-    to.bytes(std::string_view(buffer, static_cast<std::size_t>(got)));
-  }
-  to.close();
+  writer_.emplace(name_, fd);
+  copyFrom(from.get());
+  writer_->close();
 }
 
 void PageWriter::fail(int error) const {
