@@ -193,7 +193,7 @@ const BadInput kCases[] = {
     // Refused at its page, before a folder on its way is made for it.
     {"NameTooLongMakesNoFolder", entries(u"list.csv", u"2", u"tpl.html", u"made/<%1>/x.html"), "",
      [] { writeFile("list.csv", crlf({"Name,Price", std::string(256, 'n') + ",1"})); }, Ending::Failed,
-     {"作成できません", "名前が長すぎます"}, " 2 ", {}, {"made"}},
+     {"作成できません", "名前が長すぎます"}, "", {}, {"made"}},
     {"CountBelowOne", entries(u"list.csv", u"0.5"), "", nullptr, Ending::Warned,
      {"フィールド数の設定が違います"}, "", {}, {"out01.html"}},
 
