@@ -2,6 +2,7 @@
 // at once: the command line's stop signals and the window's 中止 both ask for it here.
 #pragma once
 
+#include <cerrno>
 #include <exception>
 
 namespace folimar {
@@ -24,6 +25,11 @@ void clear() noexcept;
 // Returns once fd has bytes to read or its writer is gone; Stopped when a stop was asked for,
 // before the wait or during it. A regular file never waits.
 void untilReadable(int fd);
+// For a system call that failed with error: Stopped when a stop signal interrupted it (an open
+// or a write that waited on a FIFO) and a stop was asked for.
+inline void throwIfInterrupted(int error) {
+  if (error == EINTR && requested()) throw Stopped();
+}
 // Makes the pipe that wakes a wait now, so that a signal handler installed after this finds it.
 void prepare();
 

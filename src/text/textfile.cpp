@@ -191,6 +191,7 @@ int openLocked(const std::string& path, std::u16string_view name, bool& created)
   if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
     int error = errno;
+    stopwait::throwIfInterrupted(error);
     throw Failure(quotedName(name) + " を作成できません（" + systemReason(error) + "）");
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
@@ -216,7 +217,7 @@ TextWriter::TextWriter(std::u16string_view name, Open how) : name_(name) {
   if (fd_ < 0) {
     int error = errno;
     // A FIFO that nobody reads holds open() until a stop signal interrupts it.
-    if (error == EINTR && stopwait::requested()) throw Stopped();
+    stopwait::throwIfInterrupted(error);
     throw Failure(quotedName(name) + " を作成できません（" + systemReason(error) + "）");
   }
   buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
@@ -275,7 +276,7 @@ void TextWriter::writeOut(const char* data, std::size_t size) {
     if (put < 0) {
       int error = errno;
       // A pipe that takes nothing, and a stop while it waits: the bytes not written are lost anyway.
-      if (error == EINTR && stopwait::requested()) throw Stopped();
+      stopwait::throwIfInterrupted(error);
       if (error == EINTR) continue;
       throw Failure(quotedName(name_) + " に書き込めません（" + systemReason(error) + "）");
     }

@@ -43,6 +43,17 @@ bool waitUntilOpen(pid_t pid, const std::string& what) {
   return false;
 }
 
+// Whether the child waits in the kernel function named (/proc/PID/wchan) within five seconds, such as
+// "wait_for_partner", where opening a FIFO waits for its other end.
+bool waitUntilBlockedIn(pid_t pid, const std::string& function) {
+  const std::string wchan = "/proc/" + std::to_string(pid) + "/wchan";
+  for (auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;) {
+    if (readFile(wchan) == function) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
 // Whether the child ended within limit; one that did not is killed, so that the test goes on.
 bool endsWithin(ChildProcess& child, std::chrono::milliseconds limit) {
   for (auto deadline = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < deadline;) {
@@ -75,8 +86,10 @@ struct Wait {
   // Whether a writer holds the FIFO or the pipe open, having sent these bytes; null: no writer.
   const char* sent;
   // Part of the target of a descriptor the program holds once it waits; "#" for the unnamed file
-  // in the temporary folder that keeps a pipe's bytes.
+  // in the temporary folder that keeps a pipe's bytes; empty when it waits in opening a FIFO.
   const char* waiting;
+  // The log's last line when the run began to write it before the wait, as it does for pages.
+  const char* logEnd = nullptr;
 };
 
 TEST(StopSignalTest, SignalEndsAWaitForBytesWithinASecond) {
@@ -87,6 +100,9 @@ TEST(StopSignalTest, SignalEndsAWaitForBytesWithinASecond) {
       {"StandardInputPipeNeverEnds", "", {"--convert", "--db", "/dev/stdin"}, "ID,Name\r\n1,a\r\n", "#"},
       {"FifoSettingsFileNobodyWrites", "folimar.ini", {"--convert"}, nullptr, "/folimar.ini"},
       {"FifoSettingsFileWriterSendsNothing", "folimar.ini", {"--convert"}, "", "/folimar.ini"},
+      // Opening a FIFO for writing waits for a reader.
+      {"FifoLogNobodyReads", "fifo.log", {"--convert", "--log", "fifo.log"}, nullptr, ""},
+      {"FifoPageNobodyReads", "page001.html", {"--convert"}, nullptr, "", "Template file (after exchange) = template.html\r\n"},
   };
   for (const Wait& wait : waits) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -114,7 +130,8 @@ TEST(StopSignalTest, SignalEndsAWaitForBytesWithinASecond) {
       }
       if (wait.sent) writeAll(writer, wait.sent);
       std::string waiting = wait.waiting;
-      ASSERT_TRUE(waitUntilOpen(run.pid(), waiting == "#" ? tmpdir + "/#" : waiting));
+      if (waiting.empty()) ASSERT_TRUE(waitUntilBlockedIn(run.pid(), "wait_for_partner"));
+      else ASSERT_TRUE(waitUntilOpen(run.pid(), waiting == "#" ? tmpdir + "/#" : waiting));
       std::this_thread::sleep_for(50ms);  // from the open into the wait
 
       ASSERT_EQ(::kill(run.pid(), signal), 0);
@@ -124,7 +141,12 @@ TEST(StopSignalTest, SignalEndsAWaitForBytesWithinASecond) {
 
       EXPECT_EQ(result.status, 128 + signal);
       EXPECT_EQ(result.err, "folimar: 変換を中止しました（書き出したページ: 0）\n");
-      EXPECT_EQ(regularFiles(), before);
+      std::map<std::string, std::string> after = regularFiles();
+      if (wait.logEnd) {
+        EXPECT_TRUE(after["convert.log"].ends_with(wait.logEnd)) << after["convert.log"];
+        after.erase("convert.log");
+      }
+      EXPECT_EQ(after, before);
     }
   }
 }
