@@ -33,8 +33,9 @@ void request() noexcept {
   int saved = errno;  // a signal handler must leave errno as the interrupted code had it
   asked.store(true);
   int fd = wakeWrite.load();
-  // A full pipe wakes a poll as well as one more byte would.
-  if (fd >= 0) [[maybe_unused]] ssize_t written = ::write(fd, "s", 1);
+  if (fd >= 0 && ::write(fd, "s", 1) < 0) {
+    // A full pipe wakes a poll as well as one more byte would.
+  }
   errno = saved;
 }
 
