@@ -1,7 +1,8 @@
 // The conversion benchmark. For each record count it writes the seeded workload, runs the
 // conversion once for the reference files, then alternates timed runs of the conversion and of
-// the baseline, each in a fresh process after a rest, checks every run's files against the
-// reference, and prints the medians, their ratio and the peak memory.
+// the baseline, each in a fresh process after a rest, then a check and a conversion of the
+// database piped in through a FIFO, checks every run's files against the reference, and prints
+// the medians, their ratio and the peak memory.
 //
 //   folimar_bench [--records 10000,100000] [--runs 5] [--rest 3] [--dir bench-work] [--seed 1]
 //                 [--encoding cp932|utf-8]   (the workload's, and so the conversion's)
@@ -85,6 +86,7 @@ int childMain(int argc, char** argv) {
     RunResult result;
     if (kind == "convert" && argc == 5) result = convertHere(argv[3], encodingOption(argv[4]));
     else if (kind == "check" && argc == 5) result = checkHere(argv[3], encodingOption(argv[4]));
+    else if (kind == "piped" && argc == 6) result = convertPipedHere(argv[3], argv[4], encodingOption(argv[5]));
     else if (kind == "baseline" && argc == 6) result = writeBaselineHere(argv[3], argv[4], encodingOption(argv[5]));
     else throw std::invalid_argument("bad child arguments");
     std::printf("%.9f %.9f %.9f %ld\n", result.seconds, result.user, result.system, result.peakKiB);
@@ -165,7 +167,8 @@ struct Medians {
 
 struct Row {
   std::size_t records;
-  Medians conversion, baseline, check;
+  Medians conversion, baseline, check, piped;
+  std::uintmax_t databaseBytes;
 };
 
 Medians medians(const std::vector<RunResult>& runs) {
@@ -190,13 +193,14 @@ Row measure(std::size_t records, const Options& options, bool& allSame) {
   fs::remove_all(root);
   fs::create_directories(root / "input");
   writeWorkload(root / "input", records, options.seed, options.encoding);
+  std::uintmax_t databaseBytes = fs::file_size(root / "input" / kDatabase);
   std::string encoding = folimar::codepage::toUtf8(folimar::encodingName(options.encoding));
 
   fs::path reference = root / "reference";
   prepareRunFolder(reference);
   runChild({"--child", "convert", reference.string(), encoding});
 
-  std::vector<RunResult> conversion, baseline, check;
+  std::vector<RunResult> conversion, baseline, check, piped;
   for (int run = 0; run < options.runs; ++run) {
     // Which of the two goes first alternates, so a drift of the machine falls on both alike.
     for (int turn = 0; turn < 2; ++turn) {
@@ -226,9 +230,23 @@ Row measure(std::size_t records, const Options& options, bool& allSame) {
     std::fflush(stdout);
     check.push_back(result);
     fs::remove_all(folder);
+
+    // The same conversion with its database piped in, which the run keeps in an unnamed file.
+    fs::path pipedRoot = root / "piped";
+    fs::path pipedFolder = preparePipedFolder(pipedRoot, root / "input");
+    settle(options.rest);
+    result = runChild({"--child", "piped", pipedFolder.string(), (root / "input" / kDatabase).string(), encoding});
+    std::string difference = compareWithReference(pipedFolder, reference);
+    std::printf("  %7zu records, run %d, %-10s %8.3f s  user %.3f s  system %.3f s  peak %s%s%s\n", records, run + 1,
+                "piped", result.seconds, result.user, result.system, megabytes(result.peakKiB).c_str(),
+                difference.empty() ? "" : "  DIFFERENT: ", difference.c_str());
+    std::fflush(stdout);
+    if (!difference.empty()) allSame = false;
+    piped.push_back(result);
+    fs::remove_all(pipedRoot);
   }
   if (!options.keep) fs::remove_all(root);
-  return {records, medians(conversion), medians(baseline), medians(check)};
+  return {records, medians(conversion), medians(baseline), medians(check), medians(piped), databaseBytes};
 }
 
 }  // namespace
@@ -270,6 +288,14 @@ int main(int argc, char** argv) {
     for (const Row& row : rows) {
       std::printf("| %zu | %.3f s | %.3f s | %.2f | %s |\n", row.records, row.check.seconds, row.conversion.seconds,
                   row.check.seconds / row.conversion.seconds, megabytes(row.check.peakKiB).c_str());
+    }
+    std::printf("\n| Records | Database size | Piped | By name | Peak memory, piped | Peak memory, by name |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|\n");
+    for (const Row& row : rows) {
+      std::printf("| %zu | %s | %.3f s | %.3f s | %s | %s |\n", row.records,
+                  megabytes(static_cast<long>(row.databaseBytes / 1024)).c_str(), row.piped.seconds,
+                  row.conversion.seconds, megabytes(row.piped.peakKiB).c_str(),
+                  megabytes(row.conversion.peakKiB).c_str());
     }
     if (rows.size() >= 2) {
       double growth = 100.0 * (rows.back().conversion.peakKiB - rows.front().conversion.peakKiB) /

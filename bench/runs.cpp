@@ -1,6 +1,7 @@
 #include "runs.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "convert/checkrun.h"
@@ -189,6 +191,37 @@ RunResult convertHere(const fs::path& folder, Encoding encoding) {
   if (outcome.kind != Outcome::Kind::Done)
     throw std::runtime_error("the conversion did not end as done: " + codepage::toUtf8(outcome.message));
   return result;
+}
+
+RunResult convertPipedHere(const fs::path& folder, const fs::path& source, Encoding encoding) {
+  // The writer opens the FIFO once the run opens it for reading, and sends the whole database.
+  std::thread writer([fifo = folder / ".." / "input" / kDatabase, source] {
+    std::ifstream in(source, std::ios::binary);
+    std::ofstream out(fifo, std::ios::binary);
+    out << in.rdbuf();
+  });
+  RunResult result;
+  try {
+    result = convertHere(folder, encoding);
+  } catch (...) {
+    writer.detach();  // the process ends with the failure
+    throw;
+  }
+  writer.join();
+  return result;
+}
+
+fs::path preparePipedFolder(const fs::path& folder, const fs::path& input) {
+  fs::remove_all(folder);
+  fs::create_directories(folder / "input");
+  for (const auto& entry : fs::directory_iterator(input)) {
+    fs::path name = entry.path().filename();
+    if (name == kDatabase) continue;
+    fs::create_symlink(fs::absolute(entry.path()), folder / "input" / name);
+  }
+  if (::mkfifo((folder / "input" / kDatabase).c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  prepareRunFolder(folder / "run");
+  return folder / "run";
 }
 
 RunResult writeBaselineHere(const fs::path& folder, const fs::path& reference, Encoding encoding) {

@@ -28,6 +28,15 @@ void prepareRunFolder(const std::filesystem::path& folder);
 // or asks to end the program.
 RunResult convertHere(const std::filesystem::path& folder, Encoding encoding);
 
+// In this process: the conversion as above, in folder, with its database "../input/db.csv" a FIFO
+// that a thread fills from source as the run reads it, as a database piped in.
+RunResult convertPipedHere(const std::filesystem::path& folder, const std::filesystem::path& source,
+                           Encoding encoding);
+
+// Makes folder/input a copy of input whose database is a FIFO (the other files are links to
+// input's), and folder/run a fresh run folder beside it: the names the run uses stay the same.
+std::filesystem::path preparePipedFolder(const std::filesystem::path& folder, const std::filesystem::path& input);
+
 // In this process: the check of the same run, in folder, which writes nothing. Throws when it
 // finds an error.
 RunResult checkHere(const std::filesystem::path& folder, Encoding encoding);

@@ -376,6 +376,8 @@ CheckReport checkrun(const Entries& entries, std::size_t pageNames) {
   // Read only when it is there: a check makes no file, not even the settings file.
   if (stampOfName(keys::INIFILENAME)) readini(kSettingsFile, stored);
   run.replacements.extextfile = extextNames(entries, stored);
+  std::u16string settingsWarning = settingsEncodingWarning();
+  if (!settingsWarning.empty()) report.problems.add(Severity::Warning, "settings-encoding", codepage::toUtf8(settingsWarning));
   for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
     if (run.replacements.extextfile[k].empty()) continue;
     try {

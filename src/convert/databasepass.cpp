@@ -21,6 +21,7 @@
 #include "text/codepage.h"
 #include "text/csvitem.h"
 #include "text/failure.h"
+#include "text/spoolfile.h"
 #include "text/textfile.h"
 
 namespace folimar {
@@ -153,12 +154,12 @@ DatabasePass walkDatabase(const RunFiles& run, const LogFile& log, Platform* pla
   FileStamp dbStamp = file.stamp();
   // A pipe's byte-order mark is seen only here, where its bytes are read.
   refuseByteOrderMark(file, "データベース");
-  std::optional<TextReader> inMemory;
+  std::optional<TextReader> spooled;
   if (!dbStamp.regular) {
-    file.readRest(pass.contents.emplace());
-    inMemory.emplace(run.dbfilename, *pass.contents, run.encoding);
+    pass.spool = spoolRest(file, "データベース");
+    spooled.emplace(run.dbfilename, readSpoolAgain(pass.spool), run.encoding);
   }
-  TextReader& db = inMemory ? *inMemory : file;
+  TextReader& db = spooled ? *spooled : file;
 
   if (!checks) pass.pageFolders.removeAbandonedTemporaries();
   RunNames names(run, log, pass.pageFolders, checks != nullptr);

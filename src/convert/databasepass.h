@@ -12,6 +12,7 @@
 #include "convert/tagtable.h"
 #include "convert/writeplaces.h"
 #include "text/csvitem.h"
+#include "text/descriptor.h"
 #include "text/encoding.h"
 #include "text/textfile.h"
 
@@ -31,9 +32,9 @@ struct RunFiles {
 };
 
 struct DatabasePass {
-  // The database's bytes when it cannot be read a second time, such as a pipe's: the run reads
-  // these instead.
-  std::optional<std::string> contents;
+  // The database's bytes when it cannot be read a second time, such as a pipe's, in a spool file
+  // (spoolfile.h): the run reads these instead. Holds nothing for a regular file.
+  Descriptor spool;
   // The platform asked for a stop before the pass was over.
   bool stopped = false;
   // The folders of the pages as they were before the run: a page they did not hold needs no look

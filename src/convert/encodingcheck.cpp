@@ -1,10 +1,12 @@
 #include "convert/encodingcheck.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "convert/platform.h"
 #include "convert/tagsyntax.h"
+#include "settings/keys.h"
 #include "text/codepage.h"
 #include "text/failure.h"
 #include "text/textfile.h"
@@ -13,7 +15,6 @@
 namespace folimar {
 namespace {
 
-constexpr std::u16string_view kWarningTitle = u"文字コードの確認";
 constexpr std::string_view kChooseUtf8 = "文字コードに「UTF-8」を選んでください（コマンドラインでは --encoding utf-8）";
 // A first line longer than this is judged by its start.
 constexpr std::size_t kFirstLineLimit = 1 << 16;
@@ -53,11 +54,37 @@ std::optional<FileStart> startOf(std::u16string_view name) {
                 "BOM が最初の項目や行に入って文字化けします。UTF-8 のファイルなら、" + std::string(kChooseUtf8));
 }
 
+// A settings file is a few hundred bytes; one beyond this is no settings file to judge.
+constexpr std::uint64_t kSettingsLimit = 1 << 20;
+
 }  // namespace
 
 bool startsWithByteOrderMark(std::u16string_view name) {
   std::optional<FileStart> start = startOf(name);
   return start && start->byteOrderMark;
+}
+
+std::u16string settingsEncodingWarning() {
+  std::optional<FileStamp> stamp = stampOfName(keys::INIFILENAME);
+  if (!stamp || !stamp->regular || static_cast<std::uint64_t>(stamp->size) > kSettingsLimit) return {};
+  std::string bytes;
+  try {
+    TextReader file(keys::INIFILENAME);
+    if (!file.stamp().regular || file.startsWithByteOrderMark()) return {};
+    file.takeRest([&](std::string_view piece) { bytes.append(piece); });
+  } catch (const Failure&) {
+    return {};
+  }
+  if (!utf8::isNonAsciiUtf8(bytes)) return {};
+  return codepage::fromUtf8("設定ファイル" + quotedName(keys::INIFILENAME) +
+                            " には BOM（バイトオーダーマーク）がないため、シフト JIS（CP932）として読みましたが、"
+                            "UTF-8 で書かれているようです。名前が文字化けしていないか確かめてください。"
+                            "UTF-8 のファイルなら、先頭に BOM を付けて保存してください（BOM があれば UTF-8 として読みます）");
+}
+
+void checkSettingsEncoding(Platform& platform) {
+  std::u16string warning = settingsEncodingWarning();
+  if (!warning.empty()) platform.showWarning(std::u16string(kEncodingWarningTitle), warning);
 }
 
 void refuseByteOrderMark(TextReader& file, std::string_view what) {
@@ -70,7 +97,7 @@ void checkInputEncodings(std::u16string_view dbfilename, std::u16string_view tem
   if (std::optional<FileStart> db = startOf(dbfilename)) {
     if (db->byteOrderMark) throwByteOrderMark("データベース", dbfilename);
     if (utf8::isNonAsciiUtf8(db->firstLine)) {
-      platform.showWarning(std::u16string(kWarningTitle),
+      platform.showWarning(std::u16string(kEncodingWarningTitle),
                            codepage::fromUtf8("データベース" + quotedName(dbfilename) +
                                               " の 1 行目は UTF-8 で書かれているようです。シフト JIS（CP932）として"
                                               "読むと文字化けします。UTF-8 のファイルなら、" + std::string(kChooseUtf8)));

@@ -4,6 +4,7 @@
 // is warned about; in UTF-8 the mark is simply dropped.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "text/encoding.h"
@@ -12,6 +13,9 @@ namespace folimar {
 
 class Platform;
 class TextReader;
+
+// The title of the warnings below.
+inline constexpr std::u16string_view kEncodingWarningTitle = u"文字コードの確認";
 
 // A Failure naming the file when it is read as code page 932 and starts with a UTF-8
 // byte-order mark, which would otherwise become part of its first title, line or marker. what
@@ -28,5 +32,13 @@ bool startsWithByteOrderMark(std::u16string_view name);
 // it. Replacement-text files are checked where their markers are read.
 void checkInputEncodings(std::u16string_view dbfilename, std::u16string_view templatePattern, Encoding encoding,
                          Platform& platform);
+
+// The warning for a settings file without a byte-order mark, which is read as code page 932
+// whatever the run's encoding, whose text reads as UTF-8 beyond ASCII: its names come out
+// garbled, and saved they would stay so. Empty when the file has a mark, is ASCII or no UTF-8,
+// or is missing or no regular file (a pipe read here would lose its bytes).
+std::u16string settingsEncodingWarning();
+// The same as a box, and the run goes on; before the run saves anything.
+void checkSettingsEncoding(Platform& platform);
 
 }  // namespace folimar

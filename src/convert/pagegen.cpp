@@ -23,6 +23,7 @@
 #include "text/keptlines.h"
 #include "text/number.h"
 #include "text/pagewriter.h"
+#include "text/spoolfile.h"
 #include "text/textfile.h"
 #include "text/textops.h"
 
@@ -176,8 +177,8 @@ PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
                    Encoding encoding, DatabasePass* before) {
   refuseFieldCountBelowOne(fieldCount);
 
-  TextReader db = before && before->contents ? TextReader(dbfilename, *before->contents, encoding)
-                                             : TextReader(dbfilename, encoding);
+  TextReader db = before && before->spool.valid() ? TextReader(dbfilename, readSpoolAgain(before->spool), encoding)
+                                                  : TextReader(dbfilename, encoding);
   refuseByteOrderMark(db, "データベース");
   // The items go into the log as the database holds them.
   log.setEncoding(encoding);
@@ -194,8 +195,8 @@ PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
   FileStamp dbStamp = db.stamp();
   run.inputs.add("データベース", dbfilename, dbStamp);
   Progress progress;
-  if (before && before->contents) progress.databaseSize = before->contents->size();
-  else if (dbStamp.regular) progress.databaseSize = static_cast<std::uint64_t>(dbStamp.size);
+  // A spooled pipe's size is known once it is spooled.
+  if (dbStamp.regular) progress.databaseSize = static_cast<std::uint64_t>(dbStamp.size);
   run.inputs.add("変換ログ", log.name(), run.logFile);
   run.inputs.addName("設定ファイル", keys::INIFILENAME);
   for (int k = 1; k <= keys::EXTEXTMAX; ++k)

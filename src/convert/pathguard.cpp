@@ -3,7 +3,6 @@
 #include <string>
 
 #include "convert/tagsyntax.h"
-#include "text/codepage.h"
 #include "text/failure.h"
 
 namespace folimar {
@@ -45,8 +44,8 @@ std::string folderPhrase(std::u16string_view base) {
 std::string reasonOf(std::u16string_view base, std::u16string_view name) {
   std::u16string_view rest = name.starts_with(base) ? name.substr(base.size()) : name;
   if (name.starts_with(base) && rest.starts_with(kSeparator) && !base.empty())
-    return "名前の部分が空です（「" + codepage::toUtf8(base) +
-           "」の直後が「/」）。フォルダー名になるデータベースの項目が空でないか確かめてください";
+    return "名前の部分が空です（" + quotedName(base) +
+           "の直後が「/」）。フォルダー名になるデータベースの項目が空でないか確かめてください";
   if (rest.starts_with(kSeparator)) return "「/」で始まる絶対パスです。データベースの値で絶対パスは使えません";
   return "「..」でフォルダーの上に出ます。データベースの値で「..」は使えません";
 }

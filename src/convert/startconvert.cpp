@@ -22,6 +22,7 @@
 #include "text/codepage.h"
 #include "text/failure.h"
 #include "text/number.h"
+#include "text/stopwait.h"
 #include "text/textfile.h"
 
 namespace folimar {
@@ -133,6 +134,7 @@ void discardIfMade(const TextWriter& log) {
 Outcome convert(const Entries& entries, double fieldCount, const std::u16string& logName, Encoding encoding,
                 Platform& platform, SaveEntries save) {
   FolderLock lock;
+  checkSettingsEncoding(platform);
   checkInputEncodings(entries.dbfilename, entries.templatePattern, encoding, platform);
   RunFiles run{entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern,
                readMarkers(entries, encoding), encoding};
@@ -142,7 +144,7 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   DatabasePass pass;
   try {
     pass = passOverDatabase(run, log, &platform);
-  } catch (const Failure&) {
+  } catch (...) {
     discardIfMade(log);
     throw;
   }
@@ -244,6 +246,8 @@ Outcome startconvert(const Entries& entries, Platform& platform, SaveEntries sav
                    counted, save);
   } catch (const Busy& busy) {
     return {Outcome::Kind::Busy, codepage::fromUtf8(busy.what()), 0};
+  } catch (const Stopped&) {
+    return {Outcome::Kind::Stopped, {}, counted.pages};
   } catch (...) {
     return {Outcome::Kind::Failed, failureText(), counted.pages};
   }

@@ -14,6 +14,7 @@
 #include "text/codepage.h"
 #include "text/failure.h"
 #include "text/number.h"
+#include "text/stopwait.h"
 #include "text/textfile.h"
 #include "text/textops.h"
 
@@ -215,6 +216,9 @@ void readini(const std::u16string& fileName, Settings& settings) {
     forEachLine(fileName, [&](std::u16string_view line) {
       if (splitEntry(line, key, value)) storeValue(key, value, settings);
     });
+  } catch (const Stopped&) {
+    // A stop that ended the wait for a FIFO's bytes is the user's, and ends the command.
+    throw;
   } catch (const std::exception&) {
     // The settings are a convenience: what could be read is kept, the rest stays as passed.
   }

@@ -13,6 +13,7 @@
 
 #include "text/failure.h"
 #include "text/pathwalk.h"
+#include "text/stopwait.h"
 
 namespace folimar {
 namespace {
@@ -30,7 +31,8 @@ int openBeneath(int folder, const std::string& rest, int flags, mode_t mode) {
       long fd = ::syscall(SYS_openat2, folder, rest.c_str(), &how, sizeof how);
       if (fd >= 0) return static_cast<int>(fd);
       // EAGAIN: a rename elsewhere raced with a "..", and the kernel could not be sure it stayed.
-      if (errno == EINTR || (errno == EAGAIN && tries < 100)) continue;
+      // EINTR: a signal; a stop signal ends the wait of a FIFO's open instead.
+      if ((errno == EINTR && !stopwait::requested()) || (errno == EAGAIN && tries < 100)) continue;
       if (errno != ENOSYS) return -1;
       break;
     }
@@ -115,6 +117,8 @@ int Folder::open(std::u16string_view name, int flags, mode_t mode) {
   if (base == -1) return -1;
   int fd = openRest(base, path, flags, mode);
   if (fd < 0 && errno == EXDEV && confined_) throw Failure(outside_(name));
+  // A FIFO opened for writing waits for a reader until a stop signal interrupts it.
+  if (fd < 0) stopwait::throwIfInterrupted(errno);
   return fd;
 }
 

@@ -13,6 +13,7 @@
 #include "text/folder.h"
 #include "text/number.h"
 #include "text/stopbytes.h"
+#include "text/stopwait.h"
 
 namespace folimar {
 namespace {
@@ -64,7 +65,9 @@ TextReader::TextReader(Folder& folder, std::u16string_view name, Encoding encodi
     : name_(name), encoding_(encoding), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
       data_(buffer_.get()) {
   if (name.empty()) throw Failure("ファイル名が空のため、ファイルを開けません");
-  fd_ = folder.open(name, O_RDONLY);
+  // Not blocked in open() by a FIFO without a writer: the wait comes with the first read, where a
+  // stop can end it.
+  fd_ = folder.open(name, O_RDONLY | O_NONBLOCK);
   if (fd_ < 0) {
     int error = errno;
     throw Failure(quotedName(name) + " を開けません（" + systemReason(error) + "）");
@@ -75,11 +78,14 @@ TextReader::TextReader(Folder& folder, std::u16string_view name, Encoding encodi
     fd_ = -1;
     throw Failure(quotedName(name) + " を開けません（" + systemReason(EISDIR) + "）");
   }
+  mayWait_ = !S_ISREG(info.st_mode);
 }
 
-// The bytes were read through a reader of this encoding already, which dealt with a byte-order mark.
-TextReader::TextReader(std::u16string_view name, std::string_view contents, Encoding encoding)
-    : name_(name), encoding_(encoding), atStart_(false), data_(contents.data()), end_(contents.size()) {}
+TextReader::TextReader(std::u16string_view name, int fd, Encoding encoding)
+    : name_(name), encoding_(encoding), atStart_(false), fd_(fd),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)), data_(buffer_.get()) {
+  mayWait_ = !stampOfDescriptor(fd).regular;
+}
 
 TextReader::~TextReader() {
   if (fd_ >= 0) ::close(fd_);
@@ -101,6 +107,7 @@ bool TextReader::fill() {
 // Appends what one read gives to the buffer; false at the end of the file.
 bool TextReader::readMore() {
   for (;;) {
+    if (mayWait_) stopwait::untilReadable(fd_);
     ssize_t got = ::read(fd_, buffer_.get() + end_, kBufferSize - end_);
     if (got > 0) {
       end_ += static_cast<std::size_t>(got);
@@ -108,7 +115,8 @@ bool TextReader::readMore() {
     }
     if (got == 0) return false;
     int error = errno;
-    if (error != EINTR) throw Failure(quotedName(name_) + " を読めません（" + systemReason(error) + "）");
+    // EAGAIN: another reader of the same pipe took the bytes the wait saw.
+    if (error != EINTR && error != EAGAIN) throw Failure(quotedName(name_) + " を読めません（" + systemReason(error) + "）");
   }
 }
 
@@ -161,13 +169,6 @@ const char* TextReader::lineEnd(const char* start, std::size_t size) const {
   return static_cast<const char*>(lf != nullptr ? lf : cr);
 }
 
-void TextReader::readRest(std::string& out) {
-  while (pos_ < end_ || fill()) {
-    out.append(data_ + pos_, end_ - pos_);
-    pos_ = end_;
-  }
-}
-
 void TextReader::takeUntil(const StopBytes& stops, std::string& out) {
   for (;;) {
     if (pos_ == end_ && !fill()) return;
@@ -190,6 +191,7 @@ int openLocked(const std::string& path, std::u16string_view name, bool& created)
   if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) {
     int error = errno;
+    stopwait::throwIfInterrupted(error);
     throw Failure(quotedName(name) + " を作成できません（" + systemReason(error) + "）");
   }
   // A device or a pipe, such as /dev/null, is no log another run could lose: two runs may share it.
@@ -217,6 +219,8 @@ TextWriter::TextWriter(std::u16string_view name, Open how) : name_(name) {
   fd_ = ::open(path.c_str(), flags, 0666);
   if (fd_ < 0) {
     int error = errno;
+    // A FIFO that nobody reads holds open() until a stop signal interrupts it.
+    stopwait::throwIfInterrupted(error);
     throw Failure(quotedName(name) + " を作成できません（" + systemReason(error) + "）");
   }
   buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
@@ -274,6 +278,8 @@ void TextWriter::writeOut(const char* data, std::size_t size) {
     ssize_t put = ::write(fd_, data, size);
     if (put < 0) {
       int error = errno;
+      // A pipe that takes nothing, and a stop while it waits: the bytes not written are lost anyway.
+      stopwait::throwIfInterrupted(error);
       if (error == EINTR) continue;
       throw Failure(quotedName(name_) + " に書き込めません（" + systemReason(error) + "）");
     }

@@ -47,8 +47,9 @@ class TextReader {
 public:
   // The file must exist and be a file; otherwise a Failure names it.
   explicit TextReader(std::u16string_view name, Encoding encoding = Encoding::Cp932);
-  // Reads bytes already in memory, such as a pipe's that had to be read before; name names them.
-  TextReader(std::u16string_view name, std::string_view contents, Encoding encoding = Encoding::Cp932);
+  // Reads fd from where it stands and closes it: the bytes a reader of this encoding took from the
+  // file called name, such as a pipe's kept to be read a second time, its byte-order mark dealt with.
+  TextReader(std::u16string_view name, int fd, Encoding encoding);
   // The same for a name opened in folder.
   TextReader(Folder& folder, std::u16string_view name, Encoding encoding = Encoding::Cp932);
   ~TextReader();
@@ -67,8 +68,14 @@ public:
     return static_cast<unsigned char>(data_[pos_]);
   }
   void skip() { ++pos_; }
-  // Appends every byte not read yet.
-  void readRest(std::string& out);
+  // Gives every byte not read yet to take, as string_views, in pieces as they were read.
+  template <typename Take>
+  void takeRest(Take take) {
+    while (pos_ < end_ || fill()) {
+      take(std::string_view(data_ + pos_, end_ - pos_));
+      pos_ = end_;
+    }
+  }
   // Appends the bytes before the first stop byte, and leaves that byte unread.
   void takeUntil(const StopBytes& stops, std::string& out);
 
@@ -95,8 +102,9 @@ private:
   bool atStart_ = true;
   bool byteOrderMark_ = false;
   int fd_ = -1;
+  // A pipe, a FIFO or a terminal, whose reads wait for a writer: a stop ends them (stopwait.h).
+  bool mayWait_ = false;
   std::unique_ptr<char[]> buffer_;
-  // The bytes read from: buffer_, or the contents given in memory.
   const char* data_ = nullptr;
   // The bytes of the buffers before the one in data_.
   std::uint64_t readBefore_ = 0;

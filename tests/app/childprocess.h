@@ -22,9 +22,9 @@ struct ChildResult {
 class ChildProcess {
 public:
   // environment: "NAME=value" entries added to what the child inherits. Standard input is
-  // /dev/null; standard output and error are kept for the result.
+  // /dev/null, or the descriptor input; standard output and error are kept for the result.
   ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment = {});
+               const std::vector<std::string>& environment = {}, int input = -1);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

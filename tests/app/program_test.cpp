@@ -1,6 +1,7 @@
 // The built program started as a user or a script starts it, without a display: the conversion
 // from the command line, its exit statuses and messages, and the windows when no option is given.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -229,6 +230,61 @@ TEST(ProgramTest, ExitStatusTellsHowItEnded) {
   }
 }
 
+// Where UTF-8 text holds a byte that is no UTF-8, or a character that drives a terminal or turns
+// the text around it unseen: C0 controls but LF, DEL, C1 controls, direction marks, embeddings,
+// overrides and isolates, and the line and paragraph separators. npos when it holds none.
+std::size_t hiddenControlAt(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    auto byte = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
+    unsigned lead = byte(0);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                                                        : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0) return i;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((byte(k) & 0xC0) != 0x80) return i;
+      c = (c << 6) | (byte(k) & 0x3F);
+    }
+    bool hidden = (c < 0x20 && c != '\n') || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+                  (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029 ||
+                  (c >= 0xD800 && c <= 0xDFFF);
+    if (hidden) return i;
+    i += length;
+  }
+  return std::string::npos;
+}
+
+// Names with hidden controls, from the command line or expanded from the data, in the messages of
+// a conversion and of a check: each is shown by its symbol or code, and nothing either command
+// writes holds one.
+TEST(ProgramTest, MessagesShowHiddenControlsByTheirCodes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"OverrideInAName", {"--convert", "--db", "\u202Egpj.csv"}, "「<U+202E>gpj.csv」"},
+      {"C1ControlInAName", {"--convert", "--db", "a\u009b2J.csv"}, "「a<U+009B>2J.csv」"},
+      {"RawByteInAName", {"--convert", "--db", "a\x9b" "2J.csv"}, "「a<0x9B>2J.csv」 を開けません"},
+      {"SeparatorInAName", {"--convert", "--encoding", "utf-8", "--db", "a\u2028.csv"}, "「a<U+2028>.csv」 を開けません"},
+      // The folder of the pattern, named in the guard's message.
+      {"EscapeInThePatternsFolder", {"--convert", "--output", "pg\x1b[41m/<%5>/x.html"}, "（「pg␛[41m/」の直後が「/」）"},
+      {"IsolateInACheck", {"--check", "--encoding", "utf-8", "--template", "\u2066x<%0>.html"}, "「<U+2066>x1.html」"},
+      {"RawByteInACheck", {"--check", "--template", "t\x9b<%0>.html"}, "「t<0x9B>1.html」"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    test::copySampleKit();
+    ChildResult result = run(c.arguments);
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE((result.err + result.out).find(c.shown), std::string::npos) << result.err << result.out;
+    EXPECT_EQ(hiddenControlAt(result.err), std::string::npos) << result.err;
+    EXPECT_EQ(hiddenControlAt(result.out), std::string::npos) << result.out;
+  }
+}
+
 // --check on the sample kit: each outcome's exit status and lines, and the folder as it was,
 // byte for byte, a missing settings file included.
 TEST(ProgramTest, CheckListsProblemsAndWritesNothing) {
@@ -307,6 +363,38 @@ TEST(ProgramTest, OutputThatCannotBeWrittenFailsTheCommand) {
     ChildResult result = runChild("/bin/sh", {"-c", c.shell, kProgram});
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.err, c.err);
+  }
+}
+
+// Standard output whose reader is gone (| head -0) is lost output like a full disk: the command
+// fails with the message, instead of the pipe's signal ending it without a word.
+TEST(ProgramTest, StandardOutputWithoutAReaderFailsTheCommand) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    bool converted;
+  };
+  const Case cases[] = {
+      // Every page is written, and the report of it is lost.
+      {{"--convert"}, 1, true},
+      {{"--check"}, 1, false},
+      {{"--version"}, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    test::TempDir dir;
+    test::copySampleKit();
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    std::string shell = "exec \"$0\" \"$@\" >&" + std::to_string(ends[1]);
+    std::vector<std::string> arguments{"-c", shell, kProgram};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    ChildResult result = runChild("/bin/sh", arguments);
+    ::close(ends[1]);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, "folimar: 標準出力に書き込めません\n");
+    if (c.converted) test::expectSampleKitConverted();
   }
 }
 

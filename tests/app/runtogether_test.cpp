@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "childprocess.h"
+#include "support/folders.h"
 #include "support/logclock.h"
 #include "support/samplekit.h"
 #include "support/tempdir.h"
@@ -76,9 +78,10 @@ TEST(RunTogetherTest, RunsStartedTogetherNeverTearAFile) {
   }
 }
 
-// Each stop signal ends the run after the page being written: pages 1 and 2 are whole, the
-// log ends at a line end after them, and the exit status is 128 + the signal. The template of
-// record 2 is a pipe, which holds the run at that record until the test has sent the signal.
+// Each stop signal ends the run at once, also while it waits for a template's bytes: page 1 is
+// whole, page 2 was never put in place and left no temporary file, the log ends at a line end,
+// and the exit status is 128 + the signal. The template of record 2 is a pipe that holds the run
+// at that record until the test has sent the signal.
 TEST(RunTogetherTest, StopSignalEndsTheRunAfterAWholePage) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
@@ -93,21 +96,19 @@ TEST(RunTogetherTest, StopSignalEndsTheRunAfterAWholePage) {
     ChildProcess run(kProgram, {"--convert"});
     int fifo = openForWriting("hold.fifo");
     ASSERT_GE(fifo, 0);
-    ::usleep(100 * 1000);  // the program is reading the pipe now, or about to
+    ::usleep(100 * 1000);  // the program is waiting for the template's bytes now, or about to
     ASSERT_EQ(::kill(run.pid(), signal), 0);
-    ::usleep(100 * 1000);
-    writeAll(fifo, "<h1><%1></h1>\r\n");
-    ::close(fifo);
     ChildResult result = run.wait();
+    ::close(fifo);
 
     EXPECT_EQ(result.status, 128 + signal);
-    EXPECT_NE(result.err.find("変換を中止しました（書き出したページ: 2）"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("変換を中止しました（書き出したページ: 1）"), std::string::npos) << result.err;
     EXPECT_EQ(readFile("p1.html"), "<p>a</p>\r\n");
-    EXPECT_EQ(readFile("p2.html"), "<h1>b</h1>\r\n");
-    EXPECT_FALSE(test::fileExists("p3.html"));
+    EXPECT_EQ(test::filesIn("."), (std::set<std::string>{"folimar.ini", "hold.fifo", "list.csv", "p1.html", "run.log",
+                                                          "t.html"}));
     std::string log = readFile("run.log");
-    EXPECT_TRUE(log.ends_with("  Line$ out = <h1>b</h1>\r\n\r\n")) << log;
-    EXPECT_FALSE(test::fileExists("$$$.ini"));
+    EXPECT_TRUE(log.ends_with("Template file (after exchange) = hold.fifo\r\n")) << log;
+    EXPECT_EQ(readFile("folimar.ini"), ini);
   }
 }
 

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "convert/checkrun.h"
+#include "convert/platform.h"
 #include "convert/startconvert.h"
 #include "support/cp932.h"
 #include "support/failuremessage.h"
@@ -15,6 +18,7 @@
 #include "support/recording_platform.h"
 #include "support/tempdir.h"
 #include "support/utf8.h"
+#include "text/codepage.h"
 
 namespace folimar {
 namespace {
@@ -126,6 +130,60 @@ TEST(EncodingCheckTest, Utf8FirstLineIsWarnedAboutAndTheRunGoesOn) {
     }
     EXPECT_EQ(platform.warnings, expected);
     EXPECT_TRUE(fileExists("p1.html"));
+  }
+}
+
+// Records what the settings file held when each warning came.
+class SettingsAtWarning final : public Platform {
+public:
+  void showWarning(const std::u16string& title, const std::u16string& text) override {
+    warnings.push_back({title, text});
+    settings.push_back(readFile("folimar.ini"));
+  }
+  std::vector<WarningBox> warnings;
+  std::vector<std::string> settings;
+};
+
+// A settings file without a byte-order mark is read as code page 932; when its text reads as UTF-8
+// the names come out garbled, and the user is told before a run saves them, and by a check.
+TEST(EncodingCheckTest, Utf8SettingsFileWithoutAMarkIsWarnedAboutBeforeItIsSaved) {
+  struct Case {
+    const char* name;
+    std::string settings;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"Utf8", crlf({"dbfilename = list.csv", "' " + kShohinCsv8}), true},
+      {"Utf8BeyondU+FFFF", crlf({"temfilename = tpl.html", "' " + test::kYoshi8}), true},
+      {"Utf8WithAMark", kBom + crlf({"dbfilename = list.csv", "' " + kShohinCsv8}), false},
+      {"Ascii", crlf({"dbfilename = list.csv"}), false},
+      // Code page 932 text, its trail bytes "\" among them, is no UTF-8.
+      {"CodePage932", crlf({"dbfilename = list.csv", "' " + kShohinCsv + kSo + kHyo}), false},
+  };
+  const std::u16string warning =
+      u"設定ファイル「folimar.ini」 には BOM（バイトオーダーマーク）がないため、シフト JIS（CP932）として読みましたが、"
+      u"UTF-8 で書かれているようです。名前が文字化けしていないか確かめてください。"
+      u"UTF-8 のファイルなら、先頭に BOM を付けて保存してください（BOM があれば UTF-8 として読みます）";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile("list.csv", crlf({"Name", "apple"}));
+    writeFile("tpl.html", crlf({"<%1>"}));
+    writeFile("folimar.ini", c.settings);
+    SettingsAtWarning platform;
+    Entries entries{u"list.csv", u"1", u"tpl.html", u"p<%0>.html", u""};
+
+    Outcome outcome = startconvert(entries, platform, SaveEntries::Yes);
+
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
+    std::vector<WarningBox> expected;
+    if (c.warned) expected.push_back({u"文字コードの確認", warning});
+    EXPECT_EQ(platform.warnings, expected);
+    for (const std::string& settings : platform.settings) EXPECT_EQ(settings, c.settings) << "warned before saving";
+
+    std::vector<std::string> lines = checkrun(entries).problems.lines();
+    bool listed = std::find(lines.begin(), lines.end(), "警告: " + codepage::toUtf8(warning)) != lines.end();
+    EXPECT_EQ(listed, c.warned);
   }
 }
 

@@ -95,6 +95,28 @@ TEST(PathGuardTest, RefusesNulCharacters) {
   }
 }
 
+// Every part of the guard's message that comes from the pattern or the data, the pattern's folder
+// included, shows its controls by their symbols or codes.
+TEST(PathGuardTest, MessageShowsTheControlsOfEveryPart) {
+  struct Case {
+    NameCase names;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{u"pg\x1b[41m/<%1>/x.html", u"pg\x1b[41m//x.html"}, "名前の部分が空です（「pg␛[41m/」の直後が「/」）"},
+      {{u"\u009b41m/<%1>/x", u"\u009b41m//x"}, "名前の部分が空です（「<U+009B>41m/」の直後が「/」）"},
+      {{u"\u202e/<%1>", u"\u202e/../x"}, "パターンの示すフォルダー「<U+202E>/」の外"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    std::string message = test::failureMessage([&] { checkExpandedName(c.names.pattern, c.names.name); });
+    EXPECT_NE(message.find(c.shown), std::string::npos) << message;
+    EXPECT_EQ(message.find_first_of("\x1b"), std::string::npos) << message;
+    EXPECT_EQ(message.find("\xc2\x9b"), std::string::npos) << message;
+    EXPECT_EQ(message.find("\xe2\x80\xae"), std::string::npos) << message;
+  }
+}
+
 // A value can make a name of millions of characters: the message shows its start.
 TEST(PathGuardTest, LongNameIsShortenedInTheMessage) {
   std::u16string name = u"../" + std::u16string(1 << 20, u'x');

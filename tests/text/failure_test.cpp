@@ -26,11 +26,44 @@ TEST(QuotedNameTest, ControlsAreShownAsTheirSymbols) {
       {"LastControl", u"\x1f", "「␟」"},
       // A space and what follows DEL are printable.
       {"NotControls", u" ~\u00a0\u00e9", "「 ~\u00a0\u00e9」"},
+      // A terminal takes U+009B as ESC [.
+      {"C1Controls", u"\u0080a\u009b2J\u009f", "「<U+0080>a<U+009B>2J<U+009F>」"},
+      {"DirectionOverrides", u"txt\u202Egpj.exe\u202A\u202D", "「txt<U+202E>gpj.exe<U+202A><U+202D>」"},
+      {"DirectionIsolates", u"\u2066a\u2067b\u2068c\u2069", "「<U+2066>a<U+2067>b<U+2068>c<U+2069>」"},
+      {"DirectionMarks", u"\u200e\u200f\u061c", "「<U+200E><U+200F><U+061C>」"},
+      {"LineAndParagraphSeparators", u"a\u2028b\u2029", "「a<U+2028>b<U+2029>」"},
+      // Neighbours of the ranges above, and a pair that makes one character, are shown as they are.
+      {"Neighbours", u"\u00a0\u2027\u2030\u206a\u200d\U0001F600", "「\u00a0\u2027\u2030\u206a\u200d\U0001F600」"},
+      {"RawByteInUtf8Name", codepage::fromUtf8("a\x9b" "b\xff"), "「a<0x9B>b<0xFF>」"},
+      // A lead byte of code page 932 with no byte after it.
+      {"RawByteInCp932Name", codepage::decode("\x83\x41\x9b"), "「\u30a2<0x9B>」"},
+      {"SurrogateWithoutItsPair", u"\xd800x\xdc41", "「<U+D800>x<U+DC41>」"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(quotedName(c.text), c.quoted);
     EXPECT_EQ(codepage::toUtf8(shownText(c.text)), c.quoted.substr(3, c.quoted.size() - 6));
+  }
+}
+
+// A whole message keeps its line feeds and its length; what it quotes is shown as in a name.
+TEST(QuotedNameTest, MessagesKeepTheirLineFeeds) {
+  struct Case {
+    const char* name;
+    std::u16string message;
+    std::u16string shown;
+  };
+  const std::u16string long300(300, u'x');
+  const Case cases[] = {
+      {"LineFeed", u"処理を中止しました。\nx", u"処理を中止しました。\nx"},
+      {"Controls", u"a\x1b[41m\r\u202e\u0085", u"a␛[41m␍<U+202E><U+0085>"},
+      {"NotCut", long300, long300},
+      // Shown twice, a message is shown as once: the faces may show what a name showed already.
+      {"AlreadyShown", u"<U+202E>␛", u"<U+202E>␛"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(shownMessage(c.message), c.shown);
   }
 }
 

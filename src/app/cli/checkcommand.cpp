@@ -1,10 +1,10 @@
 #include "app/cli/checkcommand.h"
 
+#include "app/cli/terminaltext.h"
 #include "convert/checkrun.h"
 #include "convert/storedentries.h"
 #include "settings/inifile.h"
 #include "settings/keys.h"
-#include "text/codepage.h"
 #include "text/failure.h"
 #include "text/textfile.h"
 
@@ -21,14 +21,14 @@ int checkCommand(const CommandLine& command, std::ostream& out, std::ostream& er
   try {
     report = checkrun(entries);
   } catch (...) {
-    err << "folimar: " << codepage::toUtf8(failureText()) << std::endl;
+    err << "folimar: " << terminalText(failureText()) << std::endl;
     return kExitFailure;
   }
   if (!report.settingsError.empty()) {
-    err << "folimar: 設定エラー: " << codepage::toUtf8(report.settingsError) << std::endl;
+    err << "folimar: 設定エラー: " << terminalText(report.settingsError) << std::endl;
     return kExitUsage;
   }
-  for (const std::string& line : report.problems.lines()) out << line << '\n';
+  for (const std::string& line : report.problems.lines()) out << terminalText(line) << '\n';
   out << checkSummary(report) << std::endl;
   if (report.problems.errors() > 0 || (command.strict && report.problems.warnings() > 0)) return kExitFailure;
   return report.problems.warnings() > 0 ? kExitWarnings : kExitSuccess;

@@ -1,7 +1,7 @@
 #include "app/cli/consoleplatform.h"
 
 #include "app/cli/stopsignals.h"
-#include "text/codepage.h"
+#include "app/cli/terminaltext.h"
 
 namespace folimar::cli {
 
@@ -11,7 +11,7 @@ ConsolePlatform::ConsolePlatform(std::ostream& err, bool showProgress) : err_(er
 
 void ConsolePlatform::showWarning(const std::u16string& title, const std::u16string& text) {
   finishProgress();
-  err_ << "folimar: " << codepage::toUtf8(title) << ": " << codepage::toUtf8(text) << std::endl;
+  err_ << "folimar: " << terminalText(title) << ": " << terminalText(text) << std::endl;
 }
 
 void ConsolePlatform::progress(const Progress& progress) {

@@ -2,20 +2,38 @@
 
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdint>
 #include <iostream>
 
 #include "app/cli/checkcommand.h"
 #include "app/cli/consoleplatform.h"
 #include "app/cli/stopsignals.h"
+#include "app/cli/terminaltext.h"
 #include "convert/storedentries.h"
 #include "settings/inifile.h"
-#include "text/codepage.h"
+#include "text/stopwait.h"
 
 namespace folimar::cli {
 
+namespace {
+
+int reportStopped(std::ostream& err, std::uint64_t pagesWritten) {
+  err << "folimar: 変換を中止しました（書き出したページ: " << pagesWritten << "）" << std::endl;
+  // As a shell reports a program the signal ended.
+  return 128 + stopSignal();
+}
+
+}  // namespace
+
 int convertCommand(const CommandLine& command, std::ostream& out, std::ostream& err, bool showProgress) {
   Settings stored;
-  readini(kSettingsFile, stored);
+  try {
+    readini(kSettingsFile, stored);
+  } catch (const Stopped&) {
+    // A settings file that is a FIFO nobody writes.
+    return reportStopped(err, 0);
+  }
   Entries entries = storedEntries(stored);
   replaceEntries(command, entries);
 
@@ -27,20 +45,18 @@ int convertCommand(const CommandLine& command, std::ostream& out, std::ostream& 
       out << "変換出力が終了しました。" << std::endl;
       return kExitSuccess;
     case Outcome::Kind::SettingsError:
-      err << "folimar: 設定エラー: " << codepage::toUtf8(outcome.message) << std::endl;
+      err << "folimar: 設定エラー: " << terminalText(outcome.message) << std::endl;
       return kExitUsage;
     case Outcome::Kind::Failed:
-      err << "folimar: " << codepage::toUtf8(outcome.message) << std::endl;
+      err << "folimar: " << terminalText(outcome.message) << std::endl;
       return kExitFailure;
     case Outcome::Kind::Busy:
-      err << "folimar: 変換中: " << codepage::toUtf8(outcome.message) << std::endl;
+      err << "folimar: 変換中: " << terminalText(outcome.message) << std::endl;
       return kExitFailure;
     case Outcome::Kind::Stopped:
       break;
   }
-  err << "folimar: 変換を中止しました（書き出したページ: " << outcome.pagesWritten << "）" << std::endl;
-  // As a shell reports a program the signal ended.
-  return 128 + stopSignal();
+  return reportStopped(err, outcome.pagesWritten);
 }
 
 namespace {
@@ -62,7 +78,7 @@ int carryOut(const CommandLine& command) {
     case CommandLine::Action::OpenWindows:
       break;
   }
-  std::cerr << "folimar: " << codepage::toUtf8(command.refusal) << "\n"
+  std::cerr << "folimar: " << terminalText(command.refusal) << "\n"
             << "使い方は「folimar --help」で確かめてください。" << std::endl;
   return kExitUsage;
 }
@@ -70,6 +86,9 @@ int carryOut(const CommandLine& command) {
 }  // namespace
 
 int runCommandLine(const CommandLine& command) {
+  // A reader that went away (| head) is lost output like a full disk: a failed write says so,
+  // where the signal would end the program without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   int status = carryOut(command);
   // A script reads the exit status, not the text: output lost to a full disk or a closed stream
   // must not pass for success. A command that failed already keeps the status that says why.

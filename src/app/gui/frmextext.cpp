@@ -9,6 +9,7 @@
 #include "app/gui/desktop.h"
 #include "app/gui/formlayout.h"
 #include "app/qtext.h"
+#include "convert/encodingcheck.h"
 #include "convert/runlock.h"
 #include "settings/encodingkey.h"
 #include "settings/inifile.h"
@@ -76,6 +77,10 @@ void FrmExtext::cmdOkClick() {
       desktop_.showWarning(u"設定エラー", unstorable);
       return;
     }
+    // Told before the file is rewritten with what the boxes show, which may be garbled; outside the
+    // lock, which a box left open would hold.
+    std::u16string garbled = settingsEncodingWarning();
+    if (!garbled.empty()) desktop_.showWarning(std::u16string(kEncodingWarningTitle), garbled);
     // A conversion running in the folder rewrites the file too; the window stays open, so Ok can
     // be pressed again once it is over.
     std::optional<FolderLock> lock;

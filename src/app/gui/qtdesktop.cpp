@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/qtext.h"
+#include "text/failure.h"
 
 namespace folimar::gui {
 
@@ -15,7 +16,9 @@ namespace {
 void showBox(QMessageBox::Icon icon, const std::u16string& title, const std::u16string& text) {
   // A box may come up while a conversion holds the wait cursor; the user must see an arrow.
   QApplication::setOverrideCursor(Qt::ArrowCursor);
-  QMessageBox box(icon, toQString(title), toQString(text), QMessageBox::Ok, QApplication::activeWindow());
+  // A control or direction character from the data is shown as its code, never obeyed.
+  QMessageBox box(icon, toQString(shownMessage(title)), toQString(shownMessage(text)), QMessageBox::Ok,
+                  QApplication::activeWindow());
   // Names from the data may hold "<b>" and the like: shown as they are, never taken for markup.
   box.setTextFormat(Qt::PlainText);
   box.exec();

@@ -7,6 +7,7 @@
 
 #include "app/gui/desktop.h"
 #include "app/gui/frmprogress.h"
+#include "text/stopwait.h"
 
 namespace folimar::gui {
 namespace {
@@ -54,6 +55,8 @@ WindowRun::WindowRun(const Entries& entries, Desktop& desktop, QWidget& over, En
   redrawTimer_.setInterval(kRedrawInterval);
   connect(&redrawTimer_, &QTimer::timeout, this, &WindowRun::redraw);
   QTimer::singleShot(kQuietTime, this, &WindowRun::showProgressWindow);
+  // A stop the last run asked for is over.
+  stopwait::clear();
   worker_ = std::thread([this, entries] {
     Outcome outcome = startconvert(entries, reports_);
     finished_ = true;
@@ -61,14 +64,24 @@ WindowRun::WindowRun(const Entries& entries, Desktop& desktop, QWidget& over, En
   });
 }
 
-WindowRun::~WindowRun() {
+void WindowRun::askStop() {
   stop_ = true;
+  // Ends a wait for a pipe's bytes as well.
+  stopwait::request();
+}
+
+WindowRun::~WindowRun() {
+  askStop();
   {
     std::lock_guard lock(warningMutex_);
     abandoned_ = true;
   }
   warningClosed_.notify_one();
-  if (worker_.joinable()) worker_.join();
+  if (worker_.joinable()) {
+    worker_.join();
+    // The settings window reads its file on its own thread, where a stop would be thrown at nobody.
+    stopwait::clear();
+  }
   delete progressWindow_;
   endWaitCursor();
 }
@@ -82,7 +95,7 @@ void WindowRun::showProgressWindow() {
   }
   endWaitCursor();
   progressWindow_ = new FrmProgress(over_);
-  connect(progressWindow_, &FrmProgress::stopAsked, this, [this] { stop_ = true; });
+  connect(progressWindow_, &FrmProgress::stopAsked, this, &WindowRun::askStop);
   redraw();
   progressWindow_->show();
   redrawTimer_.start();
@@ -100,6 +113,7 @@ void WindowRun::redraw() {
 
 void WindowRun::finish(const Outcome& outcome) {
   worker_.join();
+  stopwait::clear();
   redrawTimer_.stop();
   if (progressWindow_) {
     progressWindow_->hide();

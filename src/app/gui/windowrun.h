@@ -1,7 +1,8 @@
 // A conversion started by 変換開始, run on a thread of its own so that the windows go on
 // answering. Once it has taken half a second, the progress window comes up over the settings
 // window; a warning the run shows comes up on the windows' thread, the run waiting for its OK;
-// the stop the progress window asks for ends the run after the page being written.
+// the stop the progress window asks for ends the run after the page being written, or at once
+// while it waits for a pipe's bytes.
 #pragma once
 
 #include <QObject>
@@ -38,7 +39,7 @@ public:
   // the windows' thread once the run is over and the progress window is gone.
   WindowRun(const Entries& entries, Desktop& desktop, QWidget& over, Ended ended);
   // A run still going is asked to stop, and waited for; ended is not called then. A read that
-  // waits, on a pipe say, goes on waiting: the stop comes after it, as on the command line.
+  // waits, on a pipe say, ends at once, as on the command line.
   ~WindowRun() override;
   WindowRun(const WindowRun&) = delete;
   WindowRun& operator=(const WindowRun&) = delete;
@@ -58,6 +59,7 @@ private:
     WindowRun& run_;
   };
 
+  void askStop();
   void showProgressWindow();
   void redraw();
   void finish(const Outcome& outcome);

@@ -164,6 +164,22 @@ TEST_F(FrmExtextTest, OkKeepsAUtf8SettingsFileUtf8) {
                          "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
 }
 
+// A settings file without a byte-order mark whose text is UTF-8 was read as code page 932: Ok
+// warns before it saves the names, which the boxes show garbled, and then saves as asked.
+TEST_F(FrmExtextTest, OkWarnsOfAUtf8SettingsFileWithoutAMark) {
+  const std::string ichiran8 = "\xE4\xB8\x80\xE8\xA6\xA7";  // 一覧
+  writeFile("folimar.ini", crlf({"exfilename(1) = " + ichiran8 + ".txt"}));
+  open();
+  pressOk();
+
+  ASSERT_EQ(desktop.events.size(), 1u);
+  EXPECT_EQ(desktop.events[0].kind, test::DesktopEvent::Kind::Warning);
+  EXPECT_EQ(desktop.events[0].title, u"文字コードの確認");
+  EXPECT_TRUE(desktop.events[0].text.starts_with(u"設定ファイル「folimar.ini」 には BOM（バイトオーダーマーク）がない"))
+      << codepage::toUtf8(desktop.events[0].text);
+  EXPECT_NE(readFile("folimar.ini"), crlf({"exfilename(1) = " + ichiran8 + ".txt"})) << "saved after the warning";
+}
+
 TEST_F(FrmExtextTest, OkWritesNamesAndKeepsEveryOtherLine) {
   writeFile("folimar.ini", crlf({"'===== FOLIMAR Initial file =====", "; " + kHyo + " note", "", "color = blue",
                                  "dbfilename = " + kIchiran + ".csv", "dbfieldnum = 3", "temfilename = t<%1>.html",

@@ -232,9 +232,9 @@ protected:
   std::unique_ptr<QSignalSpy> ended;
 };
 
-// 中止, Esc and the close box each stop the run once the page being written is whole: the log
-// ends at a line end after that page's lines, the pages before it stay, no later page is begun,
-// and a box gives the count while the settings window stays open.
+// 中止, Esc and the close box each stop the run at once, also while it waits for page 3's template
+// from the pipe: the pages before it stay, page 3 is never put in place, the log ends at a line
+// end, and a box gives the count while the settings window stays open.
 TEST_F(HeldRunTest, StopEndsTheRunAfterTheWholePage) {
   struct Case {
     const char* name;
@@ -259,22 +259,17 @@ TEST_F(HeldRunTest, StopEndsTheRunAfterTheWholePage) {
 
     c.stop(progress);
     EXPECT_FALSE(control<QPushButton>(progress, "cmdStop")->isEnabled());
-    QTest::qWait(200);
-    EXPECT_TRUE(progress.isVisible()) << "gone before the run stopped";
-    EXPECT_TRUE(ended->isEmpty());
-
-    page3->letGo();
+    // The pipe never sends page 3's template: the stop alone ends the wait.
     ASSERT_TRUE(waitForTheEnd(*ended));
     EXPECT_EQ(desktop.events, std::vector<test::DesktopEvent>(
-                                  {test::messageBox(u"変換中止", u"変換を中止しました。\n書き出したページ: 3")}));
+                                  {test::messageBox(u"変換中止", u"変換を中止しました。\n書き出したページ: 2")}));
     EXPECT_TRUE(desktop.errors.empty());
     EXPECT_EQ(readFile("p1.html"), crlf({"<p>a</p>", "<p>1</p>"}));
     EXPECT_EQ(readFile("p2.html"), crlf({"<p>b</p>", "<p>2</p>"}));
-    EXPECT_EQ(readFile("p3.html"), crlf({"<p>c!</p>"}));
+    EXPECT_FALSE(fileExists("p3.html"));
     EXPECT_FALSE(fileExists("p4.html"));
     const std::string log = readFile("run.log");
-    EXPECT_TRUE(log.ends_with("*** Templete line =  1 \r\n  Line$ org = <p><%1>!</p>\r\n  Line$ out = <p>c!</p>\r\n\r\n"))
-        << log;
+    EXPECT_TRUE(log.ends_with("Template file (after exchange) = slow.fifo\r\n")) << log;
     EXPECT_EQ(log.find("DB Line: 5"), std::string::npos) << log;
     EXPECT_EQ(progressWindow(), nullptr);
     EXPECT_TRUE(window->isVisible());
