@@ -11,6 +11,7 @@
 #include "convert/tagtable.h"
 #include "text/csvitem.h"
 #include "text/encoding.h"
+#include "text/htmlescape.h"
 #include "text/textfile.h"
 
 namespace folimar {
@@ -26,6 +27,7 @@ struct RunFiles {
   std::u16string outputPattern;
   ReplacementList replacements;
   Encoding encoding = Encoding::Cp932;
+  Escape escape = Escape::None;
 };
 
 struct DatabasePass {

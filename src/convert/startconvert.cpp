@@ -15,6 +15,7 @@
 #include "convert/tagsyntax.h"
 #include "convert/tagtable.h"
 #include "settings/encodingkey.h"
+#include "settings/escapekey.h"
 #include "settings/inifile.h"
 #include "settings/keys.h"
 #include "text/codepage.h"
@@ -118,7 +119,7 @@ void discardIfMade(const TextWriter& log) {
 }
 
 Outcome convert(const Entries& entries, double fieldCount, const std::u16string& logName, Encoding encoding,
-                Platform& platform, SaveEntries save) {
+                Escape escape, Platform& platform, SaveEntries save) {
   FolderLock lock;
   checkInputEncodings(entries.dbfilename, entries.templatePattern, encoding, platform);
   RunFiles run{entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern,
@@ -145,6 +146,7 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   saved.logfilename = logName;
   saved.extextfile = run.replacements.extextfile;
   saved.encoding = encodingName(encoding);
+  saved.escape = escapeName(escape);
   // Under the lock no other rewrite is under way: a "$$$.ini" is what a killed one left.
   removeStaleRewrite(kSettingsFile);
   if (save == SaveEntries::Yes) writeini(kSettingsFile, saved);
@@ -164,7 +166,7 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   log.line(u"");
 
   PagegenEnd end = pagegen(entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern,
-                           run.replacements, log, &platform, encoding, &pass);
+                           run.replacements, log, &platform, encoding, &pass, escape);
   log.close();
   return {end.stopped ? Outcome::Kind::Stopped : Outcome::Kind::Done, {}, end.pagesWritten};
 }
@@ -198,6 +200,8 @@ std::u16string entriesRefusal(const Entries& entries) {
   std::optional<Encoding> encoding = encodingNamed(entries.encoding);
   if (!encoding)
     return u"文字コードの設定「" + shownText(entries.encoding) + u"」が違います（CP932 か UTF-8 にしてください）";
+  if (!escapeNamed(entries.escape))
+    return u"HTML エスケープの設定「" + shownText(entries.escape) + u"」が違います（html か none にしてください）";
   // A name the settings file could not hold would come back as another name.
   std::u16string refusal = unstorableEntry(entries, logNameOf(entries), *encoding);
   if (refusal.empty()) refusal = failedCheck(entries, valnum(entries.fieldCount));
@@ -211,9 +215,9 @@ Outcome startconvert(const Entries& entries, Platform& platform, SaveEntries sav
     // and pages of the last good one as they were.
     std::u16string refusal = entriesRefusal(entries);
     if (!refusal.empty()) return {Outcome::Kind::SettingsError, refusal, 0};
-    // The encoding's name passed the checks.
+    // The encoding's and the escape's names passed the checks.
     return convert(entries, valnum(entries.fieldCount), logNameOf(entries), *encodingNamed(entries.encoding),
-                   counted, save);
+                   *escapeNamed(entries.escape), counted, save);
   } catch (const Busy& busy) {
     return {Outcome::Kind::Busy, codepage::fromUtf8(busy.what()), 0};
   } catch (...) {

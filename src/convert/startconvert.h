@@ -20,6 +20,9 @@ struct Entries {
   // The 文字コード: "CP932" or "UTF-8" in either case, empty for CP932; any other value is a
   // settings error that names it. Initialised, so the five entries alone still make Entries.
   std::u16string encoding = {};
+  // The HTML エスケープ: "html" or "none" in either case, empty for none; any other value is a
+  // settings error that names it.
+  std::u16string escape = {};
 };
 
 // Whether a run stores the entries it used in the settings file. 変換開始 always does; a run from

@@ -44,7 +44,11 @@ std::size_t EncodedTable::characters(std::size_t index) {
 void EncodedTable::noteStored(std::size_t index) {
   const std::u16string& text = table_[index];
   Value& value = values_[index];
-  value.plain = findUnit(text, 0, tags::TAGIN.front()) == std::u16string_view::npos && !endsInHighSurrogate(text);
+  // One look for the five that escaping changes tells both, as "<" is among them.
+  std::size_t special = firstEscaped(text);
+  value.escapeFree = special == std::u16string_view::npos;
+  value.plain = (value.escapeFree || findUnit(text, special, tags::TAGIN.front()) == std::u16string_view::npos) &&
+                !endsInHighSurrogate(text);
   value.generation = generation_;
   value.countedIn = 0;
 }
@@ -54,8 +58,8 @@ void EncodedTable::noteStored(std::size_t index) {
 // Encoding piece by piece gives the bytes of the whole, except where a surrogate pair would be
 // split between pieces. An opener that padding zeros could begin is left to exchangetag whole.
 TagPlan::TagPlan(std::u16string_view text, std::u16string_view opener, std::u16string_view closer,
-                 Encoding encoding)
-    : text_(text), opener_(opener), closer_(closer), encoding_(encoding) {
+                 Encoding encoding, Escape escape)
+    : text_(text), opener_(opener), closer_(closer), encoding_(encoding), escape_(escape) {
   planned_ = !opener.empty() && opener.front() != u'0';
   opensWithTagIn_ = planned_ && opener.front() == tags::TAGIN.front();
   if (!planned_) return;
@@ -67,6 +71,7 @@ TagPlan::TagPlan(std::u16string_view text, std::u16string_view opener, std::u16s
       if (endsInHighSurrogate(before)) planned_ = false;
       Piece& piece = pieces_.emplace_back();
       encodeAppend(encoding_, before, piece.before);
+      piece.beforeEndsInTagIn = !before.empty() && before.back() == tags::TAGIN.front();
       piece.tag = readTag(text.substr(spot->inner, spot->close - spot->inner), opener, closer);
       from = spot->end;
     }
@@ -87,10 +92,15 @@ void TagPlan::append(const Table& table, EncodedTable* values, std::string& out)
     std::size_t start = out.size();
     std::size_t grown = 0;
     bool plain = true;
+    // Whether what was written last ends in TAGIN: an empty value leaves it as it was.
+    bool afterTagIn = false;
+    std::u16string escaped;
     for (const Piece& piece : pieces_) {
       out += piece.before;
+      if (!piece.before.empty()) afterTagIn = piece.beforeEndsInTagIn;
       const TagRequest& tag = piece.tag;
       const std::u16string& entry = table[tag.index];
+      bool escaping = escapes(tag, escape_);
       // The value as it stands, or padded: its bytes are already at hand.
       bool asStored = values != nullptr && opensWithTagIn_ && !tag.hasPlus && !tag.hasMinus;
       std::size_t characters = asStored && tag.hasWidth ? values->characters(tag.index) : 0;
@@ -98,23 +108,42 @@ void TagPlan::append(const Table& table, EncodedTable* values, std::string& out)
         const EncodedTable::Value& value = (*values)[tag.index];
         std::size_t zeros = tag.hasWidth ? tag.width - characters : 0;
         grown += zeros + entry.size();
-        if (!value.plain || grown > kPlannedGrowth) {
+        if (grown > kPlannedGrowth || endsInHighSurrogate(entry)) {
           plain = false;
           break;
         }
-        if (zeros > 0) out.append(zeros, '0');
-        out += value.bytes;
-        continue;
+        // Bytes that escaping would change, or that could finish an opener, take the way below.
+        bool asTheyAre = escaping ? value.escapeFree && (zeros > 0 || !afterTagIn || entry.empty() ||
+                                                         entry.front() != tags::TAGFIELD.front())
+                                  : value.plain;
+        if (asTheyAre) {
+          if (zeros > 0) out.append(zeros, '0');
+          out += value.bytes;
+          if (zeros > 0 || !entry.empty()) afterTagIn = false;
+          continue;
+        }
+        if (!escaping) {
+          plain = false;
+          break;
+        }
+        grown -= zeros + entry.size();
       }
       TagValue value(tag, table);
       grown += value.size();
-      if (grown > kPlannedGrowth || findUnit(value.text(), 0, opener_.front()) != std::u16string_view::npos ||
-          endsInHighSurrogate(value.text())) {
+      if (grown > kPlannedGrowth || endsInHighSurrogate(value.text()) ||
+          (!escaping && findUnit(value.text(), 0, opener_.front()) != std::u16string_view::npos)) {
         plain = false;
         break;
       }
       out.append(value.zeros(), '0');
-      encodeAppend(encoding_, value.text(), out);
+      if (escaping) {
+        escaped.clear();
+        appendEscapedValue(value.text(), afterTagIn && value.zeros() == 0, escaped);
+        encodeAppend(encoding_, escaped, out);
+      } else {
+        encodeAppend(encoding_, value.text(), out);
+      }
+      if (value.size() > 0) afterTagIn = false;
     }
     if (plain) {
       out += tail_;
@@ -122,7 +151,7 @@ void TagPlan::append(const Table& table, EncodedTable* values, std::string& out)
     }
     out.resize(start);
   }
-  encodeAppend(encoding_, exchangetag(text_, opener_, closer_, table), out);
+  encodeAppend(encoding_, exchangetag(text_, opener_, closer_, table, escape_), out);
 }
 
 }  // namespace folimar

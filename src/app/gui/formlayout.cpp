@@ -1,6 +1,7 @@
 #include "app/gui/formlayout.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -77,6 +78,14 @@ QComboBox* addDropDown(QWidget& window, const QString& name, const QStringList& 
   list->addItems(items);
   list->setGeometry(geometry);
   return list;
+}
+
+QCheckBox* addCheckBox(QWidget& window, const QString& name, const QString& caption, QRect geometry) {
+  auto* box = new QCheckBox(caption, &window);
+  box->setObjectName(name);
+  box->setAccessibleName(caption);
+  box->setGeometry(geometry);
+  return box;
 }
 
 QProgressBar* addProgressBar(QWidget& window, const QString& name, QRect geometry) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -33,6 +34,8 @@ QLineEdit* addTextBox(QWidget& window, const QString& name, QRect geometry);
 QPushButton* addButton(QWidget& window, const QString& name, const QString& caption, QRect geometry);
 // A list to choose one of its items from, with no text of its own to type.
 QComboBox* addDropDown(QWidget& window, const QString& name, const QStringList& items, QRect geometry);
+// A box to tick, its caption beside it and its accessible name.
+QCheckBox* addCheckBox(QWidget& window, const QString& name, const QString& caption, QRect geometry);
 // A bar without a percentage written on it, empty to begin with.
 QProgressBar* addProgressBar(QWidget& window, const QString& name, QRect geometry);
 
