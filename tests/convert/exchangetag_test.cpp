@@ -227,6 +227,7 @@ TEST(ExchangetagTest, EscapedValues) {
   fields[15] = u"a<\"";
   fields[16] = u"%14>";
   fields[17] = u"<%15>";
+  fields[18] = u"%1";
   const struct {
     std::u16string text, expected;
   } cases[] = {
@@ -251,6 +252,7 @@ TEST(ExchangetagTest, EscapedValues) {
       // After a "<" a value cannot finish an opener for the pass that follows.
       {u"<<%16>", u"<&#37;14&gt;"},
       {u"<<%16*5>", u"<0%14&gt;"},
+      {u"<<%18>>", u"<&#37;1>"},
       {u"<%16>", u"%14&gt;"},
   };
   for (const auto& c : cases) {

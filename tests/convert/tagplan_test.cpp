@@ -105,12 +105,14 @@ TEST(TagPlan, GivesTheBytesAndFailuresOfEscapingExchangetag) {
   fields[18] = u"<%15>";         // brings in a tag when asked for as it is
   fields[19] = {u'<', kPairHigh};  // escaped, and ends in half a pair
   fields[20] = u"\u8868&";       // 表&: a trail byte 0x5C before a reference
+  fields[21] = u"%2";             // the same with nothing else to escape
   const std::u16string cases[] = {
       u"<%15>",
       u"[<%15*3>][<%15*20>]",
       u"<<%16>",
       u"<<%17><%16>",       // an empty value leaves the "<" in front
       u"<<%16*3>",          // padded: zeros come first
+      u"<<%21>>|<<%17><%21>>|<<%21*3>>|<<%21!>>",
       u"<<%1><%16>",
       u"<%16><<%16!>",
       u"<%18>|<%18!>",
