@@ -22,7 +22,7 @@ public:
     std::string bytes;
     // Holds no "<" and ends in no high surrogate, so its bytes can stand beside others as they are.
     bool plain = false;
-    // Holds none of the characters escaping changes, so its bytes are its escaped bytes too.
+    // Plain, and its escaped text is itself wherever it stands: its bytes are its escaped bytes too.
     bool escapeFree = false;
     unsigned generation = 0;
     // Its characterCount, for padding, counted when first asked for in a generation.
@@ -65,11 +65,14 @@ public:
 
 private:
   void append(const Table& table, EncodedTable* values, std::string& out) const;
+  template <bool Escaping>
+  bool appendPlanned(const Table& table, EncodedTable* values, std::string& out) const;
 
   struct Piece {
     std::string before;  // the text in front of the tag, encoded
-    bool beforeEndsInTagIn = false;
     TagRequest tag;
+    // Its value is written escaped when the run escapes.
+    bool escaped = false;
   };
 
   std::u16string text_, opener_, closer_;

@@ -136,6 +136,11 @@ void appendEscapedValue(std::u16string_view value, bool afterTagIn, std::u16stri
   appendEscaped(value, out);
 }
 
+bool needsEscaping(std::u16string_view value, bool afterTagIn) {
+  if (afterTagIn && !value.empty() && value.front() == tags::TAGFIELD.front()) return true;
+  return firstEscaped(value) != std::u16string_view::npos;
+}
+
 std::size_t findUnit(std::u16string_view text, std::size_t from, char16_t c) {
 #if defined(__SSE2__)
   const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));

@@ -74,6 +74,8 @@ inline bool escapes(const TagRequest& tag, Escape escape) {
 // its numeric reference too: otherwise a title could finish a field opener that the text before
 // it began, and the field pass that reads the line next would expand it.
 void appendEscapedValue(std::u16string_view value, bool afterTagIn, std::u16string& out);
+// Whether appendEscapedValue would change the value.
+bool needsEscaping(std::u16string_view value, bool afterTagIn);
 
 // 制御タグ「<%1*5>」 for a message, the inner text shortened when it is long.
 std::string namedTag(std::u16string_view opener, std::u16string_view inner, std::u16string_view closer);

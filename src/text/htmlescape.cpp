@@ -1,5 +1,7 @@
 #include "text/htmlescape.h"
 
+#include <cstdint>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -35,8 +37,11 @@ std::size_t firstEscaped(std::u16string_view text, std::size_t from) {
     if (found != 0) return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(found)) / 2);
   }
 #endif
+  // The five lie below 64: one bit each of a mask.
+  constexpr std::uint64_t kFive = std::uint64_t{1} << u'&' | std::uint64_t{1} << u'<' | std::uint64_t{1} << u'>' |
+                                  std::uint64_t{1} << u'"' | std::uint64_t{1} << u'\'';
   for (; from < text.size(); ++from)
-    if (!referenceOf(text[from]).empty()) return from;
+    if (text[from] < 64 && (kFive >> text[from] & 1) != 0) return from;
   return std::u16string_view::npos;
 }
 
