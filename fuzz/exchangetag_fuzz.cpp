@@ -2,7 +2,10 @@
 // checked against the plain algorithm: find the opener, find the closer after it, replace the
 // tag by its value and search again from where the tag began. The plan that template lines are
 // expanded with must give the code page 932 bytes of exchangetag's result, with its failures, and
-// a page or template name must be what expandLine makes of its pattern.
+// a page or template name must be what expandLine makes of its pattern. With the values escaped,
+// the plan must still give exchangetag's bytes, and where no tag asks for its value as it is, no
+// "<" may come into the text.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -33,9 +36,10 @@ struct Expansion {
   std::u16string text;
 };
 
-Expansion expanded(std::u16string_view text, std::u16string_view opener, const Table& table) {
+Expansion expanded(std::u16string_view text, std::u16string_view opener, const Table& table,
+                   Escape escape = Escape::None) {
   try {
-    return {false, exchangetag(text, opener, tags::TAGOUT, table)};
+    return {false, exchangetag(text, opener, tags::TAGOUT, table, escape)};
   } catch (const Failure&) {
     return {true, {}};
   }
@@ -90,7 +94,8 @@ std::vector<std::u16string> parts(const std::string& bytes, bool utf16) {
 
 // Input: one byte of choices, then the text and the table entries 0, 1, 2, ..., separated by
 // NUL. Bit 0 of the choices picks the tag kind; bit 1 reads the rest as UTF-16LE units instead
-// of code page 932, as a name typed into a window can hold any, surrogates among them.
+// of code page 932, as a name typed into a window can hold any, surrogates among them; bit 2
+// escapes the values.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   std::u16string_view opener = (data[0] & 1) != 0 ? tags::kTitleOpener : tags::kFieldOpener;
@@ -105,14 +110,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     valuesHoldOpener = valuesHoldOpener || table[i].find(opener) != std::u16string::npos;
   }
 
-  Expansion result = expanded(text, opener, table);
+  Escape escape = (data[0] & 4) != 0 ? Escape::Html : Escape::None;
+  Expansion result = expanded(text, opener, table, escape);
   if (!result.failed && text.find(opener) == std::u16string::npos && result.text != text) std::abort();
-  if (!valuesHoldOpener) {
+  if (escape == Escape::Html) {
+    auto count = [](std::u16string_view s, char16_t c) { return std::count(s.begin(), s.end(), c); };
+    if (!result.failed && text.find(u'!') == std::u16string::npos &&
+        count(result.text, tags::TAGIN.front()) > count(text, tags::TAGIN.front()))
+      std::abort();
+  } else if (!valuesHoldOpener) {
     std::optional<Expansion> plain = plainExpansion(text, opener, table);
     if (plain && (plain->failed != result.failed || plain->text != result.text)) std::abort();
   }
 
-  TagPlan plan(text, opener, tags::TAGOUT);
+  TagPlan plan(text, opener, tags::TAGOUT, Encoding::Cp932, escape);
   std::string planned;
   bool planFailed = false;
   try {
@@ -124,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!result.failed && planned != codepage::encode(result.text)) std::abort();
 
   // Both passes, as lines and names are expanded; a name from its pattern must come to the same,
-  // failures included.
+  // failures included. Names are never escaped.
+  if (escape == Escape::Html) return 0;
   Expansion line;
   try {
     line.text = expandLine(text, table, table);

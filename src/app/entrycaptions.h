@@ -12,5 +12,6 @@ inline constexpr std::u16string_view kTemplatefilename = u"テンプレートフ
 inline constexpr std::u16string_view kOutfilename = u"出力ファイル名（HTML、制御タグ使用可能）";
 inline constexpr std::u16string_view kLogfilename = u"変換ログファイル名（無指定は\"$$$.log\"）";
 inline constexpr std::u16string_view kEncoding = u"文字コード";
+inline constexpr std::u16string_view kEscape = u"HTML エスケープ";
 
 }  // namespace folimar::app::captions

@@ -20,6 +20,7 @@
 #include "convert/writeplaces.h"
 #include "convert/tagsyntax.h"
 #include "settings/encodingkey.h"
+#include "settings/escapekey.h"
 #include "settings/inifile.h"
 #include "settings/keys.h"
 #include "text/codepage.h"
@@ -60,6 +61,27 @@ std::string kindOf(std::string_view message) {
     if (depth == 0 && !(c >= '0' && c <= '9')) kind += c;
   }
   return kind;
+}
+
+bool isAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+// Whether a value reads as HTML written on purpose: an element such as «<b>», «</p>» or «<br>»,
+// or a reference such as «&amp;» or «&#169;».
+bool looksLikeHtml(std::u16string_view value) {
+  for (std::size_t at = firstEscaped(value); at != std::u16string_view::npos; at = firstEscaped(value, at + 1)) {
+    std::size_t i = at + 1;
+    if (value[at] == u'<') {
+      if (i < value.size() && value[i] == u'/') ++i;
+      if (i < value.size() && isAsciiLetter(value[i]) && value.find(u'>', i) != std::u16string_view::npos) return true;
+    } else if (value[at] == u'&') {
+      bool numeric = i < value.size() && value[i] == u'#';
+      if (numeric) ++i;
+      std::size_t name = i;
+      while (i < value.size() && (isAsciiLetter(value[i]) || (value[i] >= u'0' && value[i] <= u'9'))) ++i;
+      if (i > name && i < value.size() && value[i] == u';') return true;
+    }
+  }
+  return false;
 }
 
 // Where a problem of a record is, put into words only when there is one to tell.
@@ -166,6 +188,7 @@ public:
                                  " は、この変換では書かれません（レコードが消えたか、名前が変わりました）。要らなければ削除してください（変換ログ" +
                                  quotedName(logName_) + "）");
     }
+    columnWarnings();
     for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
       if (run_.replacements.extextsrc[k].empty() || markerSeen_[static_cast<std::size_t>(k)]) continue;
       warning("marker-unused", "置換テキストファイル" + quotedName(run_.replacements.extextfile[k]) + " の目印" +
@@ -244,7 +267,8 @@ private:
       if (line.broken) continue;
       try {
         if (line.hasMarker &&
-            extextblock(lines[index], run_.replacements, titles, fields, page_, log_, replacementFiles_, line.blocks))
+            extextblock(lines[index], run_.replacements, titles, fields, page_, log_, replacementFiles_, line.blocks,
+                        run_.escape))
           continue;
         scratch_.clear();
         line.fields->appendEncoded(fields, scratch_);
@@ -274,7 +298,7 @@ private:
       markerSeen_[static_cast<std::size_t>(k)] = true;
     }
     try {
-      std::u16string titled = exchangetag(text, tags::kTitleOpener, tags::TAGOUT, titles);
+      std::u16string titled = exchangetag(text, tags::kTitleOpener, tags::TAGOUT, titles, run_.escape);
       // The exchange read every title tag without a failure.
       for (std::optional<TagSpot> spot = findTag(text, 0, tags::kTitleOpener, tags::TAGOUT); spot && firstLook;
            spot = findTag(text, spot->end, tags::kTitleOpener, tags::TAGOUT)) {
@@ -292,7 +316,7 @@ private:
                                         where.text() + "）");
         if (firstLook) pastCountWarning(tags::kFieldOpener, inner, line.tags.back(), where);
       }
-      line.fields.emplace(titled, tags::kFieldOpener, tags::TAGOUT, run_.encoding);
+      line.fields.emplace(titled, tags::kFieldOpener, tags::TAGOUT, run_.encoding, run_.escape);
     } catch (const Failure& failure) {
       line.broken = true;
       if (firstLook) error("tag", std::string(failure.what()) + "（" + where.text() + "）");
@@ -309,10 +333,54 @@ private:
                                   where.text() + "）");
   }
 
+  // A column whose values a browser would read as HTML: counted once per record, told once at the end.
+  struct ColumnLook {
+    std::uint64_t values = 0;
+    long lastRecord = -1;
+    std::u16string firstRecord, firstLine;
+  };
+
+  void lookAtColumn(const TagRequest& tag, const std::u16string& value, const Where& where) {
+    if (tag.hasPlus || tag.hasMinus) return;
+    bool escaped = escapes(tag, run_.escape);
+    // Escaped, only what looks meant as HTML is worth a word; unescaped, every "<" and "&" is.
+    if (run_.escape == Escape::Html && !escaped) return;
+    ColumnLook& look = columns_[tag.index];
+    if (look.lastRecord == recordIndex_) return;
+    bool found = escaped ? looksLikeHtml(value)
+                         : value.find_first_of(u"<&") != std::u16string::npos;
+    if (!found) return;
+    look.lastRecord = recordIndex_;
+    if (look.values++ == 0) {
+      look.firstRecord = where.record;
+      look.firstLine = where.recordLine;
+    }
+  }
+
+  void columnWarnings() {
+    for (std::size_t n = 0; n < columns_.size(); ++n) {
+      const ColumnLook& look = columns_[n];
+      if (look.values == 0) continue;
+      std::string column = "列 " + std::to_string(n) + " の値 " + numberText(look.values) + " 件";
+      std::string first = "最初はデータベース" + quotedName(run_.dbfilename) + " のレコード " +
+                          codepage::toUtf8(look.firstRecord) + "、ログの DB Line: " + codepage::toUtf8(look.firstLine);
+      if (run_.escape == Escape::Html) {
+        warning("html-escaped", column + "が HTML のように見えます（<b>、<br>、&amp; など）が、エスケープされて文字のまま" +
+                                    "表示されます：HTML として入れるなら、その列のタグの番号の後に「!」を付けてください（<%" +
+                                    std::to_string(n) + "!>）（" + first + "）");
+      } else {
+        warning("html-unescaped", column + "に、ブラウザーが HTML として読む文字（<、&）か、展開される制御タグがあります：" +
+                                      "値を文字のまま見せるには HTML エスケープを html にしてください（--escape html）（" +
+                                      first + "）");
+      }
+    }
+  }
+
   void valueWarnings(const CheckedLine& line, const Table& fields, const Where& where) {
     for (std::size_t t = 0; t < line.tags.size(); ++t) {
       const TagRequest& tag = line.tags[t];
       const std::u16string& value = fields[tag.index];
+      lookAtColumn(tag, value, where);
       bool arithmetic = tag.hasPlus || tag.hasMinus;
       if (!arithmetic && !(tag.hasWidth && value.size() > tag.width)) continue;
       bool whole = readsWhollyAsNumber(value);
@@ -355,6 +423,7 @@ private:
   PageFolders pageFolders_{pageNames_};
   bool boundNoted_ = false;
   std::array<bool, keys::EXTEXTMAX + 1> markerSeen_{};
+  std::array<ColumnLook, kMaxIndex + 1> columns_;
   long recordIndex_ = -1;  // 0 for the titles
   long lineItems_ = 0;
   bool flagged_ = false;
@@ -371,7 +440,7 @@ CheckReport checkrun(const Entries& entries, std::size_t pageNames) {
   // The encoding's name passed the checks.
   Encoding encoding = *encodingNamed(entries.encoding);
   RunFiles run{entries.dbfilename, valnum(entries.fieldCount), entries.templatePattern, entries.outputPattern, {},
-               encoding};
+               encoding, *escapeNamed(entries.escape)};
   Settings stored;
   // Read only when it is there: a check makes no file, not even the settings file.
   if (stampOfName(keys::INIFILENAME)) readini(kSettingsFile, stored);

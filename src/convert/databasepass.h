@@ -14,6 +14,7 @@
 #include "text/csvitem.h"
 #include "text/descriptor.h"
 #include "text/encoding.h"
+#include "text/htmlescape.h"
 #include "text/textfile.h"
 
 namespace folimar {
@@ -29,6 +30,7 @@ struct RunFiles {
   std::u16string outputPattern;
   ReplacementList replacements;
   Encoding encoding = Encoding::Cp932;
+  Escape escape = Escape::None;
 };
 
 struct DatabasePass {

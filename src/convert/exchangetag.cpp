@@ -89,7 +89,7 @@ std::size_t countOpeners(std::u16string_view text, std::u16string_view opener) {
 }  // namespace
 
 std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
-                           std::u16string_view closer, const Table& table) {
+                           std::u16string_view closer, const Table& table, Escape escape) {
   // No text marks the start of a tag.
   if (opener.empty()) return std::u16string(text);
 
@@ -120,7 +120,8 @@ std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
     }
     ++replaced;
 
-    TagValue value(readTag(inner, opener, closer), table);
+    TagRequest request = readTag(inner, opener, closer);
+    TagValue value(request, table);
     if (depth > 1) {
       broughtIn += value.size();
       if (broughtIn > kMaxGrowth) throwBroughtInTooLarge(opener, inner, closer);
@@ -132,6 +133,12 @@ std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
     out += s.substr(0, spot->start);
     resume = out.size();
     rest.drop(spot->end);
+    if (escapes(request, escape)) {
+      out.append(value.zeros(), u'0');
+      bool afterTagIn = value.zeros() == 0 && !out.empty() && out.back() == tags::TAGIN.front();
+      appendEscapedValue(value.text(), afterTagIn, out);
+      continue;
+    }
     // A value without the opener's first character can begin no tag, so it is done with.
     bool mayBeginTag = findUnit(value.text(), 0, opener.front()) != std::u16string_view::npos ||
                        (value.zeros() > 0 && opener.front() == u'0');
@@ -149,9 +156,9 @@ std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
   return out;
 }
 
-std::u16string expandLine(std::u16string_view text, const Table& titles, const Table& fields) {
-  return exchangetag(exchangetag(text, tags::kTitleOpener, tags::TAGOUT, titles),
-                     tags::kFieldOpener, tags::TAGOUT, fields);
+std::u16string expandLine(std::u16string_view text, const Table& titles, const Table& fields, Escape escape) {
+  return exchangetag(exchangetag(text, tags::kTitleOpener, tags::TAGOUT, titles, escape),
+                     tags::kFieldOpener, tags::TAGOUT, fields, escape);
 }
 
 }  // namespace folimar

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "convert/tagtable.h"
+#include "text/htmlescape.h"
 
 namespace folimar {
 
@@ -15,10 +16,13 @@ namespace folimar {
 // whatever their length; what the tags inside values bring in is bounded, and so are the zeros of
 // padding. Failures: an index outside 0 to kMaxIndex, a negative or too large width, an opener
 // without closer, values whose tags keep expanding or grow beyond the bound.
+// With Escape::Html a value is written escaped after its padding and cutting and is not searched
+// again, so it brings in no tag; a tag with "!" and arithmetic keep the behaviour above.
 std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
-                           std::u16string_view closer, const Table& table);
+                           std::u16string_view closer, const Table& table, Escape escape = Escape::None);
 
 // Title tags with one table, then field tags with the other.
-std::u16string expandLine(std::u16string_view text, const Table& titles, const Table& fields);
+std::u16string expandLine(std::u16string_view text, const Table& titles, const Table& fields,
+                          Escape escape = Escape::None);
 
 }  // namespace folimar

@@ -30,7 +30,7 @@ void writeExpanded(const TagPlan& plan, const Table& fields, std::string& out, T
 // overwrite one of the user's. A block built before around this line from the file's lines as
 // they are now is written again as it was built.
 void writeBlock(const std::u16string& fileName, std::u16string_view before, std::u16string_view after,
-                KeptLines& file, LineBlocks::Block& built, Encoding encoding, const Table& titles,
+                KeptLines& file, LineBlocks::Block& built, Encoding encoding, Escape escape, const Table& titles,
                 const Table& fields, TextWriter& page, TextWriter& log) {
   file.read(fileName);
   const std::vector<std::u16string>& lines = file.lines();
@@ -63,8 +63,8 @@ void writeBlock(const std::u16string& fileName, std::u16string_view before, std:
     }
     std::string bytes = encode(encoding, b);
     logExtext(bytes, log);
-    TagPlan plan(exchangetag(b, tags::kTitleOpener, tags::TAGOUT, titles), tags::kFieldOpener,
-                 tags::TAGOUT, encoding);
+    TagPlan plan(exchangetag(b, tags::kTitleOpener, tags::TAGOUT, titles, escape), tags::kFieldOpener,
+                 tags::TAGOUT, encoding, escape);
     writeExpanded(plan, fields, out, page, log);
     built.lines.push_back({std::move(bytes), std::move(plan)});
   }
@@ -74,16 +74,16 @@ void writeBlock(const std::u16string& fileName, std::u16string_view before, std:
 }  // namespace
 
 bool extextblock(std::u16string_view line, const ReplacementList& replacements,
-                 const Table& titles, const Table& fields, TextWriter& page, TextWriter& log) {
+                 const Table& titles, const Table& fields, TextWriter& page, TextWriter& log, Escape escape) {
   FileWatch watch;
   ReplacementFiles files(watch, page.encoding());
   LineBlocks blocks;
-  return extextblock(line, replacements, titles, fields, page, log, files, blocks);
+  return extextblock(line, replacements, titles, fields, page, log, files, blocks, escape);
 }
 
 bool extextblock(std::u16string_view line, const ReplacementList& replacements,
                  const Table& titles, const Table& fields, TextWriter& page, TextWriter& log,
-                 ReplacementFiles& files, LineBlocks& blocks) {
+                 ReplacementFiles& files, LineBlocks& blocks, Escape escape) {
   bool written = false;
   for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
     const std::u16string& marker = replacements.extextsrc[k];
@@ -93,7 +93,7 @@ bool extextblock(std::u16string_view line, const ReplacementList& replacements,
 
     if (blocks.slots.empty()) blocks.slots.resize(keys::EXTEXTMAX + 1);
     writeBlock(replacements.extextfile[k], mid(line, 1, pos - 1), mid(line, pos + marker.size()), files[k],
-               blocks.slots[static_cast<std::size_t>(k)], files.encoding(), titles, fields, page, log);
+               blocks.slots[static_cast<std::size_t>(k)], files.encoding(), escape, titles, fields, page, log);
     written = true;
   }
   return written;

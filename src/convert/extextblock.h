@@ -12,6 +12,7 @@
 #include "convert/tagtable.h"
 #include "settings/keys.h"
 #include "text/filewatch.h"
+#include "text/htmlescape.h"
 #include "text/keptlines.h"
 #include "text/textfile.h"
 
@@ -63,13 +64,14 @@ struct LineBlocks {
 
 // Writes one block for each slot whose marker the line holds, in slot order, each built from
 // the whole line around its own marker, in the page's encoding. Returns whether any block was
-// written.
+// written. escape is how the values of the blocks' tags are written.
 bool extextblock(std::u16string_view line, const ReplacementList& replacements,
-                 const Table& titles, const Table& fields, TextWriter& page, TextWriter& log);
+                 const Table& titles, const Table& fields, TextWriter& page, TextWriter& log,
+                 Escape escape = Escape::None);
 // The same, reading a slot's file only when it is not kept or has changed on disk, and building a
 // block only when blocks holds none from its file's lines as they are now. blocks belong to line.
 bool extextblock(std::u16string_view line, const ReplacementList& replacements,
                  const Table& titles, const Table& fields, TextWriter& page, TextWriter& log,
-                 ReplacementFiles& files, LineBlocks& blocks);
+                 ReplacementFiles& files, LineBlocks& blocks, Escape escape = Escape::None);
 
 }  // namespace folimar

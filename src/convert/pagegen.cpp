@@ -74,11 +74,12 @@ struct PreparedLine {
 // unchanged, prepared, the replacement-text files, the log's template line statements, and the
 // files it reads, which no page may be.
 struct RunState {
-  RunState(std::u16string_view templatePattern, std::u16string_view outputPattern, Encoding encoding)
-      : encoding(encoding), templateFolder(patternFolder(templatePattern)), outputFolder(patternFolder(outputPattern)),
+  RunState(std::u16string_view templatePattern, std::u16string_view outputPattern, Encoding encoding, Escape escape)
+      : encoding(encoding), escape(escape), templateFolder(patternFolder(templatePattern)), outputFolder(patternFolder(outputPattern)),
         templateLines(watch, encoding), replacementFiles(watch, encoding) {}
 
   Encoding encoding;
+  Escape escape;
   Folder templateFolder;
   Folder outputFolder;
   // The page folders as they were before the run, when a look at the database listed them.
@@ -150,11 +151,12 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
     log.bytes("  Line$ org = ").bytes(prepared.bytes).endLine();
     try {
       if (prepared.hasMarker &&
-          extextblock(line, replacements, titles, fields, page, log, run.replacementFiles, prepared.blocks))
+          extextblock(line, replacements, titles, fields, page, log, run.replacementFiles, prepared.blocks,
+                      run.escape))
         continue;
       if (!prepared.fields) {
-        prepared.fields.emplace(exchangetag(line, tags::kTitleOpener, tags::TAGOUT, titles),
-                                tags::kFieldOpener, tags::TAGOUT, run.encoding);
+        prepared.fields.emplace(exchangetag(line, tags::kTitleOpener, tags::TAGOUT, titles, run.escape),
+                                tags::kFieldOpener, tags::TAGOUT, run.encoding, run.escape);
       }
       // Encoded once for the page and the log.
       run.out.clear();
@@ -174,7 +176,7 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
 PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
                    const std::u16string& templatePattern, const std::u16string& outputPattern,
                    const ReplacementList& replacements, TextWriter& log, Platform* platform,
-                   Encoding encoding, DatabasePass* before) {
+                   Encoding encoding, DatabasePass* before, Escape escape) {
   refuseFieldCountBelowOne(fieldCount);
 
   TextReader db = before && before->spool.valid() ? TextReader(dbfilename, readSpoolAgain(before->spool), encoding)
@@ -189,7 +191,7 @@ PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
   Table fields;
   EncodedTable titleValues(titles, encoding);
   EncodedTable fieldValues(fields, encoding);
-  RunState run(templatePattern, outputPattern, encoding);
+  RunState run(templatePattern, outputPattern, encoding, escape);
   if (before) run.pageFolders = &before->pageFolders;
   run.logFile = log.stamp();
   FileStamp dbStamp = db.stamp();

@@ -7,6 +7,7 @@
 #include "convert/extextblock.h"
 #include "convert/tagtable.h"
 #include "text/encoding.h"
+#include "text/htmlescape.h"
 
 namespace folimar {
 
@@ -28,9 +29,11 @@ struct PagegenEnd {
 // of the log are written in it.
 // before, when given, is what the look at the database before the run found: the database's
 // bytes when the file cannot be read twice (the name then only names it), and the page folders.
+// escape is how the values of tags in template lines and blocks are written; names never are.
 PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
                    const std::u16string& templatePattern, const std::u16string& outputPattern,
                    const ReplacementList& replacements, TextWriter& log, Platform* platform = nullptr,
-                   Encoding encoding = Encoding::Cp932, DatabasePass* before = nullptr);
+                   Encoding encoding = Encoding::Cp932, DatabasePass* before = nullptr,
+                   Escape escape = Escape::None);
 
 }  // namespace folimar

@@ -17,6 +17,7 @@
 #include "convert/tagsyntax.h"
 #include "convert/tagtable.h"
 #include "settings/encodingkey.h"
+#include "settings/escapekey.h"
 #include "settings/inifile.h"
 #include "settings/keys.h"
 #include "text/codepage.h"
@@ -132,7 +133,7 @@ void discardIfMade(const TextWriter& log) {
 }
 
 Outcome convert(const Entries& entries, double fieldCount, const std::u16string& logName, Encoding encoding,
-                Platform& platform, SaveEntries save) {
+                Escape escape, Platform& platform, SaveEntries save) {
   FolderLock lock;
   checkSettingsEncoding(platform);
   checkInputEncodings(entries.dbfilename, entries.templatePattern, encoding, platform);
@@ -160,6 +161,7 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   saved.logfilename = logName;
   saved.extextfile = run.replacements.extextfile;
   saved.encoding = encodingName(encoding);
+  saved.escape = escapeName(escape);
   // Under the lock no other rewrite is under way: a "$$$.ini" may be what a killed one left.
   std::vector<FileStamp> runFiles{log.stamp()};
   for (const std::u16string* name : {&entries.dbfilename, &entries.templatePattern})
@@ -194,7 +196,7 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   log.line(u"");
 
   PagegenEnd end = pagegen(entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern,
-                           run.replacements, log, &platform, encoding, &pass);
+                           run.replacements, log, &platform, encoding, &pass, escape);
   log.close();
   return {end.stopped ? Outcome::Kind::Stopped : Outcome::Kind::Done, {}, end.pagesWritten};
 }
@@ -228,6 +230,8 @@ std::u16string entriesRefusal(const Entries& entries) {
   std::optional<Encoding> encoding = encodingNamed(entries.encoding);
   if (!encoding)
     return u"文字コードの設定「" + shownText(entries.encoding) + u"」が違います（CP932 か UTF-8 にしてください）";
+  if (!escapeNamed(entries.escape))
+    return u"HTML エスケープの設定「" + shownText(entries.escape) + u"」が違います（html か none にしてください）";
   // A name the settings file could not hold would come back as another name.
   std::u16string refusal = unstorableEntry(entries, logNameOf(entries), *encoding);
   if (refusal.empty()) refusal = failedCheck(entries, valnum(entries.fieldCount));
@@ -241,9 +245,9 @@ Outcome startconvert(const Entries& entries, Platform& platform, SaveEntries sav
     // and pages of the last good one as they were.
     std::u16string refusal = entriesRefusal(entries);
     if (!refusal.empty()) return {Outcome::Kind::SettingsError, refusal, 0};
-    // The encoding's name passed the checks.
+    // The encoding's and the escape's names passed the checks.
     return convert(entries, valnum(entries.fieldCount), logNameOf(entries), *encodingNamed(entries.encoding),
-                   counted, save);
+                   *escapeNamed(entries.escape), counted, save);
   } catch (const Busy& busy) {
     return {Outcome::Kind::Busy, codepage::fromUtf8(busy.what()), 0};
   } catch (const Stopped&) {

@@ -24,6 +24,9 @@ struct Entries {
   // The 文字コード: "CP932" or "UTF-8" in either case, empty for CP932; any other value is a
   // settings error that names it. Initialised, so the five entries alone still make Entries.
   std::u16string encoding = {};
+  // The HTML エスケープ: "html" or "none" in either case, empty for none; any other value is a
+  // settings error that names it.
+  std::u16string escape = {};
   // Replacement-text file names that stand in for the stored ones in this run, by slot (1 to
   // EXTEXTMAX; 0 is never used); an empty name empties the slot. A slot without one keeps the
   // name the settings file gives.

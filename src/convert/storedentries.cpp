@@ -8,7 +8,7 @@ Entries storedEntries(const Settings& stored) {
   // A negative count keeps its minus sign, so it fails the count check on the next start
   // instead of passing as its positive value.
   return {stored.dbfilename, numtextTrimmed(stored.dbfieldnum.value_or(0)), stored.temfilename,
-          stored.outfilename, stored.logfilename, stored.encoding};
+          stored.outfilename, stored.logfilename, stored.encoding, stored.escape};
 }
 
 }  // namespace folimar

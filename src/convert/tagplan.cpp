@@ -44,7 +44,15 @@ std::size_t EncodedTable::characters(std::size_t index) {
 void EncodedTable::noteStored(std::size_t index) {
   const std::u16string& text = table_[index];
   Value& value = values_[index];
-  value.plain = findUnit(text, 0, tags::TAGIN.front()) == std::u16string_view::npos && !endsInHighSurrogate(text);
+  // One look for the five that escaping changes tells both, as "<" is among them.
+  std::size_t special = firstEscaped(text);
+  bool endsWhole = !endsInHighSurrogate(text);
+  // One that begins with a tag kind could finish an opener after a "<": the slow way sees to it.
+  value.escapeFree = special == std::u16string_view::npos && endsWhole &&
+                     (text.empty() || text.front() != tags::TAGFIELD.front());
+  value.plain = (special == std::u16string_view::npos ||
+                 findUnit(text, special, tags::TAGIN.front()) == std::u16string_view::npos) &&
+                endsWhole;
   value.generation = generation_;
   value.countedIn = 0;
 }
@@ -54,8 +62,8 @@ void EncodedTable::noteStored(std::size_t index) {
 // Encoding piece by piece gives the bytes of the whole, except where a surrogate pair would be
 // split between pieces. An opener that padding zeros could begin is left to exchangetag whole.
 TagPlan::TagPlan(std::u16string_view text, std::u16string_view opener, std::u16string_view closer,
-                 Encoding encoding)
-    : text_(text), opener_(opener), closer_(closer), encoding_(encoding) {
+                 Encoding encoding, Escape escape)
+    : text_(text), opener_(opener), closer_(closer), encoding_(encoding), escape_(escape) {
   planned_ = !opener.empty() && opener.front() != u'0';
   opensWithTagIn_ = planned_ && opener.front() == tags::TAGIN.front();
   if (!planned_) return;
@@ -68,6 +76,7 @@ TagPlan::TagPlan(std::u16string_view text, std::u16string_view opener, std::u16s
       Piece& piece = pieces_.emplace_back();
       encodeAppend(encoding_, before, piece.before);
       piece.tag = readTag(text.substr(spot->inner, spot->close - spot->inner), opener, closer);
+      piece.escaped = escapes(piece.tag, escape);
       from = spot->end;
     }
   } catch (const Failure&) {
@@ -83,46 +92,67 @@ void TagPlan::appendEncoded(EncodedTable& values, std::string& out) const {
 }
 
 void TagPlan::append(const Table& table, EncodedTable* values, std::string& out) const {
-  if (planned_) {
-    std::size_t start = out.size();
-    std::size_t grown = 0;
-    bool plain = true;
-    for (const Piece& piece : pieces_) {
-      out += piece.before;
-      const TagRequest& tag = piece.tag;
-      const std::u16string& entry = table[tag.index];
-      // The value as it stands, or padded: its bytes are already at hand.
-      bool asStored = values != nullptr && opensWithTagIn_ && !tag.hasPlus && !tag.hasMinus;
-      std::size_t characters = asStored && tag.hasWidth ? values->characters(tag.index) : 0;
-      if (asStored && (!tag.hasWidth || characters <= tag.width)) {
-        const EncodedTable::Value& value = (*values)[tag.index];
-        std::size_t zeros = tag.hasWidth ? tag.width - characters : 0;
-        grown += zeros + entry.size();
-        if (!value.plain || grown > kPlannedGrowth) {
-          plain = false;
-          break;
-        }
+  if (planned_ && (escape_ == Escape::Html ? appendPlanned<true>(table, values, out)
+                                           : appendPlanned<false>(table, values, out)))
+    return;
+  encodeAppend(encoding_, exchangetag(text_, opener_, closer_, table, escape_), out);
+}
+
+// Compiled once for each mode, so that a run without escaping does what it did before there was
+// a choice. False, with out as it was, when exchangetag must do the whole text.
+template <bool Escaping>
+bool TagPlan::appendPlanned(const Table& table, EncodedTable* values, std::string& out) const {
+  std::size_t start = out.size();
+  std::size_t grown = 0;
+  for (const Piece& piece : pieces_) {
+    out += piece.before;
+    const TagRequest& tag = piece.tag;
+    const std::u16string& entry = table[tag.index];
+    bool escaping = Escaping && piece.escaped;
+    // The value as it stands, or padded: its bytes are already at hand.
+    bool asStored = values != nullptr && opensWithTagIn_ && !tag.hasPlus && !tag.hasMinus;
+    std::size_t characters = asStored && tag.hasWidth ? values->characters(tag.index) : 0;
+    if (asStored && (!tag.hasWidth || characters <= tag.width)) {
+      const EncodedTable::Value& value = (*values)[tag.index];
+      std::size_t zeros = tag.hasWidth ? tag.width - characters : 0;
+      grown += zeros + entry.size();
+      // Escaped, a value that escaping would change takes the way below.
+      bool asTheyAre = escaping ? value.escapeFree : value.plain;
+      if (grown > kPlannedGrowth || (!asTheyAre && !escaping)) {
+        out.resize(start);
+        return false;
+      }
+      if (asTheyAre) {
         if (zeros > 0) out.append(zeros, '0');
         out += value.bytes;
         continue;
       }
-      TagValue value(tag, table);
-      grown += value.size();
-      if (grown > kPlannedGrowth || findUnit(value.text(), 0, opener_.front()) != std::u16string_view::npos ||
-          endsInHighSurrogate(value.text())) {
-        plain = false;
-        break;
-      }
-      out.append(value.zeros(), '0');
+      grown -= zeros + entry.size();
+    }
+    TagValue value(tag, table);
+    grown += value.size();
+    if (grown > kPlannedGrowth || endsInHighSurrogate(value.text()) ||
+        (!escaping && findUnit(value.text(), 0, opener_.front()) != std::u16string_view::npos)) {
+      out.resize(start);
+      return false;
+    }
+    out.append(value.zeros(), '0');
+    if (!escaping) {
       encodeAppend(encoding_, value.text(), out);
+      continue;
     }
-    if (plain) {
-      out += tail_;
-      return;
+    // A "<" byte is a "<" in either encoding: no other character's bytes hold 0x3C.
+    bool afterTagIn = value.zeros() == 0 && out.size() > start && out.back() == static_cast<char>(tags::TAGIN.front());
+    if (!needsEscaping(value.text(), afterTagIn)) {
+      encodeAppend(encoding_, value.text(), out);
+      continue;
     }
-    out.resize(start);
+    std::u16string escaped;
+    appendEscapedValue(value.text(), afterTagIn, escaped);
+    encodeAppend(encoding_, escaped, out);
   }
-  encodeAppend(encoding_, exchangetag(text_, opener_, closer_, table), out);
+  out += tail_;
+  return true;
 }
 
 }  // namespace folimar

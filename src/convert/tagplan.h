@@ -22,6 +22,8 @@ public:
     std::string bytes;
     // Holds no "<" and ends in no high surrogate, so its bytes can stand beside others as they are.
     bool plain = false;
+    // Plain, and its escaped text is itself wherever it stands: its bytes are its escaped bytes too.
+    bool escapeFree = false;
     unsigned generation = 0;
     // Its characterCount, for padding, counted when first asked for in a generation.
     std::size_t characters = 0;
@@ -55,22 +57,27 @@ private:
 class TagPlan {
 public:
   TagPlan(std::u16string_view text, std::u16string_view opener, std::u16string_view closer,
-          Encoding encoding = Encoding::Cp932);
+          Encoding encoding = Encoding::Cp932, Escape escape = Escape::None);
 
-  // Appends the bytes of exchangetag(text, opener, closer, table), with the same failures.
+  // Appends the bytes of exchangetag(text, opener, closer, table, escape), with the same failures.
   void appendEncoded(const Table& table, std::string& out) const;
   void appendEncoded(EncodedTable& values, std::string& out) const;
 
 private:
   void append(const Table& table, EncodedTable* values, std::string& out) const;
+  template <bool Escaping>
+  bool appendPlanned(const Table& table, EncodedTable* values, std::string& out) const;
 
   struct Piece {
     std::string before;  // the text in front of the tag, encoded
     TagRequest tag;
+    // Its value is written escaped when the run escapes.
+    bool escaped = false;
   };
 
   std::u16string text_, opener_, closer_;
   Encoding encoding_;
+  Escape escape_;
   // False when a tag of the text fails or the pieces could not be encoded one by one: then
   // exchangetag does the whole text, failures and all.
   bool planned_ = true;

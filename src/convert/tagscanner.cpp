@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "convert/tagsyntax.h"
 #include "text/codepage.h"
 #include "text/failure.h"
 #include "text/number.h"
@@ -75,6 +76,7 @@ TagRequest readTag(std::u16string_view inner, std::u16string_view opener, std::u
     if (inner[i] == u'+' && plusAt == kNone) plusAt = i;
     else if (inner[i] == u'-' && minusAt == kNone) minusAt = i;
     else if (inner[i] == u'*' && widthAt == kNone) widthAt = i;
+    else if (inner[i] == u'!') tag.raw = true;
   }
   // The amount is the number right after the modifier's character.
   auto amount = [&](std::size_t at) { return at == kNone ? 0.0 : quickValnum(inner.substr(at + 1)); };
@@ -124,6 +126,19 @@ TagValue::TagValue(const TagRequest& tag, const Table& table) {
   if (characters <= tag.width) zeros_ = tag.width - characters;
   else if (number) text_.remove_prefix(text_.size() - tag.width);
   else text_ = lastCharacters(text_, tag.width);
+}
+
+void appendEscapedValue(std::u16string_view value, bool afterTagIn, std::u16string& out) {
+  if (afterTagIn && !value.empty() && value.front() == tags::TAGFIELD.front()) {
+    out += u"&#37;";
+    value.remove_prefix(1);
+  }
+  appendEscaped(value, out);
+}
+
+bool needsEscaping(std::u16string_view value, bool afterTagIn) {
+  if (afterTagIn && !value.empty() && value.front() == tags::TAGFIELD.front()) return true;
+  return firstEscaped(value) != std::u16string_view::npos;
 }
 
 std::size_t findUnit(std::u16string_view text, std::size_t from, char16_t c) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "convert/tagtable.h"
+#include "text/htmlescape.h"
 
 namespace folimar {
 
@@ -29,9 +30,10 @@ std::optional<TagSpot> findTag(std::u16string_view text, std::size_t from, std::
                                std::u16string_view closer);
 
 // What a tag's inner text asks for: the index, and each modifier by the first of its character.
+// raw: a "!" asks for the value as it is, unescaped, with its own tags expanded.
 struct TagRequest {
   std::size_t index = 0;
-  bool hasPlus = false, hasMinus = false, hasWidth = false;
+  bool hasPlus = false, hasMinus = false, hasWidth = false, raw = false;
   double plus = 0, minus = 0;
   std::size_t width = 0;
 };
@@ -61,6 +63,19 @@ private:
   std::u16string_view text_;
   std::size_t zeros_ = 0;
 };
+
+// Whether a run that escapes writes the tag's value escaped: not when the tag asks for it as it
+// is, nor a number that arithmetic made, which holds none of the characters escaped.
+inline bool escapes(const TagRequest& tag, Escape escape) {
+  return escape == Escape::Html && !tag.raw && !tag.hasPlus && !tag.hasMinus;
+}
+
+// Appends an escaped value. Right after a TAGIN, a tag kind character at its start is written as
+// its numeric reference too: otherwise a title could finish a field opener that the text before
+// it began, and the field pass that reads the line next would expand it.
+void appendEscapedValue(std::u16string_view value, bool afterTagIn, std::u16string& out);
+// Whether appendEscapedValue would change the value.
+bool needsEscaping(std::u16string_view value, bool afterTagIn);
 
 // 制御タグ「<%1*5>」 for a message, the inner text shortened when it is long.
 std::string namedTag(std::u16string_view opener, std::u16string_view inner, std::u16string_view closer);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "settings/encodingkey.h"
+#include "settings/escapekey.h"
 #include "text/codepage.h"
 #include "text/failure.h"
 #include "text/number.h"
@@ -92,11 +93,16 @@ void writeEncodingEntry(TextWriter& file, const Settings& s) {
   file.text(TK_ENCODING).text(u" = ").text(s.encoding).endLine();
 }
 
+void writeEscapeEntry(TextWriter& file, const Settings& s) {
+  file.text(TK_ESCAPE).text(u" = ").text(s.escape).endLine();
+}
+
 void createInitial(const std::u16string& fileName, const Settings& s) {
   TextWriter file(fileName, TextWriter::Open::New);
   file.text(COMMENTCHARS.substr(0, 1)).text(u"===== FOLIMAR Initial file =====").endLine();
   for (const PlainKey& row : kPlainKeys) writePlainEntry(file, row, s);
   for (int k = 1; k <= EXTEXTMAX; ++k) writeSlotEntry(file, k, s);
+  writeEscapeEntry(file, s);
   file.close();
 }
 
@@ -107,6 +113,7 @@ void storeValue(const std::u16string& key, const std::u16string& value, Settings
   }
   if (int k = slotKeyIndex(key)) s.extextfile[k] = value;
   if (key == TK_ENCODING) s.encoding = value;
+  if (key == TK_ESCAPE) s.escape = value;
 }
 
 
@@ -123,7 +130,7 @@ void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, co
   startSettingsText(file, wasUtf8 ? Encoding::Utf8 : encodingNamed(s.encoding).value_or(Encoding::Cp932));
   std::array<bool, kPlainKeyCount> plainSeen{};
   std::array<bool, EXTEXTMAX + 1> slotSeen{};
-  bool encodingSeen = false;
+  bool encodingSeen = false, escapeSeen = false;
   std::u16string key, value;
   for (const std::u16string& line : lines) {
     if (!splitEntry(line, key, value)) {
@@ -139,6 +146,9 @@ void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, co
     } else if (key == TK_ENCODING) {
       writeEncodingEntry(file, s);
       encodingSeen = true;
+    } else if (key == TK_ESCAPE) {
+      writeEscapeEntry(file, s);
+      escapeSeen = true;
     } else {
       // A key of the user's own, or of a newer version, is none of this program's business.
       file.line(line);
@@ -149,6 +159,7 @@ void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, co
   for (int k = 1; k <= EXTEXTMAX; ++k)
     if (!slotSeen[k]) writeSlotEntry(file, k, s);
   if (!encodingSeen && appendsEncodingEntry(s.encoding)) writeEncodingEntry(file, s);
+  if (!escapeSeen && appendsEscapeEntry(s.escape)) writeEscapeEntry(file, s);
   file.close(true);
 }
 
@@ -209,7 +220,11 @@ void readini(const std::u16string& fileName, Settings& settings) {
     struct stat info {};
     if (::stat(fileSystemName(fileName).c_str(), &info) != 0) {
       // Only a missing file is created: one that exists but cannot be read keeps its contents.
-      if (errno == ENOENT) createInitial(fileName, settings);
+      // A new folder starts with its values escaped, whatever older folders do without the entry.
+      if (errno == ENOENT) {
+        if (settings.escape.empty()) settings.escape = escapeName(Escape::Html);
+        createInitial(fileName, settings);
+      }
       return;
     }
     std::u16string key, value;

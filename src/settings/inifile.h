@@ -18,7 +18,7 @@ namespace folimar {
 inline const std::u16string kSettingsFile(keys::INIFILENAME);
 
 // Clears the slot names, then overwrites the values the file sets; creates the file with the
-// caller's values when it is missing. A file that starts with a UTF-8 byte-order mark is read as
+// caller's values when it is missing, the escape entry saying html unless the caller gave one. A file that starts with a UTF-8 byte-order mark is read as
 // UTF-8, any other as code page 932. Never fails: what could not be read stays as it was.
 void readini(const std::u16string& fileName, Settings& settings);
 
@@ -31,7 +31,8 @@ std::u16string unstorableValue(std::u16string_view entry, std::u16string_view va
                                Encoding encoding = Encoding::Cp932);
 
 // Rewrites the existing file with these values; lines with other keys stay as they are, and
-// missing keys are appended, the encoding's only when it is not code page 932. The file is
+// missing keys are appended, the encoding's only when it is not code page 932, the escape's only
+// when it escapes. The file is
 // written in the encoding settings.encoding names (settings/encodingkey.h). The new text is
 // written to "$$$.ini" and put in place in one step, so the file is never missing or
 // half-written; a Failure leaves it as it was.

@@ -13,6 +13,8 @@ inline constexpr std::u16string_view TK_OUTFILENAME = u"outfilename";
 inline constexpr std::u16string_view TK_LOGFILENAME = u"logfilename";
 // The encoding of the run's files (settings/encodingkey.h).
 inline constexpr std::u16string_view TK_ENCODING = u"encoding";
+// Whether the values of tags are escaped in pages (settings/escapekey.h).
+inline constexpr std::u16string_view TK_ESCAPE = u"escape";
 // The stem of the keys exfilename(1) to exfilename(EXTEXTMAX).
 inline constexpr std::u16string_view TK_EXTEXTFILE = u"exfilename";
 // Replacement-text slots.

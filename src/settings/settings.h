@@ -21,6 +21,8 @@ struct Settings {
   // The 文字コード as the file gives it, unknown values included, so that a check can name
   // them; empty when no line gives it.
   std::u16string encoding;
+  // The HTML エスケープ as the file gives it, unknown values included; empty when no line gives it.
+  std::u16string escape;
 };
 
 }  // namespace folimar

@@ -59,6 +59,14 @@ std::u16string currentTime() {
   return ascii(buffer);
 }
 
+bool sameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
 std::u16string ascii(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 
 }  // namespace folimar

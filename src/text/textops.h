@@ -30,6 +30,9 @@ std::u16string_view lastCharacters(std::u16string_view text, std::size_t count);
 // The local time of day as hh:mm:ss.
 std::u16string currentTime();
 
+// Whether a and b are the same with the letters A to Z taken as a to z, as setting values are read.
+bool sameIgnoringCase(std::u16string_view a, std::u16string_view b);
+
 // ASCII text, such as the literals of messages, as 16-bit text.
 std::u16string ascii(std::string_view text);
 

@@ -69,6 +69,35 @@ TEST(ProgramTest, EncodingOptionChoosesAndIsSaved) {
   test::expectSampleKitConverted(test::SampleKit::Utf8);
 }
 
+// A folder without a settings file gets one that escapes, and so does its first run; --escape
+// none holds for its run alone, and --save stores it where the entry stands.
+TEST(ProgramTest, NewFolderEscapesAndTheOptionHoldsForItsRun) {
+  test::TempDir dir;
+  test::writeFile("list.csv", "Name\r\n<i>a</i> & b\r\n");
+  test::writeFile("tpl.html", "<p><%1></p><p><%1!></p>\r\n");
+  const std::vector<std::string> entries = {"--db", "list.csv", "--count", "1", "--template", "tpl.html",
+                                            "--output", "page.html"};
+  auto convert = [&](std::vector<std::string> extra) {
+    std::vector<std::string> arguments = {"--convert"};
+    arguments.insert(arguments.end(), entries.begin(), entries.end());
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    ChildResult result = run(arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return readFile("page.html");
+  };
+
+  EXPECT_EQ(convert({}), "<p>&lt;i&gt;a&lt;/i&gt; &amp; b</p><p><i>a</i> & b</p>\r\n");
+  const std::string created = readFile("folimar.ini");
+  EXPECT_NE(created.find("\r\nescape = html\r\n"), std::string::npos) << created;
+  EXPECT_EQ(convert({"--escape", "none"}), "<p><i>a</i> & b</p><p><i>a</i> & b</p>\r\n");
+  EXPECT_EQ(readFile("folimar.ini"), created);
+  EXPECT_EQ(convert({"--escape", "none", "--save"}), "<p><i>a</i> & b</p><p><i>a</i> & b</p>\r\n");
+  EXPECT_NE(readFile("folimar.ini").find("\r\nescape = none\r\n"), std::string::npos) << readFile("folimar.ini");
+  ChildResult refused = run({"--convert", "--escape", "xml"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("HTML エスケープの設定「xml」が違います"), std::string::npos) << refused.err;
+}
+
 // Code page 932 chosen for UTF-8 files: a byte-order mark fails the run before anything is
 // written; a database without one, whose first line is UTF-8, is warned about and converted.
 TEST(ProgramTest, Utf8FilesReadAsCodePage932AreRefusedOrWarnedAbout) {

@@ -266,6 +266,47 @@ TEST(CheckrunTest, CleanRunGivesNoLineAndItsSummary) {
   EXPECT_EQ(checkSummary(report), "レコード 2、書き出すページ 2、エラー 0、警告 0");
 }
 
+// Values a browser would read as HTML are told once per column, with how many records hold them
+// and the first: unescaped, any "<" or "&"; escaped, what looks meant as HTML, where "!" would help.
+TEST(CheckrunTest, ValuesReadAsHtmlAreToldOncePerColumn) {
+  const std::string db = "Name,Note,Plain,Price\r\n"
+                         "<b>bold</b> cup,&copy; 5 < 10 & 3 > 2,a,500\r\n"
+                         "<script>alert('xss')</script>,off <%4-100> yen,b,300\r\n"
+                         "mug,&amp;,c<,100\r\n";
+  const std::string where = "（最初はデータベース「db.csv」 のレコード ";
+  const std::string unescaped = "に、ブラウザーが HTML として読む文字（<、&）か、展開される制御タグがあります：値を文字のまま見せるには HTML エスケープを html にしてください（--escape html）";
+  const std::string escaped = "が HTML のように見えます（<b>、<br>、&amp; など）が、エスケープされて文字のまま表示されます：HTML として入れるなら、その列のタグの番号の後に「!」を付けてください";
+  const struct {
+    const char* name;
+    std::string templ;
+    std::u16string escape;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"unescaped", "<%1><%1> <%2>\r\n<%2> <%4+1> <%4>\r\n", u"none",
+       {"警告: 列 1 の値 2 件" + unescaped + where + "1、ログの DB Line: 2）",
+        "警告: 列 2 の値 3 件" + unescaped + where + "1、ログの DB Line: 2）"}},
+      {"unescaped-marked-alike", "<%1!> <%2!> <%3!>\r\n", u"",
+       {"警告: 列 1 の値 2 件" + unescaped + where + "1、ログの DB Line: 2）",
+        "警告: 列 2 の値 3 件" + unescaped + where + "1、ログの DB Line: 2）",
+        "警告: 列 3 の値 1 件" + unescaped + where + "3、ログの DB Line: 4）"}},
+      {"escaped", "<%1> <%2> <%3> <%4-1>\r\n", u"html",
+       {"警告: 列 1 の値 2 件" + escaped + "（<%1!>）" + where + "1、ログの DB Line: 2）",
+        "警告: 列 2 の値 2 件" + escaped + "（<%2!>）" + where + "1、ログの DB Line: 2）"}},
+      {"escaped-marked", "<%1!> <%2> <%2!>\r\n", u"html",
+       {"警告: 列 2 の値 2 件" + escaped + "（<%2!>）" + where + "1、ログの DB Line: 2）"}},
+      {"escaped-nothing-meant", "<%3> <%4>\r\n", u"html", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFiles({{"db.csv", db}, {"t.html", c.templ}});
+    Entries entries{u"db.csv", u"4", u"t.html", u"p<%0>.html", u""};
+    entries.escape = c.escape;
+    CheckReport report = checkrun(entries);
+    EXPECT_EQ(joined(report.problems.lines()), joined(c.lines));
+  }
+}
+
 // The project's golden case converts without a problem, so its check finds none.
 TEST(CheckrunTest, GoldenCaseHasNoProblem) {
   TempDir dir;

@@ -215,6 +215,81 @@ TEST(ExpandLineTest, TitlesFirstThenFields) {
   EXPECT_EQ(expandLine(u"<%2>", titles, fields), u"<&1>");
 }
 
+// Escaped, a value shows as the text it is: the five characters as references after padding and
+// cutting, nothing in it expanded; "!" and arithmetic give what they give without escaping.
+TEST(ExchangetagTest, EscapedValues) {
+  Table fields = sampleFields();
+  fields[10] = u"<b>\u592A\u5B57</b>";              // <b>太字</b>
+  fields[11] = u"&copy;";
+  fields[12] = u"<script>alert('xss')</script>";
+  fields[13] = u"\u5272\u5F15 <%14-100> \u5186";  // 割引 <%14-100> 円
+  fields[14] = u"500";
+  fields[15] = u"a<\"";
+  fields[16] = u"%14>";
+  fields[17] = u"<%15>";
+  fields[18] = u"%1";
+  const struct {
+    std::u16string text, expected;
+  } cases[] = {
+      {u"<%10>", u"&lt;b&gt;\u592A\u5B57&lt;/b&gt;"},
+      {u"<%11>", u"&amp;copy;"},
+      {u"<%12>", u"&lt;script&gt;alert(&#39;xss&#39;)&lt;/script&gt;"},
+      {u"<%13>", u"\u5272\u5F15 &lt;%14-100&gt; \u5186"},
+      {u"<%1>|<%4>", u"abc|\u30BD\u8868\u30DF"},  // nothing to escape: as without escaping
+      // Widths count the value's characters, not those of its references.
+      {u"<%15*5>", u"00a&lt;&quot;"},
+      {u"<%15*2>", u"&lt;&quot;"},
+      {u"<%15*0>", u""},
+      // A number made by arithmetic is written as it is.
+      {u"<%14+1>|<%15+1*3>", u"501|001"},
+      // "!" asks for the value as it is, and its tags are expanded; theirs are escaped.
+      {u"<%10!>", u"<b>\u592A\u5B57</b>"},
+      {u"<%13!>", u"\u5272\u5F15 400 \u5186"},
+      {u"<%17!>", u"a&lt;&quot;"},
+      {u"<%10*3!>", u"/b>"},
+      {u"<%10!*3>", u"/b>"},
+      {u"<%14!+1>", u"501"},
+      // After a "<" a value cannot finish an opener for the pass that follows.
+      {u"<<%16>", u"<&#37;14&gt;"},
+      {u"<<%16*5>", u"<0%14&gt;"},
+      {u"<<%18>>", u"<&#37;1>"},
+      {u"<%16>", u"%14&gt;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(codepage::toUtf8(c.text));
+    EXPECT_EQ(exchangetag(c.text, kField, kClose, fields, Escape::Html), c.expected);
+  }
+}
+
+// Without escaping, "!" changes nothing: the value is as it is and its tags are expanded.
+TEST(ExchangetagTest, UnescapedTheMarkChangesNothing) {
+  Table fields = sampleFields();
+  fields[10] = u"<b>&copy;</b>";
+  fields[11] = u"\u5272\u5F15 <%2-10> \u5186";
+  for (std::u16string text : {u"<%10>", u"<%11>", u"<%10*4>", u"<%2+1>", u"x<%11>y<%1*2>"}) {
+    std::u16string marked = text;
+    marked.insert(marked.rfind(u'>'), u"!");
+    SCOPED_TRACE(codepage::toUtf8(marked));
+    EXPECT_EQ(exchangetag(marked, kField, kClose, fields), exchangetag(text, kField, kClose, fields));
+  }
+  EXPECT_EQ(exchangetag(u"<%11!>", kField, kClose, fields), u"\u5272\u5F15 2 \u5186");
+}
+
+// Titles and fields are escaped alike, and an escaped title brings no field tag into the line.
+TEST(ExpandLineTest, EscapedTitlesBringInNoFieldTag) {
+  Table titles;
+  Table fields;
+  titles[1] = u"<%2>";
+  titles[2] = u"%2>";
+  titles[3] = u"A&B";
+  fields[2] = u"x<y";
+  EXPECT_EQ(expandLine(u"<&1>|<&3>|<%2>", titles, fields, Escape::Html), u"&lt;%2&gt;|A&amp;B|x&lt;y");
+  EXPECT_EQ(expandLine(u"<<&2></p>", titles, fields, Escape::Html), u"<&#37;2&gt;</p>");
+  EXPECT_EQ(expandLine(u"<&1!>", titles, fields, Escape::Html), u"x&lt;y");
+  EXPECT_EQ(expandLine(u"<&1!>|<&3!>", titles, fields, Escape::None), u"x<y|A&B");
+  EXPECT_EQ(expandLine(u"<<&2></p>", titles, fields, Escape::None), u"x<y</p>");
+}
+
 // A failure must name the tag, so the user can find it, and say what is wrong with it.
 struct FailureCase {
   std::u16string text;

@@ -125,11 +125,13 @@ TEST(StartConvert, FirstRunWritesPageLogAndNewSettingsFile) {
                   "====================",
                   "Start time = hh:mm:ss",
                   "End   time = hh:mm:ss"}));
-  // The settings file was missing: created, then rewritten in its created order.
+  // The settings file was missing: created, escaping, then rewritten in its created order with
+  // the entries of the run, which did not escape.
   EXPECT_EQ(readFile("folimar.ini"),
             crlf({kHeader, "dbfilename = list.csv", "dbfieldnum =  2 ", "temfilename = tpl.html",
                   "outfilename = out<%0*2>.html", "logfilename = $$$.log", "exfilename(1) = ",
-                  "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
+                  "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = ",
+                  "escape = none"}));
   EXPECT_TRUE(platform.warnings.empty());
   EXPECT_EQ(filesIn(dir.path()),
             (std::set<std::string>{"list.csv", "tpl.html", "out01.html", "$$$.log", "folimar.ini"}));
@@ -222,21 +224,91 @@ TEST(StartConvert, ChecksStopBeforeAnythingIsDone) {
   }
 }
 
-// An encoding the program does not know is named and stops the run before the log is made.
-TEST(StartConvert, UnknownEncodingIsASettingsErrorNamingIt) {
-  TempDir dir;
-  writePriceList();
-  const std::string stored = crlf({kHeader, "encoding = EUC-JP"});
-  writeFile("folimar.ini", stored);
-  RecordingPlatform platform;
-  Entries entries = priceListEntries();
-  entries.encoding = u"EUC-JP";
-  Outcome outcome = startconvert(entries, platform);
+// An encoding or an escape choice the program does not know is named and stops the run before
+// the log is made.
+TEST(StartConvert, UnknownEncodingOrEscapeIsASettingsErrorNamingIt) {
+  const struct {
+    std::string line;
+    std::u16string Entries::*entry;
+    std::u16string value;
+    std::u16string message;
+  } cases[] = {
+      {"encoding = EUC-JP", &Entries::encoding, u"EUC-JP",
+       u"文字コードの設定「EUC-JP」が違います（CP932 か UTF-8 にしてください）"},
+      {"escape = yes", &Entries::escape, u"yes", u"HTML エスケープの設定「yes」が違います（html か none にしてください）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    TempDir dir;
+    writePriceList();
+    const std::string stored = crlf({kHeader, c.line});
+    writeFile("folimar.ini", stored);
+    RecordingPlatform platform;
+    Entries entries = priceListEntries();
+    entries.*c.entry = c.value;
+    Outcome outcome = startconvert(entries, platform);
 
-  EXPECT_EQ(outcome.kind, Outcome::Kind::SettingsError);
-  EXPECT_EQ(outcome.message, u"文字コードの設定「EUC-JP」が違います（CP932 か UTF-8 にしてください）");
-  EXPECT_EQ(readFile("folimar.ini"), stored);
-  EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"list.csv", "tpl.html", "folimar.ini"}));
+    EXPECT_EQ(outcome.kind, Outcome::Kind::SettingsError);
+    EXPECT_EQ(outcome.message, c.message);
+    EXPECT_EQ(readFile("folimar.ini"), stored);
+    EXPECT_EQ(filesIn(dir.path()), (std::set<std::string>{"list.csv", "tpl.html", "folimar.ini"}));
+  }
+}
+
+// A shop's list as a new user exports it: HTML, references, comparisons, a script and a tag in
+// the values. Escaped, the page and the log's written lines show each as the text typed; with "!"
+// on every tag the page is the unescaped one, byte for byte.
+TEST(StartConvert, EscapedValuesAreWrittenAsText) {
+  const std::string db = crlf({"Name,Note,Price", "<b>bold</b> cup,&copy; 5 < 10 & 3 > 2,500",
+                               "<script>alert('xss')</script>,off <%3-100> yen,300"});
+  auto convert = [&](const std::string& templ, const std::string& block, const std::u16string& escape) {
+    TempDir dir;
+    writeFile("list.csv", db);
+    writeFile("tpl.html", templ);
+    writeFile("m.txt", block);
+    writeFile("folimar.ini", crlf({"exfilename(1) = m.txt", "escape = html"}));
+    RecordingPlatform platform;
+    Entries entries{u"list.csv", u"3", u"tpl.html", u"out<%0*2>.html", u"", u"", escape};
+    EXPECT_EQ(startconvert(entries, platform).kind, Outcome::Kind::Done);
+    std::string log = readFile("$$$.log");
+    std::string written;
+    for (std::size_t at = log.find("Line$ out"); at != std::string::npos; at = log.find("Line$ out", at + 1))
+      written += log.substr(log.find("= ", at) + 2, log.find("\r\n", at) + 2 - log.find("= ", at) - 2);
+    EXPECT_EQ(written, readFile("out01.html") + readFile("out02.html")) << "the log's lines are the pages' lines";
+    return readFile("out01.html") + "|" + readFile("out02.html");
+  };
+  const std::string templ = crlf({"<th><&1></th><td><%1>:<%2></td><td><%3*4></td>", "[[m]]"});
+  const std::string marked = crlf({"<th><&1!></th><td><%1!>:<%2!></td><td><%3*4!></td>", "[[m]]"});
+  const std::string block = crlf({"[[m]]", "<i><%2></i>"});
+  const std::string blockMarked = crlf({"[[m]]", "<i><%2!></i>"});
+
+  EXPECT_EQ(convert(templ, block, u"html"),
+            crlf({"<th>Name</th><td>&lt;b&gt;bold&lt;/b&gt; cup:&amp;copy; 5 &lt; 10 &amp; 3 &gt; 2</td><td>0500</td>",
+                  "<i>&amp;copy; 5 &lt; 10 &amp; 3 &gt; 2</i>"}) + "|" +
+                crlf({"<th>Name</th><td>&lt;script&gt;alert(&#39;xss&#39;)&lt;/script&gt;:off &lt;%3-100&gt; yen</td>"
+                      "<td>0300</td>",
+                      "<i>off &lt;%3-100&gt; yen</i>"}));
+  const std::string unescaped = convert(templ, block, u"none");
+  EXPECT_EQ(unescaped, crlf({"<th>Name</th><td><b>bold</b> cup:&copy; 5 < 10 & 3 > 2</td><td>0500</td>",
+                             "<i>&copy; 5 < 10 & 3 > 2</i>"}) + "|" +
+                           crlf({"<th>Name</th><td><script>alert('xss')</script>:off 200 yen</td><td>0300</td>",
+                                 "<i>off 200 yen</i>"}));
+  EXPECT_EQ(convert(marked, block, u"none"), unescaped);
+  // The block's own tag escapes until it carries the mark too.
+  std::string markedHtml = convert(marked, block, u"html");
+  EXPECT_NE(markedHtml.find("<i>&amp;copy;"), std::string::npos) << markedHtml;
+  EXPECT_EQ(convert(marked, blockMarked, u"html"), unescaped);
+}
+
+// Page and template names are file names: a value goes into them as it is, escaped or not.
+TEST(StartConvert, NamesAreNeverEscaped) {
+  TempDir dir;
+  writeFile("list.csv", crlf({"Name,Template", "a&b'c,t&1.html"}));
+  writeFile("t&1.html", crlf({"<p><%1></p>"}));
+  RecordingPlatform platform;
+  Outcome outcome = startconvert({u"list.csv", u"2", u"<%2>", u"<%1>.html", u"", u"", u"html"}, platform);
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Done) << codepage::toUtf8(outcome.message);
+  EXPECT_EQ(readFile("a&b'c.html"), crlf({"<p>a&amp;b&#39;c</p>"}));
 }
 
 // Files as Linux makes them: UTF-8 with LF, a byte-order mark on each, which neither the first

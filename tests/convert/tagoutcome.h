@@ -1,6 +1,7 @@
 // What a text comes to, by exchangetag and by a plan of it: the bytes in the encoding (code page
 // 932 unless another is given), or "failure: " and the message, so that one comparison covers
-// bytes and failures alike. Field tags unless another opener and closer are given.
+// bytes and failures alike. Field tags unless another opener and closer are given; values as
+// they are unless escaping is asked for.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,9 +19,10 @@ namespace folimar::test {
 
 inline std::string expandedOutcome(std::u16string_view text, const Table& table,
                                    std::u16string_view opener = tags::kFieldOpener,
-                                   std::u16string_view closer = tags::TAGOUT, Encoding encoding = Encoding::Cp932) {
+                                   std::u16string_view closer = tags::TAGOUT, Encoding encoding = Encoding::Cp932,
+                                   Escape escape = Escape::None) {
   try {
-    return encode(encoding, exchangetag(text, opener, closer, table));
+    return encode(encoding, exchangetag(text, opener, closer, table, escape));
   } catch (const Failure& failure) {
     return std::string("failure: ") + failure.what();
   }
@@ -29,10 +31,11 @@ inline std::string expandedOutcome(std::u16string_view text, const Table& table,
 // By the table as it is, or by its values encoded once, as pages take them.
 inline std::string plannedOutcome(std::u16string_view text, const Table& table, bool encodedTable,
                                   std::u16string_view opener = tags::kFieldOpener,
-                                  std::u16string_view closer = tags::TAGOUT, Encoding encoding = Encoding::Cp932) {
+                                  std::u16string_view closer = tags::TAGOUT, Encoding encoding = Encoding::Cp932,
+                                  Escape escape = Escape::None) {
   std::string out = "kept";
   try {
-    TagPlan plan(text, opener, closer, encoding);
+    TagPlan plan(text, opener, closer, encoding, escape);
     if (encodedTable) {
       EncodedTable values(table, encoding);
       plan.appendEncoded(values, out);

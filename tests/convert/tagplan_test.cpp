@@ -82,12 +82,54 @@ TEST(TagPlan, GivesTheBytesAndFailuresOfExchangetag) {
       u"\u8868<%14>\U0001F600",
   };
   Table fields = sampleFields();
+  for (Escape escape : {Escape::None, Escape::Html}) {
+    for (Encoding encoding : {Encoding::Cp932, Encoding::Utf8}) {
+      for (const std::u16string& text : cases) {
+        SCOPED_TRACE(codepage::toUtf8(text) + (encoding == Encoding::Utf8 ? " in UTF-8" : " in code page 932") +
+                     (escape == Escape::Html ? ", escaped" : ""));
+        std::string want = test::expandedOutcome(text, fields, kFieldOpener, TAGOUT, encoding, escape);
+        EXPECT_EQ(test::plannedOutcome(text, fields, false, kFieldOpener, TAGOUT, encoding, escape), want);
+        EXPECT_EQ(test::plannedOutcome(text, fields, true, kFieldOpener, TAGOUT, encoding, escape), want);
+      }
+    }
+  }
+}
+
+// The same with the values escaped: the cases above, each also with "!" on its tags, and values
+// that hold the characters escaping changes, next to openers and pairs.
+TEST(TagPlan, GivesTheBytesAndFailuresOfEscapingExchangetag) {
+  Table fields = sampleFields();
+  fields[15] = u"a&b\"c'd>e";
+  fields[16] = u"%2>";           // would finish an opener right after a "<"
+  fields[17] = u"";
+  fields[18] = u"<%15>";         // brings in a tag when asked for as it is
+  fields[19] = {u'<', kPairHigh};  // escaped, and ends in half a pair
+  fields[20] = u"\u8868&";       // 表&: a trail byte 0x5C before a reference
+  fields[21] = u"%2";             // the same with nothing else to escape
+  const std::u16string cases[] = {
+      u"<%15>",
+      u"[<%15*3>][<%15*20>]",
+      u"<<%16>",
+      u"<<%17><%16>",       // an empty value leaves the "<" in front
+      u"<<%16*3>",          // padded: zeros come first
+      u"<<%21>>|<<%17><%21>>|<<%21*3>>|<<%21!>>",
+      u"<<%1><%16>",
+      u"<%16><<%16!>",
+      u"<%18>|<%18!>",
+      u"<%3>|<%3!>|<%4>|<%4!>",
+      u"<%4*2>|<%4*2!>",
+      u"<%19>|<%19!>",
+      u"<%20>|<%20*1>",
+      u"<%11!>",            // as it is, it expands for ever
+      u"<%2+1!>|<%15+1>",
+      u"<%1!*2>|<%1*2!>",
+  };
   for (Encoding encoding : {Encoding::Cp932, Encoding::Utf8}) {
     for (const std::u16string& text : cases) {
       SCOPED_TRACE(codepage::toUtf8(text) + (encoding == Encoding::Utf8 ? " in UTF-8" : " in code page 932"));
-      std::string want = test::expandedOutcome(text, fields, kFieldOpener, TAGOUT, encoding);
-      EXPECT_EQ(test::plannedOutcome(text, fields, false, kFieldOpener, TAGOUT, encoding), want);
-      EXPECT_EQ(test::plannedOutcome(text, fields, true, kFieldOpener, TAGOUT, encoding), want);
+      std::string want = test::expandedOutcome(text, fields, kFieldOpener, TAGOUT, encoding, Escape::Html);
+      EXPECT_EQ(test::plannedOutcome(text, fields, false, kFieldOpener, TAGOUT, encoding, Escape::Html), want);
+      EXPECT_EQ(test::plannedOutcome(text, fields, true, kFieldOpener, TAGOUT, encoding, Escape::Html), want);
     }
   }
 }

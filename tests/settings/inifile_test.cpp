@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/escapekey.h"
 #include "settings/keys.h"
 #include "support/folders.h"
 #include "support/tempdir.h"
@@ -61,6 +62,7 @@ std::string describe(const Settings& s) {
   for (int k = 1; k <= keys::EXTEXTMAX; ++k)
     out += "exfilename(" + std::to_string(k) + ")=" + codepage::toUtf8(s.extextfile[k]) + "\n";
   out += "encoding=" + codepage::toUtf8(s.encoding) + "\n";
+  out += "escape=" + codepage::toUtf8(s.escape) + "\n";
   return out;
 }
 
@@ -76,6 +78,7 @@ std::filesystem::perms modeOf(const std::filesystem::path& name) {
 
 // ---- readini ----
 
+// A new folder's pages escape their values: the file made for it says so.
 TEST(ReadIni, MissingFileIsCreatedWithEmptyValues) {
   TempDir dir;
   Settings s;
@@ -84,8 +87,8 @@ TEST(ReadIni, MissingFileIsCreatedWithEmptyValues) {
   EXPECT_EQ(readFile("folimar.ini"),
             crlf({kHeader, "dbfilename = ", "dbfieldnum = ", "temfilename = ", "outfilename = ",
                   "logfilename = ", "exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ",
-                  "exfilename(4) = ", "exfilename(5) = "}));
-  EXPECT_EQ(describe(s), describe(Settings{}));
+                  "exfilename(4) = ", "exfilename(5) = ", "escape = html"}));
+  EXPECT_EQ(describe(s), describe(Settings{.escape = u"html"}));
 }
 
 TEST(ReadIni, MissingFileIsCreatedWithCallerValuesButEmptySlots) {
@@ -100,7 +103,8 @@ TEST(ReadIni, MissingFileIsCreatedWithCallerValuesButEmptySlots) {
   EXPECT_EQ(readFile("folimar.ini"),
             crlf({kHeader, std::string("dbfilename = ") + kDataPath, "dbfieldnum =  3 ",
                   "temfilename = ", "outfilename = ", "logfilename = run.log", "exfilename(1) = ",
-                  "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
+                  "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = ",
+                  "escape = html"}));
   EXPECT_EQ(s.extextfile[2], u"");
 }
 
@@ -375,6 +379,49 @@ TEST(WriteIni, EncodingEntry) {
     writeFile("folimar.ini", c.before);
     writeini(kIni, Settings{.dbfilename = u"\u30BD\u8868", .encoding = c.encoding});
     EXPECT_EQ(readFile("folimar.ini"), c.after);
+  }
+}
+
+// The escape entry is written where the file has it, and appended only when it escapes: a folder
+// whose file never had it converts as it always did, and keeps its file as it was.
+TEST(WriteIni, EscapeEntry) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before;
+    std::u16string escape;
+    std::vector<std::string> after;
+  };
+  const std::vector<std::string> rest = {"dbfieldnum = ", "temfilename = ", "outfilename = ", "logfilename = ",
+                                         "exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ",
+                                         "exfilename(4) = ", "exfilename(5) = "};
+  auto with = [&](std::vector<std::string> head, std::vector<std::string> tail = {}) {
+    head.insert(head.end(), rest.begin(), rest.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const Case cases[] = {
+      {"NoneWithoutTheKeyAddsNone", {"dbfilename = a"}, u"none", with({"dbfilename = b"})},
+      {"EmptyWithoutTheKeyAddsNone", {"dbfilename = a"}, u"", with({"dbfilename = b"})},
+      {"HtmlAppended", {"dbfilename = a"}, u"html", with({"dbfilename = b"}, {"escape = html"})},
+      {"HtmlWhereTheKeyStands", {"escape = none", "; mine", "dbfilename = a"}, u"html",
+       with({"escape = html", "; mine", "dbfilename = b"})},
+      {"NoneWhereTheKeyStands", {"escape = html", "dbfilename = a"}, u"none",
+       with({"escape = none", "dbfilename = b"})},
+      {"KeyWithoutSpacesRewritten", {"escape=HTML", "dbfilename = a"}, u"HTML",
+       with({"escape = HTML", "dbfilename = b"})},
+  };
+  auto lines = [](const std::vector<std::string>& list) {
+    std::string text;
+    for (const std::string& line : list) text += line + "\r\n";
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile("folimar.ini", lines(c.before));
+    writeini(kIni, Settings{.dbfilename = u"b", .escape = c.escape});
+    EXPECT_EQ(readFile("folimar.ini"), lines(c.after));
+    EXPECT_EQ(escapeNamed(readBack().escape), escapeNamed(c.escape));
   }
 }
 

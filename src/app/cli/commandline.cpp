@@ -37,6 +37,7 @@ constexpr EntryOption kEntryOptions[] = {
     {u"output", u"PATTERN", app::captions::kOutfilename, &Entries::outputPattern},
     {u"log", u"FILE", app::captions::kLogfilename, &Entries::logfilename},
     {u"encoding", u"cp932|utf-8", app::captions::kEncoding, &Entries::encoding},
+    {u"escape", u"html|none", app::captions::kEscape, &Entries::escape},
 };
 
 constexpr std::u16string_view kConvert = u"convert";
@@ -170,6 +171,10 @@ std::string helpText() {
       u"--check は同じ設定での変換が読むものをすべて読み、何も書かずに問題を 1 行ずつ\n"
       u"標準出力に挙げます（エラー: 変換が失敗する原因、警告: 変換はするが意図と違うおそれ）。\n"
       u"最後の行はレコード数、書き出すページ数、エラー数、警告数です。\n\n"
+      u"HTML エスケープ（--escape html）では、制御タグが入れる値の & < > \" ' を文字参照にして書くので、\n"
+      u"ブラウザーは値を入力どおりの文字として表示し、値の中の制御タグも展開されません。\n"
+      u"新しいフォルダーに作る folimar.ini は escape = html で始まります。HTML を入れる列のタグには\n"
+      u"番号の後に「!」を付けます（<%3!>、<&2!>）。escape の行がない folimar.ini は none です。\n\n"
       u"  --convert            ウィンドウなしで変換する\n"
       u"  --check              何も書かずに、変換の問題をすべて挙げる\n";
   for (const EntryOption& option : kEntryOptions) {

@@ -1,6 +1,7 @@
 #include "app/gui/formlayout.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
@@ -86,6 +87,14 @@ void nameByLabels(QWidget& window, std::initializer_list<std::pair<const char*, 
     label->setBuddy(control);
     control->setAccessibleName(label->text());
   }
+}
+
+QCheckBox* addCheckBox(QWidget& window, const QString& name, const QString& caption, QRect geometry) {
+  auto* box = new QCheckBox(caption, &window);
+  box->setObjectName(name);
+  box->setAccessibleName(caption);
+  box->setGeometry(geometry);
+  return box;
 }
 
 QProgressBar* addProgressBar(QWidget& window, const QString& name, QRect geometry) {

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <utility>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -41,6 +42,8 @@ QComboBox* addDropDown(QWidget& window, const QString& name, const QStringList& 
 // it) and its caption the control's accessible name. Without it a list is announced by the item
 // it shows, and a box by nothing at all.
 void nameByLabels(QWidget& window, std::initializer_list<std::pair<const char*, QWidget*>> labelsAndControls);
+// A box to tick, its caption beside it and its accessible name.
+QCheckBox* addCheckBox(QWidget& window, const QString& name, const QString& caption, QRect geometry);
 // A bar without a percentage written on it, empty to begin with.
 QProgressBar* addProgressBar(QWidget& window, const QString& name, QRect geometry);
 

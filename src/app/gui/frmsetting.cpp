@@ -1,5 +1,6 @@
 #include "app/gui/frmsetting.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "convert/startconvert.h"
 #include "convert/storedentries.h"
 #include "settings/encodingkey.h"
+#include "settings/escapekey.h"
 #include "settings/inifile.h"
 #include "text/failure.h"
 
@@ -54,6 +56,8 @@ FrmSetting::FrmSetting(Desktop& desktop) : desktop_(desktop) {
   txtOutfilename_ = addTextBox(*this, "txtOutfilename", twips(120, 2640, 4575, 270));
   addLabel(*this, "lblLogfilename", toQString(captions::kLogfilename), twips(120, 3120, 3255, 255));
   txtLogfilename_ = addTextBox(*this, "txtLogfilename", twips(120, 3360, 4575, 270));
+  // In the free room left of the version, below the buttons, so that nothing above moves.
+  chkEscape_ = addCheckBox(*this, "chkEscape", toQString(captions::kEscape), twips(120, 4500, 1935, 270));
   cmdStart_ = addButton(*this, "cmdStart", u"変換開始"_s, twips(120, 3960, 1335, 375));
   cmdExtext_ = addButton(*this, "cmdExtext", u"置換テキスト設定"_s, twips(1680, 3960, 1575, 375));
   cmdEnd_ = addButton(*this, "cmdEnd", u"終了"_s, twips(3480, 3960, 1215, 375));
@@ -77,7 +81,8 @@ FrmSetting::FrmSetting(Desktop& desktop) : desktop_(desktop) {
   setTabOrder(cboEncoding_, txtTemplatefilename_);
   setTabOrder(txtTemplatefilename_, txtOutfilename_);
   setTabOrder(txtOutfilename_, txtLogfilename_);
-  setTabOrder(txtLogfilename_, cmdStart_);
+  setTabOrder(txtLogfilename_, chkEscape_);
+  setTabOrder(chkEscape_, cmdStart_);
   setTabOrder(cmdStart_, cmdEnd_);
   setTabOrder(cmdEnd_, cmdExtext_);
   txtDbfilename_->setFocus();
@@ -114,6 +119,7 @@ void FrmSetting::load() {
   storedEncoding_ = shown.encoding;
   std::optional<Encoding> encoding = encodingNamed(shown.encoding);
   cboEncoding_->setCurrentIndex(!encoding ? -1 : *encoding == Encoding::Utf8 ? kUtf8Item : kCp932Item);
+  chkEscape_->setChecked(escapeNamed(shown.escape) == Escape::Html);
 }
 
 void FrmSetting::cmdStartClick() {
@@ -121,7 +127,8 @@ void FrmSetting::cmdStartClick() {
   if (run_) return;
   Entries entries{toU16(txtDbfilename_->text()), toU16(txtDbfieldnum_->text()),
                   toU16(txtTemplatefilename_->text()), toU16(txtOutfilename_->text()),
-                  toU16(txtLogfilename_->text()), chosenEncoding()};
+                  toU16(txtLogfilename_->text()), chosenEncoding(),
+                  std::u16string(escapeName(chkEscape_->isChecked() ? Escape::Html : Escape::None))};
   offerUtf8(entries);
   try {
     run_ = new WindowRun(entries, desktop_, *this, [this](const Outcome& outcome) { conversionOver(outcome); });

@@ -7,6 +7,7 @@
 
 #include <string>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -60,6 +61,8 @@ private:
   // that is neither, which storedEncoding_ keeps so that 変換開始 can name it.
   QComboBox* cboEncoding_;
   std::u16string storedEncoding_;
+  // HTML エスケープ: ticked when the settings file says html.
+  QCheckBox* chkEscape_;
   QLineEdit* txtTemplatefilename_;
   QLineEdit* txtOutfilename_;
   QLineEdit* txtLogfilename_;

@@ -164,6 +164,37 @@ TEST(CommandLineTest, StrictGoesWithCheck) {
   EXPECT_TRUE(cli::helpText().ends_with("英語の詳しい説明書は man folimar で読めます。\n")) << cli::helpText();
 }
 
+// --escape takes the choice as typed, for --convert and --check alike; the conversion names a
+// value it does not know.
+TEST(CommandLineTest, EscapeOptionReplacesTheStoredChoice) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    std::u16string escape;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {{"--convert"}, Action::Convert, u"html", ""},
+      {{"--convert", "--escape", "none"}, Action::Convert, u"none", ""},
+      {{"--check", "--escape=none"}, Action::Check, u"none", ""},
+      {{"--escape", "none", "--convert", "--escape", "HTML"}, Action::Convert, u"HTML", ""},
+      {{"--escape", "none"}, Action::Refuse, u"html", "--escape は --convert か --check と一緒に使ってください"},
+      {{"--convert", "--escape"}, Action::Refuse, u"html", "--escape の後に値がありません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    CommandLine command = parseCommandLine(c.arguments);
+    EXPECT_EQ(command.action, c.action);
+    EXPECT_EQ(codepage::toUtf8(command.refusal), c.refusal);
+    Entries entries = kStored;
+    entries.escape = u"html";
+    cli::replaceEntries(command, entries);
+    EXPECT_EQ(entries.escape, c.escape);
+    EXPECT_EQ(fieldsOf(entries), fieldsOf(kStored));
+  }
+  EXPECT_NE(cli::helpText().find("--escape html|none"), std::string::npos) << cli::helpText();
+}
+
 TEST(CommandLineTest, RefusalsNameWhatIsWrong) {
   struct Case {
     std::vector<std::string> arguments;

@@ -1,6 +1,7 @@
 #include "app/gui/frmsetting.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,10 +84,12 @@ protected:
   std::unique_ptr<FrmSetting> window;
 };
 
+// A new folder escapes its values: the file made for it says so, and the box is ticked.
 TEST_F(FrmSettingTest, FirstStartInEmptyFolderCreatesSettingsFile) {
   open();
-  EXPECT_EQ(readFile("folimar.ini"), settingsFile("", "", "", "", ""));
+  EXPECT_EQ(readFile("folimar.ini"), settingsFile("", "", "", "", "") + crlf({"escape = html"}));
   EXPECT_EQ(boxTexts(), QStringList({"", "0", "", "", ""}));
+  EXPECT_TRUE(control<QCheckBox>(*window, "chkEscape")->isChecked());
   EXPECT_TRUE(desktop.events.empty());
 }
 
@@ -239,7 +242,9 @@ TEST_F(FrmSettingTest, MissingTemplateCanBeMendedAndStartedAgain) {
   EXPECT_EQ(desktop.events,
             std::vector<test::DesktopEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
   EXPECT_EQ(readFile("out1.html"), crlf({"<p>apple 120</p>"}));
-  EXPECT_EQ(readFile("folimar.ini"), settingsFile("list.csv", " 2 ", "tpl.html", "out<%0>.html", "run.log"));
+  // The folder had no settings file, so the window began with escaping on and saves it so.
+  EXPECT_EQ(readFile("folimar.ini"),
+            settingsFile("list.csv", " 2 ", "tpl.html", "out<%0>.html", "run.log") + crlf({"escape = html"}));
 }
 
 // While another conversion runs in the folder, 変換開始 warns and the window stays open; pressed
@@ -387,9 +392,10 @@ TEST_F(FrmSettingTest, TabVisitsBoxesThenStartEndAndExtext) {
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtDbfilename");
 
-  // The encoding list follows the count box it sits beside.
-  EXPECT_EQ(test::tabVisits(9), QStringList({"txtDbfieldnum", "cboEncoding", "txtTemplatefilename", "txtOutfilename",
-                                              "txtLogfilename", "cmdStart", "cmdEnd", "cmdExtext", "txtDbfilename"}));
+  // The encoding list follows the count box it sits beside; the escape box comes after the entries.
+  EXPECT_EQ(test::tabVisits(10), QStringList({"txtDbfieldnum", "cboEncoding", "txtTemplatefilename", "txtOutfilename",
+                                               "txtLogfilename", "chkEscape", "cmdStart", "cmdEnd", "cmdExtext",
+                                               "txtDbfilename"}));
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "cmdExtext");
@@ -518,6 +524,55 @@ TEST_F(FrmSettingTest, ChosenEncodingIsSavedWithTheEntries) {
                                          crlf({"encoding = CP932"}));
   open();
   EXPECT_EQ(list("cboEncoding")->currentText(), u"シフトJIS (CP932)"_s);
+}
+
+// The escape box sits in room no other control takes, inside the window, below the buttons, and a
+// screen reader names it by its caption.
+TEST_F(FrmSettingTest, EscapeBoxSitsInFreeRoom) {
+  open();
+  auto* escape = control<QCheckBox>(*window, "chkEscape");
+  EXPECT_EQ(escape->geometry(), test::fromTwips(120, 4500, 1935, 270));
+  EXPECT_EQ(escape->text(), u"HTML エスケープ"_s);
+  EXPECT_EQ(escape->accessibleName(), escape->text());
+  EXPECT_TRUE(window->rect().contains(escape->geometry()));
+  for (QWidget* other : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (other == escape) continue;
+    SCOPED_TRACE(other->objectName().toStdString());
+    EXPECT_FALSE(other->geometry().intersects(escape->geometry()));
+  }
+}
+
+// The box shows the stored choice; a file without the entry stays without it while the box stays
+// off, and ticking the box escapes the run's values and stores the choice.
+TEST_F(FrmSettingTest, EscapeBoxShowsAndStoresTheChoice) {
+  const std::pair<std::string, bool> cases[] = {
+      {"; no escape line", false}, {"escape = none", false}, {"escape = ", false},
+      {"escape = html", true},     {"escape = HTML", true},  {"escape = yes", false},
+  };
+  for (const auto& [line, ticked] : cases) {
+    SCOPED_TRACE(line);
+    writeFile("folimar.ini", crlf({line}));
+    open();
+    EXPECT_EQ(control<QCheckBox>(*window, "chkEscape")->isChecked(), ticked);
+  }
+
+  const std::string stored = settingsFile("list.csv", " 1 ", "tpl.html", "page.html", "$$$.log");
+  writeFile("folimar.ini", stored);
+  writeFile("list.csv", crlf({"Name", "a<b&c"}));
+  writeFile("tpl.html", crlf({"<p><%1></p>"}));
+  open();
+  ASSERT_TRUE(pressStart());
+  EXPECT_EQ(readFile("page.html"), crlf({"<p>a<b&c</p>"}));
+  EXPECT_EQ(readFile("folimar.ini"), stored);
+
+  open();
+  QTest::mouseClick(control<QCheckBox>(*window, "chkEscape"), Qt::LeftButton);
+  ASSERT_TRUE(control<QCheckBox>(*window, "chkEscape")->isChecked());
+  ASSERT_TRUE(pressStart());
+  EXPECT_EQ(readFile("page.html"), crlf({"<p>a&lt;b&amp;c</p>"}));
+  EXPECT_EQ(readFile("folimar.ini"), stored + crlf({"escape = html"}));
+  open();
+  EXPECT_TRUE(control<QCheckBox>(*window, "chkEscape")->isChecked());
 }
 
 TEST_F(FrmSettingTest, WindowIsFixedWithCloseBoxOnly) {
