@@ -214,15 +214,19 @@ std::u16string unstorableValue(std::u16string_view entry, std::u16string_view va
          u"保存できない文字です。この文字を使わない名前にしてください";
 }
 
+void startNewFolder(Settings& settings) {
+  // A new folder starts with its values escaped, whatever older folders do without the entry.
+  if (settings.escape.empty()) settings.escape = escapeName(Escape::Html);
+}
+
 void readini(const std::u16string& fileName, Settings& settings) {
   for (int k = 1; k <= EXTEXTMAX; ++k) settings.extextfile[k].clear();
   try {
     struct stat info {};
     if (::stat(fileSystemName(fileName).c_str(), &info) != 0) {
       // Only a missing file is created: one that exists but cannot be read keeps its contents.
-      // A new folder starts with its values escaped, whatever older folders do without the entry.
       if (errno == ENOENT) {
-        if (settings.escape.empty()) settings.escape = escapeName(Escape::Html);
+        startNewFolder(settings);
         createInitial(fileName, settings);
       }
       return;

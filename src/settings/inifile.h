@@ -18,9 +18,14 @@ namespace folimar {
 inline const std::u16string kSettingsFile(keys::INIFILENAME);
 
 // Clears the slot names, then overwrites the values the file sets; creates the file with the
-// caller's values when it is missing, the escape entry saying html unless the caller gave one. A file that starts with a UTF-8 byte-order mark is read as
-// UTF-8, any other as code page 932. Never fails: what could not be read stays as it was.
+// caller's values when it is missing, as startNewFolder leaves them. A file that starts with a
+// UTF-8 byte-order mark is read as UTF-8, any other as code page 932. Never fails: what could not
+// be read stays as it was.
 void readini(const std::u16string& fileName, Settings& settings);
+
+// The values a folder without a settings file starts with: the escape entry says html unless the
+// caller gave one. A check, which creates no file, takes them as the conversion would.
+void startNewFolder(Settings& settings);
 
 // The message for a name that would not come back from the file as it was given, naming the
 // entry: one holding a CR or LF (it would split its line), one with a space at either end (the

@@ -86,6 +86,16 @@ TEST(ProgramTest, NewFolderEscapesAndTheOptionHoldsForItsRun) {
     return readFile("page.html");
   };
 
+  // Before the folder has a settings file, the check judges the values as the conversion that
+  // creates it will write them: escaped, so only the value that looks meant as HTML is named.
+  std::vector<std::string> check = {"--check"};
+  check.insert(check.end(), entries.begin(), entries.end());
+  ChildResult checked = run(check);
+  EXPECT_FALSE(test::fileExists("folimar.ini"));
+  EXPECT_EQ(checked.status, 3) << checked.out;
+  EXPECT_NE(checked.out.find("「!」を付けてください"), std::string::npos) << checked.out;
+  EXPECT_EQ(checked.out.find("--escape html"), std::string::npos) << checked.out;
+
   EXPECT_EQ(convert({}), "<p>&lt;i&gt;a&lt;/i&gt; &amp; b</p><p><i>a</i> & b</p>\r\n");
   const std::string created = readFile("folimar.ini");
   EXPECT_NE(created.find("\r\nescape = html\r\n"), std::string::npos) << created;

@@ -12,8 +12,10 @@ namespace folimar::cli {
 
 int checkCommand(const CommandLine& command, std::ostream& out, std::ostream& err) {
   Settings stored;
-  // A check makes no file: a missing settings file stays missing.
+  // A check makes no file: a missing settings file stays missing, and its values are those the
+  // conversion would create it with.
   if (stampOfName(keys::INIFILENAME)) readini(kSettingsFile, stored);
+  else startNewFolder(stored);
   Entries entries = storedEntries(stored);
   replaceEntries(command, entries);
 
