@@ -4,10 +4,12 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -37,7 +39,7 @@ std::string temporaryName() {
 }  // namespace
 
 PageWriter::PageWriter(Folder& folder, std::u16string_view name,
-                       const std::function<void(const FileStamp&)>& check, bool absent)
+                       const std::function<void(const FileStamp&)>& check, Listed listed)
     : folder_in_(folder), check_(check), name_(name) {
   if (name.empty()) throw Failure("ファイル名が空のため、ファイルを作成できません");
   folder_ = folder.makeParent(name, last_);
@@ -45,9 +47,15 @@ PageWriter::PageWriter(Folder& folder, std::u16string_view name,
   bool entry = !last_.empty() && last_ != "." && last_ != "..";
   // Most pages of a first run are new: they cost no look at the name, and commit() puts them in
   // place only where the name is still free.
-  if (entry && absent) {
+  if (entry && listed == Listed::Free) {
     absent_ = true;
     if (!openUnnamed()) openTemporary(nullptr);
+    return;
+  }
+  // Most pages of a rerun are there already, as they were: the page is made in memory and the
+  // file is replaced only if its bytes differ.
+  if (entry && openExisting(listed == Listed::File)) {
+    writer_.emplace(name_, page_);
     return;
   }
   struct stat old {};
@@ -65,6 +73,46 @@ PageWriter::PageWriter(Folder& folder, std::u16string_view name,
   int fd = folder.open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) fail(errno);
   writer_.emplace(name, fd);
+}
+
+bool PageWriter::openExisting(bool listedFile) {
+  if (!listedFile) {
+    struct stat info {};
+    if (::fstatat(folder_.get(), last_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+      return false;
+  }
+  // O_NOFOLLOW: a link put at the name since is written through as a link; O_NONBLOCK: a pipe put
+  // there does not wait for a writer. Both are seen by fstat and left to the ways below.
+  Descriptor fd(::openat(folder_.get(), last_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  // A page its owner may not read cannot be compared: it is replaced, as any page was.
+  if (!fd.valid()) return false;
+  if (::fstat(fd.get(), &existingStat_) != 0 || !S_ISREG(existingStat_.st_mode)) return false;
+  if (check_) check_(stampFrom(existingStat_));
+  existing_ = std::move(fd);
+  return true;
+}
+
+bool PageWriter::existingHoldsPage() const {
+  if (existingStat_.st_size < 0 || static_cast<std::uint64_t>(existingStat_.st_size) != page_.size()) return false;
+  char buffer[1 << 14];
+  for (std::size_t at = 0; at < page_.size();) {
+    ssize_t got = ::pread(existing_.get(), buffer, std::min(sizeof buffer, page_.size() - at), static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    // A file that cannot be read, or that shrank, is replaced.
+    if (got <= 0) return false;
+    if (std::memcmp(buffer, page_.data() + at, static_cast<std::size_t>(got)) != 0) return false;
+    at += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+void PageWriter::replaceExisting() {
+  existing_.reset();
+  // A page its owner made read-only stays as it is, as it did when pages were written in place.
+  if (::geteuid() != 0 && ::faccessat(folder_.get(), last_.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
+  writer_.reset();
+  openTemporary(&existingStat_);
+  writer_->bytes(page_);
 }
 
 bool PageWriter::replaceable(struct stat& old, bool& found) {
@@ -142,6 +190,14 @@ PageWriter::~PageWriter() {
 }
 
 void PageWriter::commit() {
+  if (existing_.valid()) {
+    writer_->close();
+    if (existingHoldsPage()) {
+      existing_.reset();
+      return;
+    }
+    replaceExisting();
+  }
   if (unnamed_ >= 0) {
     writer_->flush();
     if (::linkat(unnamed_, "", folder_.get(), last_.c_str(), AT_EMPTY_PATH) == 0) {

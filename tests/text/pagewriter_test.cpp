@@ -197,7 +197,7 @@ TEST(PageWriter, NewPageAppearsWholeOrNotAtAll) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     {
-      PageWriter page(Folder::working(), u"p.html", {}, true);
+      PageWriter page(Folder::working(), u"p.html", {}, Listed::Free);
       page.text().bytes(line).endLine();
       page.text().flush();
       c.meanwhile();
@@ -256,7 +256,7 @@ TEST(PageWriter, NameTakenAfterTheListingIsTreatedAsBefore) {
     auto notTheInput = [&](const FileStamp& stamp) {
       if (stamp.sameFile(*input)) throw Failure("refused");
     };
-    PageWriter page(Folder::working(), u"p.html", notTheInput, true);
+    PageWriter page(Folder::working(), u"p.html", notTheInput, Listed::Free);
     page.text().bytes("new page").endLine();
     c.takeName();
     if (c.refused) {
@@ -271,7 +271,7 @@ TEST(PageWriter, NameTakenAfterTheListingIsTreatedAsBefore) {
 
   std::filesystem::remove("p.html");
   {
-    PageWriter page(Folder::working(), u"p.html", {}, true);
+    PageWriter page(Folder::working(), u"p.html", {}, Listed::Free);
     page.text().bytes("new page").endLine();
     writeFile("p.html", "taken");
     ::chmod("p.html", 0604);
@@ -282,7 +282,7 @@ TEST(PageWriter, NameTakenAfterTheListingIsTreatedAsBefore) {
 
   // A pipe that took the name gets the page, and stays a pipe.
   std::filesystem::remove("p.html");
-  PageWriter page(Folder::working(), u"p.html", {}, true);
+  PageWriter page(Folder::working(), u"p.html", {}, Listed::Free);
   page.text().bytes("new page").endLine();
   ASSERT_EQ(::mkfifo("p.html", 0600), 0);
   int reader = ::open("p.html", O_RDWR | O_NONBLOCK);
