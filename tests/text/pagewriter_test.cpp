@@ -16,6 +16,7 @@
 #include "support/filestate.h"
 #include "support/folders.h"
 #include "support/tempdir.h"
+#include "text/codepage.h"
 #include "text/failure.h"
 #include "text/folder.h"
 
@@ -228,18 +229,17 @@ TEST(PageWriter, CheckSeesTheFileTheNameReaches) {
   std::filesystem::create_hard_link("input.txt", "hard.html");
   std::optional<FileStamp> input = stampOfName(u"input.txt");
   ASSERT_TRUE(input);
-  for (const char16_t* name : {u"link.html", u"hard.html"}) {
-    bool seen = false;
-    auto refuse = [&](const FileStamp& stamp) {
-      seen = stamp.sameFile(*input);
-      throw Failure("refused");
-    };
-    EXPECT_THROW(PageWriter(Folder::working(), name, refuse), Failure);
-    EXPECT_TRUE(seen);
-    // Listed as a file, the hard link is opened to be compared: the check sees it all the same.
-    if (std::u16string_view(name) == u"hard.html") {
-      seen = false;
-      EXPECT_THROW(PageWriter(Folder::working(), name, refuse, Listed::File), Failure);
+  // Listed as a file (a hard link is one; a link put there since the listing is not), the name
+  // is opened to be compared: the check sees what it reaches all the same.
+  for (Listed listed : {Listed::Unknown, Listed::File}) {
+    for (const char16_t* name : {u"link.html", u"hard.html"}) {
+      SCOPED_TRACE(codepage::toUtf8(name));
+      bool seen = false;
+      auto refuse = [&](const FileStamp& stamp) {
+        seen = stamp.sameFile(*input);
+        throw Failure("refused");
+      };
+      EXPECT_THROW(PageWriter(Folder::working(), name, refuse, listed), Failure);
       EXPECT_TRUE(seen);
     }
   }
