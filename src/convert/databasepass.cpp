@@ -154,6 +154,7 @@ DatabasePass walkDatabase(const RunFiles& run, const LogFile& log, Platform* pla
   }
   TextReader& db = inMemory ? *inMemory : file;
 
+  if (!checks) pass.pageFolders.removeAbandonedTemporaries();
   RunNames names(run, log, pass.pageFolders, checks != nullptr);
   names.reads().add("データベース", run.dbfilename, dbStamp);
   names.reads().addName("設定ファイル", keys::INIFILENAME);

@@ -13,6 +13,7 @@
 
 #include "text/codepage.h"
 #include "text/failure.h"
+#include "text/pagetemporary.h"
 #include "text/textfile.h"
 
 namespace folimar {
@@ -38,7 +39,7 @@ bool inodesAsStat(int fd) {
 
 }  // namespace
 
-void FolderListings::list(Folder& folder, std::u16string_view name, Listing& listing) {
+void FolderListings::list(Folder& folder, std::u16string_view name, Listing& listing) const {
   int fd = folder.open(name, O_RDONLY | O_DIRECTORY);
   // A folder that is not there holds nothing; one that cannot be read is asked name by name.
   if (fd < 0) {
@@ -63,6 +64,8 @@ void FolderListings::list(Folder& folder, std::u16string_view name, Listing& lis
     if (entry == nullptr) break;
     std::string_view entryName = entry->d_name;
     if (entryName == "." || entryName == "..") continue;
+    if (tidy_ && looksLikePageTemporary(entry->d_name) && removeAbandonedTemporary(::dirfd(dir.get()), entry->d_name))
+      continue;
     if (listing.names.size() + entryName.size() + 2 > std::numeric_limits<std::uint32_t>::max()) return;
     listing.names += static_cast<char>(entry->d_type);
     listing.entries.push_back({entry->d_ino, static_cast<std::uint32_t>(listing.names.size()), 0});

@@ -38,6 +38,9 @@ public:
   };
   // Of the files that look() set, those that are one of files, with the first record that named each.
   std::map<FileKey, Named> named(const std::set<FileKey>& files) const;
+  // From now on, a folder listed loses the temporary files that killed runs left in it: for a
+  // run that writes pages there, not for a check that only looks.
+  void removeAbandonedTemporaries() { tidy_ = true; }
 
 private:
   struct Entry {
@@ -62,7 +65,7 @@ private:
     Entry* find(std::string_view name);
   };
 
-  static void list(Folder& folder, std::u16string_view name, Listing& listing);
+  void list(Folder& folder, std::u16string_view name, Listing& listing) const;
   Listing& listingOf(Folder& folder, std::u16string_view name, std::u16string_view parent);
   Listed look(Folder& folder, std::u16string_view name, std::optional<FileStamp>* file, std::uint64_t record);
 
@@ -70,6 +73,7 @@ private:
   std::unordered_map<std::u16string, Listing> folders_;
   // Pages come in runs in one folder: the folder last asked about.
   Listing* last_ = nullptr;
+  bool tidy_ = false;
 };
 
 }  // namespace folimar

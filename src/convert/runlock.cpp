@@ -5,10 +5,22 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "text/failure.h"
 
 namespace folimar {
+
+namespace {
+
+// Where the folder itself cannot be locked, the lock goes on this file in it, made once and kept.
+constexpr char kLockFile[] = ".folimar.lock";
+
+[[noreturn]] void refuseBusy() {
+  throw Busy("この作業フォルダーでは別の変換が実行中です（その変換が終わってから、もう一度実行してください）");
+}
+
+}  // namespace
 
 // On the folder rather than on a file in it: folimar.ini is replaced by rename, and a lock file
 // would be one more file to leave behind.
@@ -21,9 +33,21 @@ FolderLock::FolderLock() : fd_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) 
   int error = errno;
   ::close(fd_);
   fd_ = -1;
-  if (error == EWOULDBLOCK)
-    throw Busy("この作業フォルダーでは別の変換が実行中です（その変換が終わってから、もう一度実行してください）");
-  throw Failure("作業フォルダーをロックできません（" + systemReason(error) + "）");
+  if (error == EWOULDBLOCK) refuseBusy();
+  // NFS takes an exclusive lock only on a file open for writing, which a folder never is.
+  if (error == EBADF) {
+    fd_ = ::open(kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    error = errno;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (error == EWOULDBLOCK) refuseBusy();
+    throw Failure(std::string("作業フォルダーをロックできません（フォルダーはロックできず、ロック用のファイル「") +
+                  kLockFile + "」も使えません：" + systemReason(error) +
+                  "。同時に 2 つの変換が動かないようにするため、変換しませんでした）");
+  }
+  throw Failure("作業フォルダーをロックできません（" + systemReason(error) +
+                "。同時に 2 つの変換が動かないようにするため、変換しませんでした）");
 }
 
 FolderLock::~FolderLock() {

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "convert/databasepass.h"
 #include "convert/encodingcheck.h"
@@ -145,9 +147,24 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   saved.logfilename = logName;
   saved.extextfile = run.replacements.extextfile;
   saved.encoding = encodingName(encoding);
-  // Under the lock no other rewrite is under way: a "$$$.ini" is what a killed one left.
-  removeStaleRewrite(kSettingsFile);
-  if (save == SaveEntries::Yes) writeini(kSettingsFile, saved);
+  // Under the lock no other rewrite is under way: a "$$$.ini" may be what a killed one left.
+  std::vector<FileStamp> runFiles{log.stamp()};
+  for (const std::u16string* name : {&entries.dbfilename, &entries.templatePattern})
+    if (std::optional<FileStamp> stamp = stampOfName(*name)) runFiles.push_back(*stamp);
+  for (int k = 1; k <= EXTEXTMAX; ++k)
+    if (std::optional<FileStamp> stamp = stampOfName(run.replacements.extextfile[k])) runFiles.push_back(*stamp);
+  auto inUse = [&](const FileStamp& stamp) {
+    return std::ranges::any_of(runFiles, [&](const FileStamp& file) { return file.sameFile(stamp); });
+  };
+  // A run that saves is refused by writeini, which says why; one that does not is told here.
+  if (removeStaleRewrite(kSettingsFile, inUse) == StaleRewrite::Kept && save == SaveEntries::No)
+    platform.showWarning(u"一時ファイル", keptRewriteWarning(kSettingsFile));
+  try {
+    if (save == SaveEntries::Yes) writeini(kSettingsFile, saved);
+  } catch (const Failure&) {
+    discardIfMade(log);
+    throw;
+  }
   // Emptied only now: a settings file that cannot be rewritten leaves the last run's log.
   log.empty();
   log.setEncoding(encoding);

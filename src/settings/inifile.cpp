@@ -235,10 +235,18 @@ void writeini(const std::u16string& fileName, const Settings& settings) {
   std::u16string tempName = tempNameBeside(fileName);
   struct stat tempInfo {};
   if (::lstat(fileSystemName(tempName).c_str(), &tempInfo) == 0)
-    throw Failure("一時ファイル" + quotedName(tempName) + " が既にあるため、設定ファイルを書き換えられません");
+    throw Failure("一時ファイル" + quotedName(tempName) + " が既にあるため、設定ファイルを書き換えられません" +
+                  "（書き換えの残りとは確かめられないため、消さずに残しました。不要なら削除してください）");
   // Created outside the clean-up below: should a "$$$.ini" appear after the check, the
-  // exclusive create fails and that file, which may be the user's, is not removed.
-  TextWriter file(tempName, TextWriter::Open::New);
+  // exclusive create fails and that file, which may be the user's, is not removed. No one may
+  // read or write it until it is complete: a "$$$.ini" without any permission is how
+  // removeStaleRewrite knows a rewrite that was killed.
+  int fd = ::open(fileSystemName(tempName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0);
+  if (fd < 0) {
+    int error = errno;
+    throw Failure(quotedName(tempName) + " を作成できません（" + systemReason(error) + "）");
+  }
+  TextWriter file(tempName, fd);
   try {
     writeNewText(file, lines, settings, wasUtf8);
     std::string tempPath = fileSystemName(tempName);
@@ -254,11 +262,24 @@ void writeini(const std::u16string& fileName, const Settings& settings) {
   syncFolderOf(path);
 }
 
-void removeStaleRewrite(const std::u16string& fileName) {
+StaleRewrite removeStaleRewrite(const std::u16string& fileName,
+                                const std::function<bool(const FileStamp&)>& inUse) {
   std::string tempPath = fileSystemName(tempNameBeside(fileName));
   struct stat info {};
-  // Only a file: a folder or a link of that name is not what a rewrite leaves.
-  if (::lstat(tempPath.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(tempPath.c_str());
+  if (::lstat(tempPath.c_str(), &info) != 0) return StaleRewrite::None;
+  // A file the caller reads or writes may have no permission too, for root; a folder, a link, a
+  // file with another name or owner, or with any permission, is not what a rewrite leaves.
+  if (inUse && inUse(stampFrom(info))) return StaleRewrite::InUse;
+  bool left = S_ISREG(info.st_mode) && (info.st_mode & 07777) == 0 && info.st_uid == ::geteuid() &&
+              info.st_nlink == 1;
+  if (left && ::unlink(tempPath.c_str()) == 0) return StaleRewrite::Removed;
+  return StaleRewrite::Kept;
+}
+
+std::u16string keptRewriteWarning(const std::u16string& fileName) {
+  return codepage::fromUtf8(quotedName(tempNameBeside(fileName)) +
+                            " は設定ファイルの書き換えが残したものとは確かめられないため、消さずに残しました" +
+                            "（この名前のファイルがある間は、設定を保存できません）");
 }
 
 }  // namespace folimar

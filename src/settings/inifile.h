@@ -2,12 +2,14 @@
 // rewritten with its comments, empty lines and key order kept.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "settings/keys.h"
 #include "settings/settings.h"
 #include "text/encoding.h"
+#include "text/textfile.h"
 
 namespace folimar {
 
@@ -35,8 +37,22 @@ std::u16string unstorableValue(std::u16string_view entry, std::u16string_view va
 // half-written; a Failure leaves it as it was.
 void writeini(const std::u16string& fileName, const Settings& settings);
 
-// Removes the "$$$.ini" that a rewrite killed half way left beside the file. Only for a caller
-// that holds the working folder's lock, under which no other rewrite can be running.
-void removeStaleRewrite(const std::u16string& fileName);
+// What removeStaleRewrite found beside the settings file.
+enum class StaleRewrite {
+  None,     // no "$$$.ini"
+  Removed,  // one a rewrite killed half way left
+  InUse,    // one of the caller's files, kept
+  Kept      // anything else of that name, kept: a rewrite cannot use the name while it is there
+};
+
+// Removes the "$$$.ini" that a rewrite killed half way left beside the file, and nothing else of
+// that name: inUse tells the files the caller reads or writes, which are kept whatever they look
+// like. Only for a caller that holds the working folder's lock, under which no other rewrite can
+// be running.
+StaleRewrite removeStaleRewrite(const std::u16string& fileName,
+                                const std::function<bool(const FileStamp&)>& inUse = {});
+
+// What to tell the user of a "$$$.ini" that was kept.
+std::u16string keptRewriteWarning(const std::u16string& fileName);
 
 }  // namespace folimar

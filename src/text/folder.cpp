@@ -1,14 +1,15 @@
 #include "text/folder.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 
 #include "text/failure.h"
 #include "text/pathwalk.h"
@@ -18,12 +19,9 @@ namespace {
 
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
-// Set once a kernel has answered that it has no openat2 (before 5.6): the walk does its work then.
-std::atomic<bool> noOpenat2{false};
-
 // Opens rest from folder without letting the resolution leave it: EXDEV when it would.
 int openBeneath(int folder, const std::string& rest, int flags, mode_t mode) {
-  if (!noOpenat2.load(std::memory_order_relaxed)) {
+  if (useOpenat2()) {
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
     how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
@@ -36,9 +34,22 @@ int openBeneath(int folder, const std::string& rest, int flags, mode_t mode) {
       if (errno != ENOSYS) return -1;
       break;
     }
-    noOpenat2.store(true, std::memory_order_relaxed);
+    // The walk does the work from now on.
+    setUseOpenat2(false);
   }
   return walkPath(folder, rest, flags, mode, {.confined = true, .looking = {}});
+}
+
+// Longer than any Linux file system takes a name (NAME_MAX), or than open(2) takes a path.
+bool tooLong(std::string_view path) {
+  if (path.size() >= PATH_MAX) return true;
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    if (slash - start > NAME_MAX) return true;
+    start = slash + 1;
+  }
+  return false;
 }
 
 // The folders of name, the part before its last "/", cannot be made.
@@ -122,6 +133,8 @@ Descriptor Folder::makeParent(std::u16string_view name, std::string& last) {
   auto cannotCreate = [&](int error) {
     return Failure(quotedName(name) + " を作成できません（" + systemReason(error) + "）");
   };
+  // A name the file system cannot hold fails before any folder on its way is made for it.
+  if (tooLong(prefixPath_) || tooLong(path)) throw cannotCreate(ENAMETOOLONG);
   int base = descriptor(true);
   if (base == -1) throw cannotCreate(errno);
   if (folders.empty()) return Descriptor::borrowed(base);

@@ -2,39 +2,39 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "text/failure.h"
 #include "text/folder.h"
+#include "text/pagetemporary.h"
 
 namespace folimar {
 namespace {
 
-// A name for a temporary file that no other run is likely to pick at the same moment; creating it
-// exclusively settles the rest. It begins with "." so that folder listings pass it over.
-std::string temporaryName() {
-  static std::atomic<std::uint64_t> next{
-      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-      (static_cast<std::uint64_t>(::getpid()) << 40)};
-  // splitmix64, so that consecutive names share no visible pattern.
-  std::uint64_t value = next.fetch_add(0x9E3779B97F4A7C15ULL) + 0x9E3779B97F4A7C15ULL;
-  value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  value = (value ^ (value >> 27)) * 0x94D049BB133111EBULL;
-  value ^= value >> 31;
-  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string name = ".folimar-";
-  for (int i = 0; i < 10; ++i, value /= 36) name += kDigits[value % 36];
-  return name;
+// The page's name, once written, replaces a file only if no other run holds it as its log: a
+// conversion in another working folder keeps an exclusive lock on its log while it writes it.
+// The shared lock this takes goes with the descriptor.
+bool lockedByAnotherRun(int fd) { return ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK; }
+
+bool lockedByAnotherRun(int folder, const std::string& entry) {
+  Descriptor fd(::openat(folder, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  return fd.valid() && lockedByAnotherRun(fd.get());
 }
+
+Failure logOfAnotherRun(std::u16string_view name) {
+  return Failure(quotedName(name) + " は別の変換が書き込み中の変換ログです（ページで置き換えませんでした）");
+}
+
+// A new file cannot be made in the folder, though a file in it may be written.
+bool folderRefusesNewFiles(int error) { return error == EACCES || error == EPERM; }
 
 }  // namespace
 
@@ -49,7 +49,7 @@ PageWriter::PageWriter(Folder& folder, std::u16string_view name,
   // place only where the name is still free.
   if (entry && listed == Listed::Free) {
     absent_ = true;
-    if (!openUnnamed()) openTemporary(nullptr);
+    if (!openUnnamed() && !openTemporary()) fail(errno);
     return;
   }
   // Most pages of a rerun are there already, as they were: the page is made in memory and the
@@ -61,7 +61,13 @@ PageWriter::PageWriter(Folder& folder, std::u16string_view name,
   struct stat old {};
   bool found = false;
   if (entry && replaceable(old, found)) {
-    openTemporary(found ? &old : nullptr);
+    if (found) old_ = old;
+    if (openTemporary()) return;
+    int error = errno;
+    // A folder that takes no new file, such as a web root whose pages the group may write: the
+    // page is written into the file there, as it was before pages were replaced whole.
+    if (!found || !folderRefusesNewFiles(error)) fail(error);
+    writeInPlace();
     return;
   }
 
@@ -86,14 +92,16 @@ bool PageWriter::openExisting(bool listedFile) {
   Descriptor fd(::openat(folder_.get(), last_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   // A page its owner may not read cannot be compared: it is replaced, as any page was.
   if (!fd.valid()) return false;
-  if (::fstat(fd.get(), &existingStat_) != 0 || !S_ISREG(existingStat_.st_mode)) return false;
-  if (check_) check_(stampFrom(existingStat_));
+  struct stat old {};
+  if (::fstat(fd.get(), &old) != 0 || !S_ISREG(old.st_mode)) return false;
+  if (check_) check_(stampFrom(old));
+  old_ = old;
   existing_ = std::move(fd);
   return true;
 }
 
 bool PageWriter::existingHoldsPage() const {
-  if (existingStat_.st_size < 0 || static_cast<std::uint64_t>(existingStat_.st_size) != page_.size()) return false;
+  if (old_->st_size < 0 || static_cast<std::uint64_t>(old_->st_size) != page_.size()) return false;
   char buffer[1 << 14];
   for (std::size_t at = 0; at < page_.size();) {
     ssize_t got = ::pread(existing_.get(), buffer, std::min(sizeof buffer, page_.size() - at), static_cast<off_t>(at));
@@ -107,11 +115,19 @@ bool PageWriter::existingHoldsPage() const {
 }
 
 void PageWriter::replaceExisting() {
-  existing_.reset();
   // A page its owner made read-only stays as it is, as it did when pages were written in place.
   if (::geteuid() != 0 && ::faccessat(folder_.get(), last_.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
+  // Asked only of a page that differs: one that stays as it is replaces nothing.
+  bool locked = lockedByAnotherRun(existing_.get());
+  existing_.reset();
+  if (locked) throw logOfAnotherRun(name_);
   writer_.reset();
-  openTemporary(&existingStat_);
+  if (!openTemporary()) {
+    int error = errno;
+    // As for any page that replaces one: written into the file where the folder takes no new file.
+    if (!folderRefusesNewFiles(error)) fail(error);
+    writeInPlace();
+  }
   writer_->bytes(page_);
 }
 
@@ -124,20 +140,24 @@ bool PageWriter::replaceable(struct stat& old, bool& found) {
     if (check_) check_(stampFrom(old));
     // A page its owner made read-only stays as it is, as it did when pages were written in place.
     if (::geteuid() != 0 && ::faccessat(folder_.get(), last_.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
+    if (lockedByAnotherRun(folder_.get(), last_)) throw logOfAnotherRun(name_);
   }
   return true;
 }
 
-void PageWriter::openTemporary(const struct stat* old) {
-  int fd = -1;
-  for (int tries = 1; fd < 0; ++tries) {
-    std::string temporary = temporaryName();
-    fd = ::openat(folder_.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) temporary_ = std::move(temporary);
-    else if (errno != EEXIST || tries == 100) fail(errno);
-  }
+bool PageWriter::openTemporary() {
+  int fd = createPageTemporary(folder_.get(), temporary_);
+  if (fd < 0) return false;
+  temporaryFd_ = fd;
   writer_.emplace(name_, fd);
-  if (old != nullptr) keepAttributes(fd, *old);
+  return true;
+}
+
+void PageWriter::writeInPlace() {
+  int fd = ::openat(folder_.get(), last_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) fail(errno);
+  writer_.emplace(name_, fd);
+  if (::ftruncate(fd, 0) != 0) fail(errno);
 }
 
 namespace {
@@ -149,7 +169,9 @@ std::atomic<bool> unnamedRefused{false};
 
 bool PageWriter::openUnnamed() {
   if (unnamedRefused.load(std::memory_order_relaxed)) return false;
-  // Read back only if it must be copied to a name after all.
+  // Read back only if it must be copied to a name after all. Made with the mode of a new page at
+  // once: without a name, no other user can open it, and it is linked to the page's name only
+  // when whole. Only pages that replace nothing come this way.
   int fd = ::openat(folder_.get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   unnamed_ = fd;
@@ -162,25 +184,33 @@ void PageWriter::nameUnnamed() {
   Descriptor from(::dup(std::exchange(unnamed_, -1)));
   if (!from.valid()) fail(errno);
   writer_.reset();
-  openTemporary(nullptr);
-  char buffer[1 << 16];
-  for (off_t at = 0;;) {
-    ssize_t got = ::pread(from.get(), buffer, sizeof buffer, at);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) fail(errno);
-    if (got == 0) break;
-    writer_->bytes(std::string_view(buffer, static_cast<std::size_t>(got)));
-    at += got;
-  }
+  if (!openTemporary()) fail(errno);
+  // The kernel gave the unnamed file the mode a new page gets, default permissions and all.
+  struct stat made {};
+  if (::fstat(from.get(), &made) == 0) newMode_ = made.st_mode & 07777;
+  copyFrom(from.get());
 }
 
 // What writing in place kept: the old page's permission bits and, where the system lets the run
 // give a file away, its owner; where it does not, the page becomes the run's like any new one.
-void PageWriter::keepAttributes(int fd, const struct stat& old) {
-  if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-    [[maybe_unused]] int given = ::fchown(fd, old.st_uid, old.st_gid);
+// Given once the page is written, to a file that no one but the run could read until then: the
+// owner first, so that the wider permission never applies to the run's own group by mistake.
+void PageWriter::giveAttributes() {
+  mode_t mode = 0;
+  if (!old_) {
+    mode = newMode_ ? *newMode_ : newPageMode();
+  } else {
+    mode = old_->st_mode & 0777;
+    struct stat made {};
+    if (::fstat(temporaryFd_, &made) != 0) fail(errno);
+    if (made.st_uid != old_->st_uid || made.st_gid != old_->st_gid) {
+      [[maybe_unused]] int given = ::fchown(temporaryFd_, old_->st_uid, old_->st_gid);
+      if (::fstat(temporaryFd_, &made) != 0) fail(errno);
+    }
+    // A group the page could not keep gets no more than anyone else did.
+    if (made.st_gid != old_->st_gid) mode = (mode & ~mode_t{070}) | (mode & 070 & (mode & 07) << 3);
   }
-  ::fchmod(fd, old.st_mode & 0777);
+  if (::fchmod(temporaryFd_, mode) != 0) fail(errno);
 }
 
 PageWriter::~PageWriter() {
@@ -218,6 +248,8 @@ void PageWriter::commit() {
     writer_->close();
     return;
   }
+  writer_->flush();
+  giveAttributes();
   if (absent_) {
     writer_->close();
     if (::renameat2(folder_.get(), temporary_.c_str(), folder_.get(), last_.c_str(), RENAME_NOREPLACE) == 0) {
@@ -231,8 +263,34 @@ void PageWriter::commit() {
     return;
   }
   writer_->close();
-  if (::renameat(folder_.get(), temporary_.c_str(), folder_.get(), last_.c_str()) != 0) fail(errno);
-  temporary_.clear();
+  putInPlace();
+}
+
+void PageWriter::putInPlace() {
+  if (::renameat(folder_.get(), temporary_.c_str(), folder_.get(), last_.c_str()) == 0) {
+    temporary_.clear();
+    return;
+  }
+  int error = errno;
+  // A sticky folder keeps another user's page from being replaced, though the page may be written.
+  if (!old_ || !folderRefusesNewFiles(error)) fail(error);
+  Descriptor from(::openat(folder_.get(), temporary_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!from.valid()) fail(errno);
+  writeInPlace();
+  copyFrom(from.get());
+  writer_->close();
+}
+
+void PageWriter::copyFrom(int from) {
+  char buffer[1 << 16];
+  for (off_t at = 0;;) {
+    ssize_t got = ::pread(from, buffer, sizeof buffer, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail(errno);
+    if (got == 0) break;
+    writer_->bytes(std::string_view(buffer, static_cast<std::size_t>(got)));
+    at += got;
+  }
 }
 
 void PageWriter::commitOverNewcomer() {
@@ -240,11 +298,13 @@ void PageWriter::commitOverNewcomer() {
   bool found = false;
   if (replaceable(old, found)) {
     if (found) {
+      old_ = old;
       Descriptor fd(::openat(folder_.get(), temporary_.c_str(), O_RDONLY | O_CLOEXEC));
-      if (fd.valid()) keepAttributes(fd.get(), old);
+      if (!fd.valid()) fail(errno);
+      temporaryFd_ = fd.get();
+      giveAttributes();
     }
-    if (::renameat(folder_.get(), temporary_.c_str(), folder_.get(), last_.c_str()) != 0) fail(errno);
-    temporary_.clear();
+    putInPlace();
     return;
   }
   // A device, a pipe or a link now stands at the name: it takes the page as it is written in place.
@@ -255,16 +315,9 @@ void PageWriter::commitOverNewcomer() {
   if (!from.valid()) fail(errno);
   int fd = folder_in_.open(name_, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) fail(errno);
-  TextWriter to(name_, fd);
-  char buffer[1 << 16];
-  for (;;) {
-    ssize_t got = ::read(from.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) fail(errno);
-    if (got == 0) break;
-    to.bytes(std::string_view(buffer, static_cast<std::size_t>(got)));
-  }
-  to.close();
+  writer_.emplace(name_, fd);
+  copyFrom(from.get());
+  writer_->close();
 }
 
 void PageWriter::fail(int error) const {

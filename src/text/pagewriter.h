@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "text/descriptor.h"
+#include "text/pagetemporary.h"
 #include "text/textfile.h"
 
 namespace folimar {
@@ -29,7 +30,10 @@ public:
   // any, before a byte is written, and may refuse it by throwing. A regular file whose bytes are
   // the page's already is left as it is, untouched; another regular file, or nothing, is replaced,
   // keeping the old file's permission bits (and its owner, where the system allows); a device, a
-  // pipe, a socket, or a name whose last part is a link, is written in place.
+  // pipe, a socket, or a name whose last part is a link, is written in place, and so is a regular
+  // file the run may write in a folder that takes no new file from it (no write permission, or
+  // sticky and the file another user's). A regular file that another process holds locked, as a
+  // run holds its log, is refused rather than replaced.
   // listed Free puts the page in place only while the name is still free, and otherwise as above,
   // check and all, before what the name holds now is touched; listed File opens the file to
   // compare without a look at the name first.
@@ -57,13 +61,20 @@ private:
   // Looks at what the name holds before a page goes there: check, write permission; false when
   // the page must be written in place.
   bool replaceable(struct stat& old, bool& found);
-  void openTemporary(const struct stat* old);
+  // A private temporary file beside the page; false with errno when the folder takes none.
+  bool openTemporary();
+  // Into the regular file at the name, emptied first.
+  void writeInPlace();
   // A file without a name in the page's folder, linked to the page's name by commit(); false
   // where the file system or the kernel has none.
   bool openUnnamed();
   // The unnamed file's bytes in a named temporary file, for where it cannot be linked in place.
   void nameUnnamed();
-  void keepAttributes(int fd, const struct stat& old);
+  void giveAttributes();
+  // The temporary file takes the page's name; where the folder forbids that, its bytes are
+  // written into the page.
+  void putInPlace();
+  void copyFrom(int from);
   // The page written into a file that appeared at the name after the listing said it was free.
   void commitOverNewcomer();
   [[noreturn]] void fail(int error) const;
@@ -75,9 +86,11 @@ private:
   Descriptor folder_;      // the folder the page is in
   std::string last_;       // the page's name in it
   std::string temporary_;  // empty when the page is written in place or into an unnamed file
+  int temporaryFd_ = -1;   // the temporary file, owned by writer_ while it is written
+  std::optional<struct stat> old_;  // the page the temporary file replaces, if any
+  std::optional<mode_t> newMode_;   // for a page that replaces nothing, when known before commit
   int unnamed_ = -1;       // the unnamed file, owned by writer_
   Descriptor existing_;    // the regular file at the name, compared with the page at commit()
-  struct stat existingStat_ {};
   std::string page_;       // the page's bytes, while they are compared with existing_
   std::optional<TextWriter> writer_;
 };

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <deque>
 
@@ -47,6 +48,8 @@ bool readLink(int folder, const char* entry, std::string& target) {
   target.assign(buffer, static_cast<std::size_t>(size));
   return true;
 }
+
+std::atomic<bool> openat2InUse{true};
 
 bool isLink(int fd) {
   struct stat info {};
@@ -96,9 +99,11 @@ int walkPath(int folder, std::string_view path, int flags, mode_t mode, const Pa
         ::close(fd);
         if (!read) return failWith(error);
       } else {
-        if (errno != ELOOP) return -1;
-        // ELOOP for O_NOFOLLOW says the last part is a link; anything else keeps the ELOOP.
-        if (!readLink(here.get(), part.c_str(), target)) return failWith(ELOOP);
+        // O_NOFOLLOW refuses a link with ELOOP, or with ENOTDIR when O_DIRECTORY asks for a
+        // folder; a part that is no link keeps the error.
+        int error = errno;
+        if (error != ELOOP && error != ENOTDIR) return -1;
+        if (!readLink(here.get(), part.c_str(), target)) return failWith(error);
       }
     } else {
       Descriptor next(::openat(here.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
@@ -126,5 +131,9 @@ int walkPath(int folder, std::string_view path, int flags, mode_t mode, const Pa
   }
   return ::openat(here.get(), ".", flags | O_CLOEXEC, mode);
 }
+
+bool useOpenat2() { return openat2InUse.load(std::memory_order_relaxed); }
+
+void setUseOpenat2(bool use) { openat2InUse.store(use, std::memory_order_relaxed); }
 
 }  // namespace folimar

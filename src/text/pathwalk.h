@@ -25,4 +25,10 @@ struct PathWalk {
 // errno when it cannot.
 int walkPath(int folder, std::string_view path, int flags, mode_t mode, const PathWalk& how = {});
 
+// Whether names kept inside a folder are resolved by the kernel's openat2 or by walkPath. Set to
+// false once a kernel answers that it has no openat2 (before 5.6, or a sandbox that hides it);
+// tests set it to run the same cases on both ways.
+bool useOpenat2();
+void setUseOpenat2(bool use);
+
 }  // namespace folimar

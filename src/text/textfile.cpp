@@ -192,6 +192,9 @@ int openLocked(const std::string& path, std::u16string_view name, bool& created)
     int error = errno;
     throw Failure(quotedName(name) + " を作成できません（" + systemReason(error) + "）");
   }
+  // A device or a pipe, such as /dev/null, is no log another run could lose: two runs may share it.
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) return fd;
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
   int error = errno;
   ::close(fd);

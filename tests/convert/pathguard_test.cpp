@@ -142,9 +142,22 @@ std::optional<FileStamp> stampOf(const char* name) {
   return stampOfName(codepage::fromUtf8(name));
 }
 
+// Every case runs twice: names resolved by openat2, and by the walk that stands in for it on a
+// kernel without it.
+class ResolvedBothWays : public testing::TestWithParam<bool> {
+protected:
+  void SetUp() override { setUseOpenat2(GetParam()); }
+  void TearDown() override { setUseOpenat2(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(PathGuardTest, ResolvedBothWays, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Openat2" : "Walk";
+                         });
+
 // What a name reaches is what the kernel reaches from the pattern's folder without leaving it, and
 // what the walk that stands in for the kernel's own resolution reaches.
-TEST(PathGuardTest, NamesReachOnlyFilesInsideThePatternsFolder) {
+TEST_P(ResolvedBothWays, NamesReachOnlyFilesInsideThePatternsFolder) {
   test::TempDir dir;
   makeTree();
   const ReachCase cases[] = {
@@ -198,10 +211,13 @@ TEST(PathGuardTest, NamesReachOnlyFilesInsideThePatternsFolder) {
 
 // The folders a page's name asks for are made inside the pattern's folder, never through a link
 // that leads out of it.
-TEST(PathGuardTest, FoldersAreMadeOnlyInsideThePatternsFolder) {
+TEST_P(ResolvedBothWays, FoldersAreMadeOnlyInsideThePatternsFolder) {
   test::TempDir dir;
   makeTree();
   const ReachCase cases[] = {
+      {u"pages/<%1>", u"pages/in/x.html", "pages/sub/x.html"},  // a folder that is a link inside
+      {u"pages/<%1>", u"pages/sub/top/in/y.html", "pages/sub/y.html"},
+      {u"site/<%1>", u"site/l/z.html", "pages/sub/deep/z.html"},
       {u"pages/<%1>", u"pages/in/new/x.html", "pages/sub/new/x.html"},
       {u"pages/<%1>", u"pages/l/../made/deeper/x.html", "pages/sub/made/deeper/x.html"},
       {u"pages/<%1>", u"pages/ol/sub/x.html", kRefused},

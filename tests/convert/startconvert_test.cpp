@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <sys/wait.h>
 
 #include <any>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -388,6 +391,134 @@ TEST(StartConvert, MarkerOnlyReplacementFileFailsWhenItsMarkerIsMet) {
   EXPECT_NE(message.find("テンプレート「tpl.html」 の 2 行目"), std::string::npos) << message;
   EXPECT_FALSE(fileExists("out01.html"));
   EXPECT_TRUE(platform.warnings.empty());
+}
+
+// A run that does not save its entries, as from the command line, meets a "$$$.ini" beside the
+// settings file: only a rewrite's leftover (no permission at all) goes; the run's own database
+// or log of that name, or a user's file, stays byte for byte, and the user hears of the last.
+TEST(StartConvert, RunWithoutSavingRemovesOnlyALeftoverRewrite) {
+  const std::string database = crlf({"Name,Price", "apple,120"});
+  const struct {
+    const char* name;
+    Entries entries;
+    std::string before;  // the bytes of "$$$.ini"
+    mode_t mode;
+    bool kept;
+    bool told;
+  } cases[] = {
+      {"Leftover", priceListEntries(), "dbfilename = half\r\n", 0, false, false},
+      {"EmptyLeftover", priceListEntries(), "", 0, false, false},
+      {"UsersFile", priceListEntries(), "the user's\r\n", 0644, true, true},
+      {"Database", {u"$$$.ini", u"2", u"tpl.html", u"out<%0*2>.html", u""}, database, 0644, true, false},
+      {"DatabaseWithoutPermission", {u"$$$.ini", u"2", u"tpl.html", u"out<%0*2>.html", u""}, database, 0, true,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writePriceList();
+    writeFile("$$$.ini", c.before);
+    ::chmod("$$$.ini", c.mode);
+    RecordingPlatform platform;
+    Outcome outcome = startconvert(c.entries, platform, SaveEntries::No);
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Done) << codepage::toUtf8(outcome.message);
+    EXPECT_EQ(readFile("out01.html"), crlf({"<h1>apple</h1>", "<p>Price: 130</p>"}));
+    EXPECT_EQ(fileExists("$$$.ini"), c.kept);
+    if (c.kept) {
+      EXPECT_EQ(readFile("$$$.ini"), c.before);
+    }
+    ASSERT_EQ(platform.warnings.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_NE(codepage::toUtf8(platform.warnings[0].text).find("「$$$.ini」 は設定ファイルの書き換えが残したもの"),
+                std::string::npos);
+    }
+  }
+}
+
+// The log named "$$$.ini": written in full, never taken for a leftover, though no one but the
+// run may read it.
+TEST(StartConvert, LogNamedLikeTheRewriteIsKept) {
+  TempDir dir;
+  writePriceList();
+  writeFile("$$$.ini", "");
+  ::chmod("$$$.ini", 0);
+  RecordingPlatform platform;
+  Entries entries = priceListEntries();
+  entries.logfilename = u"$$$.ini";
+  Outcome outcome = startconvert(entries, platform, SaveEntries::No);
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Done) << codepage::toUtf8(outcome.message);
+  ASSERT_TRUE(fileExists("$$$.ini"));
+  EXPECT_TRUE(readFile("$$$.ini").starts_with("extextfile( 1 ) =\r\n"));
+  EXPECT_NE(readFile("$$$.ini").find("  Line$ out = <p>Price: 130</p>\r\n"), std::string::npos);
+  EXPECT_TRUE(readFile("$$$.ini").ends_with("\r\n"));
+}
+
+// A run that cannot save its entries takes away the log it made, and leaves one it found.
+TEST(StartConvert, FailedSaveLeavesNoLogItMade) {
+  for (bool earlierLog : {false, true}) {
+    SCOPED_TRACE(earlierLog ? "earlier log" : "no log before");
+    TempDir dir;
+    writePriceList();
+    const std::string stored = crlf({kHeader, "dbfilename = old.csv"});
+    writeFile("folimar.ini", stored);
+    if (earlierLog) writeFile("$$$.log", "the last run's log\r\n");
+    writeFile("$$$.ini", "the user's\r\n");
+    RecordingPlatform platform;
+    Outcome outcome = startconvert(priceListEntries(), platform);
+    EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
+    EXPECT_EQ(readFile("folimar.ini"), stored);
+    EXPECT_EQ(fileExists("$$$.log"), earlierLog);
+    if (earlierLog) {
+      EXPECT_EQ(readFile("$$$.log"), "the last run's log\r\n");
+    }
+    EXPECT_EQ(filesIn("."), (earlierLog ? std::set<std::string>{"$$$.ini", "$$$.log", "folimar.ini", "list.csv", "tpl.html"}
+                                        : std::set<std::string>{"$$$.ini", "folimar.ini", "list.csv", "tpl.html"}));
+  }
+}
+
+// A log that is a device is locked by no run: two runs in unrelated folders may both log to
+// /dev/null.
+TEST(StartConvert, LogOnADeviceIsSharedByRunsInOtherFolders) {
+  TempDir dir;
+  writePriceList();
+  TextWriter otherRun(u"/dev/null", TextWriter::Open::Locked);
+  RecordingPlatform platform;
+  Entries entries = priceListEntries();
+  entries.logfilename = u"/dev/null";
+  Outcome outcome = startconvert(entries, platform, SaveEntries::No);
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Done) << codepage::toUtf8(outcome.message);
+  EXPECT_EQ(readFile("out01.html"), crlf({"<h1>apple</h1>", "<p>Price: 130</p>"}));
+}
+
+// The temporary files a killed run left among the pages go with the next run that writes there;
+// a live run's, another user's lookalike and a note of the user's stay.
+TEST(StartConvert, RunRemovesTemporaryFilesKilledRunsLeft) {
+  TempDir dir;
+  writePriceList();
+  std::filesystem::create_directory("pages");
+  pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string left = ".folimar-" + std::to_string(gone) + "-4242-abc123";
+  const std::string mine = ".folimar-" + std::to_string(::getpid()) + "-1-abc123";  // another start
+  const std::string live = ".folimar-1-" + [] {
+    std::ifstream stat("/proc/1/stat");
+    std::string text;
+    std::getline(stat, text);
+    std::string rest = text.substr(text.rfind(')') + 2);
+    for (int field = 0; field < 19; ++field) rest = rest.substr(rest.find(' ') + 1);
+    return rest.substr(0, rest.find(' '));
+  }() + "-abc123";
+  writeFile("pages/" + left, "half a page");
+  writeFile("pages/" + mine, "an earlier run with this pid");
+  writeFile("pages/" + live, "init's");
+  writeFile("pages/.folimar-notes", "notes");
+  RecordingPlatform platform;
+  Entries entries = priceListEntries();
+  entries.outputPattern = u"pages/out<%0*2>.html";
+  Outcome outcome = startconvert(entries, platform, SaveEntries::No);
+  EXPECT_EQ(outcome.kind, Outcome::Kind::Done) << codepage::toUtf8(outcome.message);
+  EXPECT_EQ(filesIn("pages"), (std::set<std::string>{"out01.html", live, ".folimar-notes"}));
 }
 
 TEST(StartConvert, SettingsThatCannotBeRewrittenStopTheRunBeforeAnyPage) {

@@ -167,9 +167,33 @@ const BadInput kCases[] = {
      Ending::Failed, {"「outdir」", "作成できません"}, " 2 ", {}, {}},
     {"ReadOnlySettings", entries(), "", [] { ::chmod("folimar.ini", 0444); }, Ending::Failed,
      {"「folimar.ini」", "読み取り専用"}, "", {}, {"out01.html"}},
-    // Under the run's lock no rewrite can be under way: the file is what a killed one left.
-    {"StaleTempSettingsRemoved", entries(), "", [] { writeFile("$$$.ini", "dbfilename = half\r\n"); },
+    // Under the run's lock no rewrite can be under way: the file, without any permission as a
+    // rewrite makes it, is what a killed one left.
+    {"StaleTempSettingsRemoved", entries(), "",
+     [] {
+       writeFile("$$$.ini", "dbfilename = half\r\n");
+       ::chmod("$$$.ini", 0);
+     },
      Ending::Completed, {}, " 2 ", {{"out01.html", kPage1}, {"out02.html", kPage2}}, {"$$$.ini"}},
+    // Anything else of that name is kept, and the entries are not saved over it.
+    {"UsersTempSettingsKept", entries(), "", [] { writeFile("$$$.ini", "the user's\r\n"); }, Ending::Failed,
+     {"「$$$.ini」", "既にある", "消さずに残しました"}, "", {{"$$$.ini", "the user's\r\n"}}, {"out01.html"}},
+    {"DatabaseNamedLikeTempSettingsKept", entries(u"$$$.ini"), "",
+     [] {
+       writeFile("$$$.ini", kDatabase);
+       ::chmod("$$$.ini", 0);
+     },
+     Ending::Failed, {"「$$$.ini」", "既にある"}, "", {{"$$$.ini", kDatabase}}, {"out01.html"}},
+    {"LogNamedLikeTempSettingsKept", entries(u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"$$$.ini"), "",
+     [] {
+       writeFile("$$$.ini", "an earlier log\r\n");
+       ::chmod("$$$.ini", 0);
+     },
+     Ending::Failed, {"「$$$.ini」", "既にある"}, "", {{"$$$.ini", "an earlier log\r\n"}}, {"out01.html"}},
+    // Refused at its page, before a folder on its way is made for it.
+    {"NameTooLongMakesNoFolder", entries(u"list.csv", u"2", u"tpl.html", u"made/<%1>/x.html"), "",
+     [] { writeFile("list.csv", crlf({"Name,Price", std::string(256, 'n') + ",1"})); }, Ending::Failed,
+     {"作成できません", "名前が長すぎます"}, " 2 ", {}, {"made"}},
     {"CountBelowOne", entries(u"list.csv", u"0.5"), "", nullptr, Ending::Warned,
      {"フィールド数の設定が違います"}, "", {}, {"out01.html"}},
 

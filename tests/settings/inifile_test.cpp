@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -486,6 +488,45 @@ TEST(WriteIni, RefusesAndLeavesBothFilesAsTheyWere) {
   }
 }
 
+// Only a "$$$.ini" as a rewrite makes it (a regular file of the user with no permission and no
+// other name) is removed; whatever else has the name stays as it was.
+TEST(RemoveStaleRewrite, RemovesOnlyWhatAKilledRewriteLeaves) {
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    StaleRewrite found;
+  } cases[] = {
+      {"None", [] {}, StaleRewrite::None},
+      {"Leftover", [] { writeFile("$$$.ini", "dbfilename = half\r\n"); ::chmod("$$$.ini", 0); }, StaleRewrite::Removed},
+      {"UsersFile", [] { writeFile("$$$.ini", "mine"); }, StaleRewrite::Kept},
+      {"ReadOnlyUsersFile", [] { writeFile("$$$.ini", "mine"); ::chmod("$$$.ini", 0400); }, StaleRewrite::Kept},
+      {"SecondName", [] { writeFile("keep.txt", "mine"); ::chmod("keep.txt", 0); ::link("keep.txt", "$$$.ini"); },
+       StaleRewrite::Kept},
+      {"Link", [] { writeFile("keep.txt", "mine"); ::chmod("keep.txt", 0); ::symlink("keep.txt", "$$$.ini"); },
+       StaleRewrite::Kept},
+      {"Folder", [] { ::mkdir("$$$.ini", 0); }, StaleRewrite::Kept},
+      {"CallersFile", [] { writeFile("$$$.ini", "a,b\r\n"); ::chmod("$$$.ini", 0); }, StaleRewrite::InUse},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile("folimar.ini", "dbfilename = a.csv\r\n");
+    c.make();
+    std::optional<FileStamp> before = stampOfName(u"$$$.ini");
+    auto inUse = [&](const FileStamp& stamp) {
+      return c.found == StaleRewrite::InUse && before && stamp.sameFile(*before);
+    };
+    EXPECT_EQ(removeStaleRewrite(kIni, inUse), c.found);
+    bool there = std::filesystem::symlink_status("$$$.ini").type() != std::filesystem::file_type::not_found;
+    EXPECT_EQ(there, c.found != StaleRewrite::None && c.found != StaleRewrite::Removed);
+    if (fileExists("keep.txt")) {
+      ::chmod("keep.txt", 0600);
+      EXPECT_EQ(readFile("keep.txt"), "mine");
+    }
+    EXPECT_EQ(readFile("folimar.ini"), "dbfilename = a.csv\r\n");
+  }
+}
+
 TEST(WriteIni, TempFileThatIsADanglingLinkIsRefused) {
   TempDir dir;
   const std::string stored = crlf({"dbfilename = old.csv"});
@@ -541,8 +582,11 @@ TEST(UnstorableValue, RefusesExactlyTheNamesThatWouldNotComeBack) {
   }
 }
 
-[[noreturn]] void writeWithSizeLimit() {
-  std::signal(SIGXFSZ, SIG_IGN);
+// Rewrites with a new text larger than a file size limit lets through. Ignored, the signal for
+// the write past the limit makes that write fail; left to end the process, it kills the rewrite
+// half way.
+[[noreturn]] void writeWithSizeLimit(bool killed = false) {
+  std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
   rlimit limit{256, 256};
   if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(2);
   Settings s;
@@ -565,6 +609,19 @@ TEST(WriteIniDeathTest, FailureWhileWritingLeavesTheFileUnchanged) {
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(readFile("folimar.ini"), stored);
   EXPECT_FALSE(fileExists("$$$.ini"));
+}
+
+// What a rewrite killed half way really leaves is known for it by the next one, and removed.
+TEST(WriteIniDeathTest, RewriteKilledHalfWayLeavesWhatTheNextOneRemoves) {
+  TempDir dir;
+  const std::string stored = crlf({kHeader, "; mine", "dbfilename = old.csv"});
+  writeFile("folimar.ini", stored);
+  EXPECT_EXIT(writeWithSizeLimit(true), ::testing::KilledBySignal(SIGXFSZ), "");
+  ASSERT_TRUE(fileExists("$$$.ini"));
+  EXPECT_EQ(removeStaleRewrite(kIni), StaleRewrite::Removed);
+  EXPECT_FALSE(fileExists("$$$.ini"));
+  writeini(kIni, Settings{.dbfilename = u"new.csv"});
+  EXPECT_NE(readFile("folimar.ini").find("dbfilename = new.csv\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -392,6 +393,148 @@ TEST(PageWriter, PageWithoutCommitLeavesTheFileItWasComparedWith) {
   EXPECT_EQ(readFile("p.html"), "old");
   EXPECT_TRUE(fileStateOf("p.html") == before);
   EXPECT_EQ(filesIn("."), std::set<std::string>{"p.html"});
+}
+
+// The temporary file a page is written into can be read by no one else while it is written, and
+// takes the page's permission bits only when the page is whole.
+TEST(PageWriter, TemporaryFileIsPrivateUntilThePageIsWhole) {
+  Umask mask(022);
+  const struct {
+    const char* name;
+    int before;  // the old page's permission bits, or -1 for none
+    mode_t after;
+  } cases[] = {
+      {"NewPage", -1, 0644},
+      {"PrivatePage", 0600, 0600},
+      {"GroupPage", 0640, 0640},
+      {"OpenPage", 0666, 0666},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (c.before >= 0) {
+      writeFile("p.html", "old");
+      ASSERT_EQ(::chmod("p.html", static_cast<mode_t>(c.before)), 0);
+    }
+    {
+      PageWriter page(Folder::working(), u"p.html");
+      page.text().bytes(std::string(100000, 'x'));
+      page.text().flush();
+      std::set<std::string> during = filesIn(".");
+      during.erase("p.html");
+      // A page over a file it can read is made in memory and compared first: its temporary file
+      // is made, written and given its mode within commit(), by the same code as a new page's.
+      ASSERT_EQ(during.size(), c.before >= 0 ? 0u : 1u);
+      if (c.before < 0) {
+        const std::string& temporary = *during.begin();
+        EXPECT_TRUE(temporary.starts_with(".folimar-" + std::to_string(::getpid()) + "-")) << temporary;
+        EXPECT_EQ(lstatOf(temporary.c_str()).st_mode & 07777, 0600u);
+      }
+      page.commit();
+    }
+    EXPECT_EQ(lstatOf("p.html").st_mode & 07777, c.after);
+    EXPECT_EQ(readFile("p.html"), std::string(100000, 'x'));
+    EXPECT_EQ(filesIn("."), std::set<std::string>{"p.html"});
+  }
+}
+
+// A page the run may write in a folder where it may not make a file (a web root whose pages the
+// group writes, a sticky folder holding another user's page) is written into the file there.
+// Root may make files anywhere, so the writing is done by a child that gives up root first.
+[[noreturn]] void writeAsAnotherUser(const char* name) {
+  if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(2);
+  try {
+    writePage(codepage::fromUtf8(name));
+  } catch (const Failure& failure) {
+    std::fprintf(stderr, "%s\n", failure.what());
+    std::_Exit(1);
+  }
+  std::_Exit(0);
+}
+
+TEST(PageWriterDeathTest, PageInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+  TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  const struct {
+    const char* folder;
+    mode_t folderMode;
+    bool page;  // a page the other user may write is there
+    bool written;
+  } cases[] = {
+      {"closed", 0555, true, true},
+      {"sticky", 01777, true, true},
+      {"empty", 0555, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::string page = std::string(c.folder) + "/p.html";
+    std::filesystem::create_directory(c.folder);
+    if (c.page) {
+      writeFile(page, "old page");
+      ::chmod(page.c_str(), 0666);
+    }
+    ::chmod(c.folder, c.folderMode);
+    if (c.folderMode & S_ISVTX && ::geteuid() != 0) continue;  // the page must be another user's
+    ino_t before = c.page ? lstatOf(page.c_str()).st_ino : 0;
+    if (c.written) {
+      EXPECT_EXIT(writeAsAnotherUser(page.c_str()), ::testing::ExitedWithCode(0), "");
+      EXPECT_EQ(readFile(page), kNew);
+      EXPECT_EQ(lstatOf(page.c_str()).st_ino, before);
+      EXPECT_EQ(lstatOf(page.c_str()).st_mode & 07777, 0666u);
+    } else {
+      EXPECT_EXIT(writeAsAnotherUser(page.c_str()), ::testing::ExitedWithCode(1), "を作成できません");
+    }
+    ::chmod(c.folder, 0755);
+    EXPECT_EQ(filesIn(c.folder), c.page ? std::set<std::string>{"p.html"} : std::set<std::string>{});
+  }
+}
+
+// A page whose group the run cannot give it (not one of the run's groups) becomes the run's
+// group's, which then gets no more than others had: a page its old group could read is not
+// opened to the run's group.
+TEST(PageWriterDeathTest, GroupThatCannotBeKeptGetsNoMoreThanOthers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to a group the run is not in needs root";
+  TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  const struct {
+    const char* name;
+    mode_t before;
+    mode_t after;
+  } cases[] = {
+      {"g.html", 0640, 0600},
+      {"go.html", 0664, 0644},
+      {"o.html", 0606, 0606},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(c.name, "old");
+    ASSERT_EQ(::chown(c.name, 65534, 0), 0);
+    ASSERT_EQ(::chmod(c.name, c.before), 0);
+    EXPECT_EXIT(writeAsAnotherUser(c.name), ::testing::ExitedWithCode(0), "");
+    struct stat after = lstatOf(c.name);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+    EXPECT_EQ(after.st_mode & 07777, c.after);
+    EXPECT_EQ(readFile(c.name), kNew);
+  }
+}
+
+// Another working folder's run whose pages are named like this run's log: the log, locked while
+// its run writes it, is never replaced by a page.
+TEST(PageWriter, LogThatAnotherRunWritesIsNotReplaced) {
+  TempDir dir;
+  writeFile("run.log", "the other run's log");
+  ino_t before = lstatOf("run.log").st_ino;
+  {
+    TextWriter log(u"run.log", TextWriter::Open::Locked);
+    std::string message = test::failureMessage([] { writePage(u"run.log"); });
+    EXPECT_NE(message.find("「run.log」 は別の変換が書き込み中の変換ログです"), std::string::npos) << message;
+    EXPECT_EQ(readFile("run.log"), "the other run's log");
+    EXPECT_EQ(lstatOf("run.log").st_ino, before);
+  }
+  writePage(u"run.log");
+  EXPECT_EQ(readFile("run.log"), kNew);
+  EXPECT_EQ(filesIn("."), std::set<std::string>{"run.log"});
 }
 
 TEST(PageWriter, NamesThatHoldNoPage) {

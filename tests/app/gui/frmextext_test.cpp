@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -111,6 +112,7 @@ TEST_F(FrmExtextTest, OkWaitsForAConversionRunningInTheFolder) {
   const std::string stored = crlf({"dbfilename = a.csv", "exfilename(1) = old.txt"});
   writeFile("folimar.ini", stored);
   writeFile("$$$.ini", "dbfilename = half\r\n");
+  ::chmod("$$$.ini", 0);  // as a rewrite makes it
   open();
   test::typeInto(slotBox(1), "new.txt");
   {
@@ -127,6 +129,23 @@ TEST_F(FrmExtextTest, OkWaitsForAConversionRunningInTheFolder) {
   EXPECT_TRUE(window.isNull()) << "still open";
   EXPECT_NE(readFile("folimar.ini").find("exfilename(1) = new.txt\r\n"), std::string::npos);
   EXPECT_FALSE(test::fileExists("$$$.ini"));
+}
+
+// A "$$$.ini" that no rewrite made, a file of the user's, is never taken for a leftover: Ok
+// leaves it and the settings file as they were, and its failure says why it cannot save.
+TEST_F(FrmExtextTest, OkKeepsAUsersFileNamedLikeTheRewrite) {
+  const std::string stored = crlf({"dbfilename = a.csv", "exfilename(1) = old.txt"});
+  writeFile("folimar.ini", stored);
+  writeFile("$$$.ini", "the user's notes\r\n");
+  open();
+  test::typeInto(slotBox(1), "new.txt");
+  pressOk();
+  EXPECT_EQ(readFile("folimar.ini"), stored);
+  EXPECT_EQ(readFile("$$$.ini"), "the user's notes\r\n");
+  ASSERT_EQ(desktop.errors.size(), 1u);
+  std::string text = codepage::toUtf8(desktop.errors[0].text);
+  EXPECT_NE(text.find("「$$$.ini」 が既にあるため"), std::string::npos) << text;
+  EXPECT_NE(text.find("消さずに残しました"), std::string::npos) << text;
 }
 
 // A settings file of UTF-8 runs holds any name, and stays UTF-8 with its mark when Ok rewrites it.
