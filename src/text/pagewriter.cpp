@@ -25,7 +25,10 @@ namespace {
 bool lockedByAnotherRun(int fd) { return ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK; }
 
 bool lockedByAnotherRun(int folder, const std::string& entry) {
-  Descriptor fd(::openat(folder, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  Descriptor fd(::openat(folder, entry.c_str(), O_RDONLY | kFlags));
+  // A file its owner may write but not read: opened for writing, which empties nothing.
+  if (!fd.valid() && errno == EACCES) fd = Descriptor(::openat(folder, entry.c_str(), O_WRONLY | kFlags));
   return fd.valid() && lockedByAnotherRun(fd.get());
 }
 

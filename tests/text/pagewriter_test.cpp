@@ -537,6 +537,25 @@ TEST(PageWriter, LogThatAnotherRunWritesIsNotReplaced) {
   EXPECT_EQ(filesIn("."), std::set<std::string>{"run.log"});
 }
 
+// The same for a log its user may write but not read, from a run that is not root.
+[[noreturn]] void refusedAsAnotherUser(const char* name) {
+  if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(2);
+  std::string message = test::failureMessage([&] { writePage(codepage::fromUtf8(name)); });
+  std::_Exit(message.find("別の変換が書き込み中の変換ログです") != std::string::npos ? 0 : 1);
+}
+
+TEST(PageWriterDeathTest, WriteOnlyLogThatAnotherRunWritesIsNotReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the log must be another user's, locked by its run";
+  TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  writeFile("run.log", "the other run's log");
+  ASSERT_EQ(::chmod("run.log", 0222), 0);
+  TextWriter log(u"run.log", TextWriter::Open::Locked);
+  EXPECT_EXIT(refusedAsAnotherUser("run.log"), ::testing::ExitedWithCode(0), "");
+  ::chmod("run.log", 0644);
+  EXPECT_EQ(readFile("run.log"), "the other run's log");
+}
+
 TEST(PageWriter, NamesThatHoldNoPage) {
   TempDir dir;
   std::filesystem::create_directory("folder");
