@@ -133,20 +133,24 @@ TEST(PageWriter, DevicesAndOwnersAreKept) {
 }
 
 // A pipe is written in place: whoever reads it gets the page, and the pipe stays a pipe.
+// Listed as a file, the name may hold a pipe by now: it is still written in place.
 TEST(PageWriter, PipeIsWrittenInPlace) {
-  TempDir dir;
-  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
-  // Opened for reading and writing, the pipe has a reader, so the page's open does not wait.
-  int reader = ::open("pipe", O_RDWR | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  writePage(u"pipe");
-  char buffer[64];
-  ssize_t got = ::read(reader, buffer, sizeof buffer);
-  ::close(reader);
-  ASSERT_GT(got, 0);
-  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), kNew);
-  EXPECT_TRUE(S_ISFIFO(lstatOf("pipe").st_mode));
-  EXPECT_EQ(filesIn("."), (std::set<std::string>{"pipe"}));
+  for (Listed listed : {Listed::Unknown, Listed::File}) {
+    SCOPED_TRACE(listed == Listed::File ? "listed as a file" : "not listed");
+    TempDir dir;
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    // Opened for reading and writing, the pipe has a reader, so the page's open does not wait.
+    int reader = ::open("pipe", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    writePage(u"pipe", "new page", listed);
+    char buffer[64];
+    ssize_t got = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), kNew);
+    EXPECT_TRUE(S_ISFIFO(lstatOf("pipe").st_mode));
+    EXPECT_EQ(filesIn("."), (std::set<std::string>{"pipe"}));
+  }
 }
 
 // A reader that opened the old page before it was replaced reads the old page, whole.
