@@ -66,11 +66,13 @@ void FolderListings::list(Folder& folder, std::u16string_view name, Listing& lis
     if (entryName == "." || entryName == "..") continue;
     if (tidy_ && looksLikePageTemporary(entry->d_name) && removeAbandonedTemporary(::dirfd(dir.get()), entry->d_name))
       continue;
+    // A name longer than a length byte tells is none the system makes: such a folder is asked.
+    if (entryName.size() > std::numeric_limits<unsigned char>::max()) return;
     if (listing.names.size() + entryName.size() + 2 > std::numeric_limits<std::uint32_t>::max()) return;
     listing.names += static_cast<char>(entry->d_type);
+    listing.names += static_cast<char>(entryName.size());
     listing.entries.push_back({entry->d_ino, static_cast<std::uint32_t>(listing.names.size()), 0});
     listing.names += entryName;
-    listing.names += '\0';
   }
   std::sort(listing.entries.begin(), listing.entries.end(),
             [&](const Entry& a, const Entry& b) { return listing.nameOf(a) < listing.nameOf(b); });

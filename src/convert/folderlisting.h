@@ -56,12 +56,14 @@ private:
     bool confirmed = false;  // one entry's inode has been held against stat's
     std::uint64_t device = 0;
     std::u16string parent;   // "" or "pages/": the folder as the names spell it
-    std::string names;       // each entry's type (as readdir gives it), name and a NUL
+    std::string names;       // each entry's type (as readdir gives it), length and name
     std::vector<Entry> entries;  // sorted by name
     std::size_t next = 0;        // the entry after the one found last
 
-    std::string_view nameOf(const Entry& entry) const { return names.data() + entry.name; }
-    unsigned char typeOf(const Entry& entry) const { return static_cast<unsigned char>(names[entry.name - 1]); }
+    std::string_view nameOf(const Entry& entry) const {
+      return {names.data() + entry.name, static_cast<unsigned char>(names[entry.name - 1])};
+    }
+    unsigned char typeOf(const Entry& entry) const { return static_cast<unsigned char>(names[entry.name - 2]); }
     Entry* find(std::string_view name);
   };
 
