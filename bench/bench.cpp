@@ -7,6 +7,8 @@
 //   folimar_bench [--records 10000,100000] [--runs 5] [--rest 3] [--dir bench-work] [--seed 1]
 //                 [--encoding cp932|utf-8]   (the workload's, and so the conversion's)
 //                 [--keep 1]   (leaves the workload and the reference files in the folder)
+//                 [--reruns 1] (instead: a first run, a rerun over its pages with nothing changed
+//                               and one with 1 % of the records changed, round after round)
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,6 +45,7 @@ struct Options {
   std::uint64_t seed = 1;
   Encoding encoding = Encoding::Cp932;
   bool keep = false;
+  bool reruns = false;
 };
 
 Encoding encodingOption(const std::string& value) {
@@ -73,6 +76,7 @@ Options parseOptions(int argc, char** argv) {
     else if (name == "--seed") options.seed = std::stoull(value);
     else if (name == "--encoding") options.encoding = encodingOption(value);
     else if (name == "--keep") options.keep = value != "0";
+    else if (name == "--reruns") options.reruns = value != "0";
     else throw std::invalid_argument("unknown option " + name);
   }
   if (options.runs < 1) throw std::invalid_argument("--runs must be at least 1");
@@ -249,6 +253,102 @@ Row measure(std::size_t records, const Options& options, bool& allSame) {
   return {records, medians(conversion), medians(baseline), medians(check), medians(piped), databaseBytes};
 }
 
+// The reruns' database changes one record in this many.
+constexpr std::size_t kChangeEvery = 100;
+
+struct RerunRow {
+  std::size_t records;
+  Medians first, unchanged, changed;
+};
+
+std::string runLine(std::size_t records, int run, const char* kind, const RunResult& result) {
+  char text[200];
+  std::snprintf(text, sizeof text, "  %7zu records, run %d, %-17s %8.3f s  user %.3f s  system %.3f s  peak %s", records,
+                run, kind, result.seconds, result.user, result.system, megabytes(result.peakKiB).c_str());
+  return text;
+}
+
+// Each round: a first run into an empty folder, a rerun over its pages with the same database,
+// and a rerun with 1 % of the records changed. Every run's files are compared with a reference
+// run of the same database, and the pages each rerun wrote are counted by inode and time.
+RerunRow measureReruns(std::size_t records, const Options& options, bool& allSame) {
+  fs::path root = fs::absolute(options.folder) / ("reruns-" + std::to_string(records));
+  fs::remove_all(root);
+  fs::path input = root / "input";
+  fs::create_directories(input);
+  fs::create_directories(root / "changed-input");
+  writeWorkload(root / "changed-input", records, options.seed, options.encoding, kChangeEvery);
+  writeWorkload(input, records, options.seed, options.encoding);
+  fs::path original = root / "original.csv";
+  fs::path changed = root / "changed.csv";
+  fs::copy_file(input / kDatabase, original);
+  fs::copy_file(root / "changed-input" / kDatabase, changed);
+  fs::remove_all(root / "changed-input");
+  auto useDatabase = [&](const fs::path& database) {
+    fs::copy_file(database, input / kDatabase, fs::copy_options::overwrite_existing);
+  };
+  std::string encoding = folimar::codepage::toUtf8(folimar::encodingName(options.encoding));
+
+  fs::path reference = root / "reference";
+  fs::path changedReference = root / "reference-changed";
+  useDatabase(changed);
+  prepareRunFolder(changedReference);
+  runChild({"--child", "convert", changedReference.string(), encoding});
+  useDatabase(original);
+  prepareRunFolder(reference);
+  runChild({"--child", "convert", reference.string(), encoding});
+
+  std::vector<RunResult> first, unchanged, changedRuns;
+  fs::path folder = root / "run";
+  auto timed = [&](int run, const char* kind, const fs::path& expected, const PageStates& before,
+                   std::size_t expectedRewritten, std::vector<RunResult>& results) {
+    settle(options.rest);
+    RunResult result = runChild({"--child", "convert", folder.string(), encoding});
+    std::string difference = compareWithReference(folder, expected);
+    PageStates after = pageStates(folder);
+    std::size_t rewritten = pagesRewritten(before, after);
+    if (difference.empty() && rewritten != expectedRewritten)
+      difference = "rewrote " + std::to_string(rewritten) + " pages, not " + std::to_string(expectedRewritten);
+    std::printf("%s  pages written %zu%s%s\n", runLine(records, run, kind, result).c_str(), rewritten,
+                difference.empty() ? "" : "  DIFFERENT: ", difference.c_str());
+    std::fflush(stdout);
+    if (!difference.empty()) allSame = false;
+    results.push_back(result);
+    return after;
+  };
+  for (int run = 1; run <= options.runs; ++run) {
+    useDatabase(original);
+    prepareRunFolder(folder);
+    PageStates none;
+    PageStates written = timed(run, "first run", reference, none, records, first);
+    written = timed(run, "unchanged rerun", reference, written, 0, unchanged);
+    useDatabase(changed);
+    timed(run, "1 % changed rerun", changedReference, written, records / kChangeEvery, changedRuns);
+    fs::remove_all(folder);
+  }
+  if (!options.keep) fs::remove_all(root);
+  return {records, medians(first), medians(unchanged), medians(changedRuns)};
+}
+
+void printReruns(const std::vector<RerunRow>& rows) {
+  std::printf("| Records | First run | Unchanged rerun | Ratio | 1 %% changed rerun | Ratio |\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|\n");
+  for (const RerunRow& row : rows) {
+    std::printf("| %zu | %.3f s | %.3f s | %.2f | %.3f s | %.2f |\n", row.records, row.first.seconds,
+                row.unchanged.seconds, row.unchanged.seconds / row.first.seconds, row.changed.seconds,
+                row.changed.seconds / row.first.seconds);
+  }
+  std::printf("\n| Records | Run | User | System | Peak memory |\n");
+  std::printf("|---:|---|---:|---:|---:|\n");
+  for (const RerunRow& row : rows) {
+    for (auto [kind, medians] : {std::pair<const char*, const Medians*>{"first run", &row.first},
+                                 {"unchanged rerun", &row.unchanged}, {"1 % changed rerun", &row.changed}}) {
+      std::printf("| %zu | %s | %.3f s | %.3f s | %s |\n", row.records, kind, medians->user, medians->system,
+                  megabytes(medians->peakKiB).c_str());
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -257,10 +357,21 @@ int main(int argc, char** argv) {
     Options options = parseOptions(argc, argv);
     std::printf("Machine: %u cores, %s; load average %s\n", std::thread::hardware_concurrency(),
                 processorName().c_str(), loadAverage().c_str());
-    std::printf("Runs: %d of each per record count, alternated, %.0f s rest before each; files in %s\n",
+    std::printf(options.reruns ? "Rounds: %d per record count (a first run, an unchanged rerun, a 1 %% changed rerun), "
+                                 "%.0f s rest before each; files in %s\n"
+                               : "Runs: %d of each per record count, alternated, %.0f s rest before each; files in %s\n",
                 options.runs, options.rest,
                 options.encoding == Encoding::Utf8 ? "UTF-8 with LF" : "code page 932 with CR LF");
     bool allSame = true;
+    if (options.reruns) {
+      std::vector<RerunRow> rows;
+      for (std::size_t records : options.records) rows.push_back(measureReruns(records, options, allSame));
+      std::printf("\nLoad average afterwards: %s\n\n", loadAverage().c_str());
+      printReruns(rows);
+      std::printf("%s\n", allSame ? "Every run wrote the same files as the reference, and each rerun the pages it had to."
+                                  : "Some runs wrote files that differ from the reference, or other pages.");
+      return allSame ? 0 : 1;
+    }
     std::vector<Row> rows;
     for (std::size_t records : options.records) rows.push_back(measure(records, options, allSame));
 

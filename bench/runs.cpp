@@ -273,4 +273,24 @@ std::string compareWithReference(const fs::path& folder, const fs::path& referen
   return compareLogs(folder / kLog, reference / kLog);
 }
 
+PageStates pageStates(const fs::path& folder) {
+  PageStates states;
+  for (const fs::path& name : pageNames(folder)) {
+    struct stat info {};
+    if (::lstat((folder / kPages / name).c_str(), &info) != 0) throw std::runtime_error("cannot stat " + name.string());
+    states[name.string()] = {static_cast<std::uint64_t>(info.st_ino),
+                             static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+  }
+  return states;
+}
+
+std::size_t pagesRewritten(const PageStates& before, const PageStates& after) {
+  std::size_t count = 0;
+  for (const auto& [name, state] : after) {
+    auto old = before.find(name);
+    if (old == before.end() || old->second.inode != state.inode || old->second.modifiedNs != state.modifiedNs) ++count;
+  }
+  return count;
+}
+
 }  // namespace folimar::bench

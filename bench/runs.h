@@ -2,7 +2,9 @@
 // runs it, or the baseline that writes the same bytes with plain buffered writes.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "text/encoding.h"
@@ -50,5 +52,16 @@ RunResult writeBaselineHere(const std::filesystem::path& folder, const std::file
 // Compares the pages and the log of a run with the reference; the log's start and end times
 // may differ. Empty when all agree, else the first difference.
 std::string compareWithReference(const std::filesystem::path& folder, const std::filesystem::path& reference);
+
+// Which file each page of a run is, and when it was last written, by the page's name.
+struct PageState {
+  std::uint64_t inode = 0;
+  std::int64_t modifiedNs = 0;
+};
+using PageStates = std::map<std::string, PageState>;
+PageStates pageStates(const std::filesystem::path& folder);
+
+// How many pages of after are not the same file, unwritten, as in before, new pages included.
+std::size_t pagesRewritten(const PageStates& before, const PageStates& after);
 
 }  // namespace folimar::bench

@@ -183,12 +183,16 @@ private:
 }  // namespace
 
 void writeWorkload(const std::filesystem::path& folder, std::size_t records, std::uint64_t seed,
-                   Encoding encoding) {
+                   Encoding encoding, std::size_t changeEvery) {
   Random random(seed);
   Output database(folder / kDatabase, encoding);
   if (encoding == Encoding::Utf8) database.byteOrderMark();
   database.line(kTitles);
-  for (std::size_t i = 1; i <= records; ++i) database.line(record(i, random));
+  for (std::size_t i = 1; i <= records; ++i) {
+    std::u16string line = record(i, random);
+    if (changeEvery != 0 && i % changeEvery == 0) line.insert(0, u"9");
+    database.line(line);
+  }
   database.close();
 
   Output tpl(folder / kTemplate, encoding);

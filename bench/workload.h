@@ -20,8 +20,10 @@ inline constexpr char kMenu[] = "menu.txt";
 inline constexpr int kFieldCount = 8;
 
 // Writes the three input files: the title record and then records data records. The same seed
-// gives the same bytes on every machine.
+// gives the same bytes on every machine. changeEvery, when not 0, alters every changeEvery-th
+// record (its member number gains a leading 9) and nothing else: converted over the pages of the
+// unaltered workload, exactly those records' pages differ.
 void writeWorkload(const std::filesystem::path& folder, std::size_t records, std::uint64_t seed,
-                   Encoding encoding = Encoding::Cp932);
+                   Encoding encoding = Encoding::Cp932, std::size_t changeEvery = 0);
 
 }  // namespace folimar::bench

@@ -3,10 +3,16 @@
 # tables of README's Performance section, for files in code page 932 and for files in UTF-8. The
 # runs' files go to a folder in memory (/dev/shm) and to one on the disk the repository is on
 # (build-bench/bench-work), or only to the folders given; --encoding measures only one encoding.
-#   bash scripts/bench.sh [--encoding cp932|utf-8] [folder...]
+# --reruns measures instead, on the disk, a first run, an unchanged rerun and a 1 % changed rerun.
+#   bash scripts/bench.sh [--reruns] [--encoding cp932|utf-8] [folder...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+reruns=0
+if [ "${1:-}" = "--reruns" ]; then
+  reruns=1
+  shift
+fi
 encodings=(cp932 utf-8)
 if [ "${1:-}" = "--encoding" ]; then
   encodings=("${2:?--encoding needs cp932 or utf-8}")
@@ -19,6 +25,15 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DFOLIMAR_APP=OFF -DBUILD_T
 cmake --build build-bench -j"$(nproc)" --target folimar_bench
 
 folders=("$@")
+if [ $reruns -eq 1 ]; then
+  [ ${#folders[@]} -gt 0 ] || folders=(build-bench/bench-work)
+  for folder in "${folders[@]}"; do
+    echo "== Reruns, files in $folder ($(stat -f -c %T "$(dirname "$folder")")), ${encodings[0]}"
+    build-bench/bench/folimar_bench --records 100000 --runs 5 --rest 3 --reruns 1 --dir "$folder" \
+      --encoding "${encodings[0]}"
+  done
+  exit 0
+fi
 if [ ${#folders[@]} -eq 0 ]; then
   [ -d /dev/shm ] && [ -w /dev/shm ] && folders+=(/dev/shm/folimar-bench)
   folders+=(build-bench/bench-work)

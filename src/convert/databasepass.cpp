@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "convert/counter.h"
@@ -27,7 +28,7 @@
 namespace folimar {
 namespace {
 
-using FileKey = std::pair<std::uint64_t, std::uint64_t>;
+using FileKey = FolderListings::FileKey;
 
 FileKey keyOf(const FileStamp& stamp) { return {stamp.device, stamp.inode}; }
 
@@ -83,11 +84,17 @@ public:
     // Found here, before a page is written, rather than when the page is opened.
     if (name.empty())
       throw Failure("出力ファイル名が空のため、ファイルを作成できません（パターン" + quotedName(run_.outputPattern) + "）");
-    bool mayExist = listings_.mayExist(outputFolder_, name);
+    std::optional<FileStamp> listed;
+    bool mayExist = listings_.look(outputFolder_, name, listed, record) != Listed::Free;
     PagePlaces::Look look = places_.look(outputFolder_, name, mayExist);
     if (logMissing_ && look.place == logMissing_) refusePageOverLog(name);
     // A page not there yet can be no file the run reads.
     if (!mayExist) return look;
+    // A file the listing told by its inode: the listing keeps its record for the templates.
+    if (listed) {
+      reads_.refuse("出力ファイル", name, *listed);
+      return look;
+    }
     std::optional<FileStamp> stamp = outputFolder_.stamp(name);
     // A link to nothing at the page's name, leading to where the log is to be made.
     if (!stamp && logMissing_ && placeOfMissing(name) == logMissing_) refusePageOverLog(name);
@@ -107,11 +114,17 @@ public:
 
   // A page that a later record reads as its template.
   void refusePagesOverTemplates(const std::u16string& dbfilename, PassChecks* checks) const {
+    std::set<FileKey> templateFiles;
+    for (const auto& entry : templates_) templateFiles.insert(entry.first);
+    std::map<FileKey, FolderListings::Named> listed = listings_.named(templateFiles);
     for (const auto& [key, name] : templates_) {
-      auto page = pages_.find(key);
-      if (page == pages_.end()) continue;
-      double record = static_cast<double>(page->second.record);
-      Failure failure("出力ファイル" + quotedName(page->second.name) + " は、この変換が読むテンプレート" +
+      const Page* page = nullptr;
+      if (auto asked = pages_.find(key); asked != pages_.end()) page = &asked->second;
+      if (auto found = listed.find(key); found != listed.end() && (!page || found->second.record < page->record))
+        page = &found->second;
+      if (!page) continue;
+      double record = static_cast<double>(page->record);
+      Failure failure("出力ファイル" + quotedName(page->name) + " は、この変換が読むテンプレート" +
                       quotedName(name) + " と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）");
       std::string place = recordPlace(dbfilename, numtextTrimmed(record), numtextTrimmed(record + 1));
       if (!checks) rethrowWithPlace(failure, place);
@@ -122,10 +135,7 @@ public:
   InputFiles& reads() { return reads_; }
 
 private:
-  struct Page {
-    std::uint64_t record;
-    std::u16string name;
-  };
+  using Page = FolderListings::Named;
 
   const RunFiles& run_;
   // Where the names are opened, as the run opens them: no link leads a value out.

@@ -138,8 +138,8 @@ void writePage(const std::u16string& templateName, const std::u16string& outputN
   const std::vector<std::u16string>& lines = templateLines(templateName, log, run);
   std::vector<PreparedLine>& preparedLines = run.prepared.of(run.templateLines);
   auto notAnInput = [&](const FileStamp& stamp) { run.inputs.refuse("出力ファイル", outputName, stamp); };
-  bool absent = run.pageFolders && !run.pageFolders->mayExist(run.outputFolder, outputName);
-  PageWriter writer(run.outputFolder, outputName, notAnInput, absent);
+  Listed listed = run.pageFolders ? run.pageFolders->look(run.outputFolder, outputName) : Listed::Unknown;
+  PageWriter writer(run.outputFolder, outputName, notAnInput, listed);
   TextWriter& page = writer.text();
   page.setEncoding(run.encoding);
 

@@ -5,8 +5,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -19,13 +21,19 @@ namespace {
 
 // The page's name, once written, replaces a file only if no other run holds it as its log: a
 // conversion in another working folder keeps an exclusive lock on its log while it writes it.
+// The shared lock this takes goes with the descriptor.
+bool lockedByAnotherRun(int fd) { return ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK; }
+
 bool lockedByAnotherRun(int folder, const std::string& entry) {
   constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   Descriptor fd(::openat(folder, entry.c_str(), O_RDONLY | kFlags));
   // A file its owner may write but not read: opened for writing, which empties nothing.
   if (!fd.valid() && errno == EACCES) fd = Descriptor(::openat(folder, entry.c_str(), O_WRONLY | kFlags));
-  if (!fd.valid()) return false;
-  return ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  return fd.valid() && lockedByAnotherRun(fd.get());
+}
+
+Failure logOfAnotherRun(std::u16string_view name) {
+  return Failure(quotedName(name) + " は別の変換が書き込み中の変換ログです（ページで置き換えませんでした）");
 }
 
 // A new file cannot be made in the folder, though a file in it may be written.
@@ -34,7 +42,7 @@ bool folderRefusesNewFiles(int error) { return error == EACCES || error == EPERM
 }  // namespace
 
 PageWriter::PageWriter(Folder& folder, std::u16string_view name,
-                       const std::function<void(const FileStamp&)>& check, bool absent)
+                       const std::function<void(const FileStamp&)>& check, Listed listed)
     : folder_in_(folder), check_(check), name_(name) {
   if (name.empty()) throw Failure("ファイル名が空のため、ファイルを作成できません");
   folder_ = folder.makeParent(name, last_);
@@ -42,9 +50,15 @@ PageWriter::PageWriter(Folder& folder, std::u16string_view name,
   bool entry = !last_.empty() && last_ != "." && last_ != "..";
   // Most pages of a first run are new: they cost no look at the name, and commit() puts them in
   // place only where the name is still free.
-  if (entry && absent) {
+  if (entry && listed == Listed::Free) {
     absent_ = true;
     if (!openUnnamed() && !openTemporary()) fail(errno);
+    return;
+  }
+  // Most pages of a rerun are there already, as they were: the page is made in memory and the
+  // file is replaced only if its bytes differ.
+  if (entry && openExisting(listed == Listed::File)) {
+    writer_.emplace(name_, page_);
     return;
   }
   struct stat old {};
@@ -70,6 +84,56 @@ PageWriter::PageWriter(Folder& folder, std::u16string_view name,
   writer_.emplace(name, fd);
 }
 
+bool PageWriter::openExisting(bool listedFile) {
+  if (!listedFile) {
+    struct stat info {};
+    if (::fstatat(folder_.get(), last_.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode))
+      return false;
+  }
+  // O_NOFOLLOW: a link put at the name since is written through as a link; O_NONBLOCK: a pipe put
+  // there does not wait for a writer. Both are seen by fstat and left to the ways below.
+  Descriptor fd(::openat(folder_.get(), last_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  // A page its owner may not read cannot be compared: it is replaced, as any page was.
+  if (!fd.valid()) return false;
+  struct stat old {};
+  if (::fstat(fd.get(), &old) != 0 || !S_ISREG(old.st_mode)) return false;
+  if (check_) check_(stampFrom(old));
+  old_ = old;
+  existing_ = std::move(fd);
+  return true;
+}
+
+bool PageWriter::existingHoldsPage() const {
+  if (old_->st_size < 0 || static_cast<std::uint64_t>(old_->st_size) != page_.size()) return false;
+  char buffer[1 << 14];
+  for (std::size_t at = 0; at < page_.size();) {
+    ssize_t got = ::pread(existing_.get(), buffer, std::min(sizeof buffer, page_.size() - at), static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    // A file that cannot be read, or that shrank, is replaced.
+    if (got <= 0) return false;
+    if (std::memcmp(buffer, page_.data() + at, static_cast<std::size_t>(got)) != 0) return false;
+    at += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+void PageWriter::replaceExisting() {
+  // A page its owner made read-only stays as it is, as it did when pages were written in place.
+  if (::geteuid() != 0 && ::faccessat(folder_.get(), last_.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
+  // Asked only of a page that differs: one that stays as it is replaces nothing.
+  bool locked = lockedByAnotherRun(existing_.get());
+  existing_.reset();
+  if (locked) throw logOfAnotherRun(name_);
+  writer_.reset();
+  if (!openTemporary()) {
+    int error = errno;
+    // As for any page that replaces one: written into the file where the folder takes no new file.
+    if (!folderRefusesNewFiles(error)) fail(error);
+    writeInPlace();
+  }
+  writer_->bytes(page_);
+}
+
 bool PageWriter::replaceable(struct stat& old, bool& found) {
   found = ::fstatat(folder_.get(), last_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (!found && errno != ENOENT) fail(errno);
@@ -79,8 +143,7 @@ bool PageWriter::replaceable(struct stat& old, bool& found) {
     if (check_) check_(stampFrom(old));
     // A page its owner made read-only stays as it is, as it did when pages were written in place.
     if (::geteuid() != 0 && ::faccessat(folder_.get(), last_.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
-    if (lockedByAnotherRun(folder_.get(), last_))
-      throw Failure(quotedName(name_) + " は別の変換が書き込み中の変換ログです（ページで置き換えませんでした）");
+    if (lockedByAnotherRun(folder_.get(), last_)) throw logOfAnotherRun(name_);
   }
   return true;
 }
@@ -160,6 +223,14 @@ PageWriter::~PageWriter() {
 }
 
 void PageWriter::commit() {
+  if (existing_.valid()) {
+    writer_->close();
+    if (existingHoldsPage()) {
+      existing_.reset();
+      return;
+    }
+    replaceExisting();
+  }
   if (unnamed_ >= 0) {
     writer_->flush();
     if (::linkat(unnamed_, "", folder_.get(), last_.c_str(), AT_EMPTY_PATH) == 0) {

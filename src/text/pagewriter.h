@@ -17,30 +17,47 @@ namespace folimar {
 
 class Folder;
 
+// What a listing of the page's folder, read a moment ago, showed at the page's name.
+enum class Listed {
+  Unknown,  // no listing, or an entry of a type the listing did not tell
+  Free,     // no entry
+  File,     // a regular file
+};
+
 class PageWriter {
 public:
   // Makes the folders of name that are missing. check sees the file that the name reaches now, if
-  // any, before a byte is written, and may refuse it by throwing. Only a regular file or nothing is
-  // replaced, keeping the old file's permission bits (and its owner, where the system allows); a
-  // device, a pipe, a socket, or a name whose last part is a link, is written in place, and so is
-  // a regular file the run may write in a folder that takes no new file from it (no write
-  // permission, or sticky and the file another user's). A regular file that another process
-  // holds locked, as a run holds its log, is refused.
-  // absent says the name held nothing a moment ago, as a listing of its folder showed: the page is
-  // then put in place only while that is still so, and otherwise as above, check and all, before
-  // what the name holds now is touched.
+  // any, before a byte is written, and may refuse it by throwing. A regular file whose bytes are
+  // the page's already is left as it is, untouched; another regular file, or nothing, is replaced,
+  // keeping the old file's permission bits (and its owner, where the system allows); a device, a
+  // pipe, a socket, or a name whose last part is a link, is written in place, and so is a regular
+  // file the run may write in a folder that takes no new file from it (no write permission, or
+  // sticky and the file another user's). A regular file that another process holds locked, as a
+  // run holds its log, is refused rather than replaced.
+  // listed Free puts the page in place only while the name is still free, and otherwise as above,
+  // check and all, before what the name holds now is touched; listed File opens the file to
+  // compare without a look at the name first.
   PageWriter(Folder& folder, std::u16string_view name,
-             const std::function<void(const FileStamp&)>& check = {}, bool absent = false);
+             const std::function<void(const FileStamp&)>& check = {}, Listed listed = Listed::Unknown);
   // Without commit(), a temporary file is removed and the old page, or none, stays.
   ~PageWriter();
   PageWriter(const PageWriter&) = delete;
   PageWriter& operator=(const PageWriter&) = delete;
 
   TextWriter& text() { return *writer_; }
-  // Writes out the page and puts it in its place; a Failure leaves the old page.
+  // Writes out the page and puts it in its place; a Failure leaves the old page. A regular file
+  // that holds the page's bytes already stays as it is: its time, inode and links unchanged.
   void commit();
 
 private:
+  // Opens the regular file at the name, to compare the page with; false when there is none.
+  // Without a listing that showed a regular file, the name is looked at first, so that no device
+  // or pipe is ever opened for reading.
+  bool openExisting(bool listedFile);
+  // Whether the file opened by openExisting holds exactly the page's bytes.
+  bool existingHoldsPage() const;
+  // Replaces the file opened by openExisting with the page's bytes.
+  void replaceExisting();
   // Looks at what the name holds before a page goes there: check, write permission; false when
   // the page must be written in place.
   bool replaceable(struct stat& old, bool& found);
@@ -73,6 +90,8 @@ private:
   std::optional<struct stat> old_;  // the page the temporary file replaces, if any
   std::optional<mode_t> newMode_;   // for a page that replaces nothing, when known before commit
   int unnamed_ = -1;       // the unnamed file, owned by writer_
+  Descriptor existing_;    // the regular file at the name, compared with the page at commit()
+  std::string page_;       // the page's bytes, while they are compared with existing_
   std::optional<TextWriter> writer_;
 };
 

@@ -229,6 +229,9 @@ TextWriter::TextWriter(std::u16string_view name, Open how) : name_(name) {
 TextWriter::TextWriter(std::u16string_view name, int fd)
     : name_(name), fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
+TextWriter::TextWriter(std::u16string_view name, std::string& memory)
+    : name_(name), memory_(&memory), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+
 TextWriter::~TextWriter() {
   if (fd_ < 0) return;
   try {
@@ -266,6 +269,11 @@ TextWriter& TextWriter::number(std::optional<double> item) {
 }
 
 void TextWriter::flush() {
+  if (memory_) {
+    memory_->append(buffer_.get(), used_);
+    used_ = 0;
+    return;
+  }
   if (fd_ < 0) throw Failure(quotedName(name_) + " は既に閉じられています");
   // What failed to go out is dropped, so the destructor does not write it a second time.
   std::size_t used = used_;
@@ -274,6 +282,10 @@ void TextWriter::flush() {
 }
 
 void TextWriter::writeOut(const char* data, std::size_t size) {
+  if (memory_) {
+    memory_->append(data, size);
+    return;
+  }
   while (size > 0) {
     ssize_t put = ::write(fd_, data, size);
     if (put < 0) {
@@ -302,6 +314,7 @@ void TextWriter::empty() {
 
 void TextWriter::close(bool durable) {
   flush();
+  if (memory_) return;
   int fd = fd_;
   fd_ = -1;
   if (durable && ::fsync(fd) != 0) {

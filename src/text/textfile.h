@@ -124,6 +124,8 @@ public:
   explicit TextWriter(std::u16string_view name, Open how = Open::Replace);
   // Writes to fd, open for writing, and closes it; name is what messages call the file.
   TextWriter(std::u16string_view name, int fd);
+  // Appends to memory instead of a file, for bytes that are looked at before they go anywhere.
+  TextWriter(std::u16string_view name, std::string& memory);
   // Flushes what is buffered and closes, without reporting errors: close() reports them.
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
@@ -190,6 +192,7 @@ private:
 
   std::u16string name_;
   int fd_ = -1;
+  std::string* memory_ = nullptr;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   bool created_ = false;

@@ -310,6 +310,19 @@ const BadInput kCases[] = {
      },
      Ending::Failed, {"出力ファイル「b.html」", "テンプレート「b.html」", "レコード 1"}, "",
      {{"a.html", crlf({"A <%1>"})}, {"b.html", crlf({"B <%1>"})}}, {"c.html"}},
+    // Found among the pages there before the run by the inode their folder's listing gives: the
+    // first record that names the file, under its own spelling, is the one told.
+    {"HardLinkedPageOverLaterTemplate", entries(u"list.csv", u"2", u"<%2>", u"<%1>"), "",
+     [] {
+       writeFile("a.html", crlf({"A <%1>"}));
+       writeFile("b.html", crlf({"B <%1>"}));
+       std::filesystem::create_directories("p");
+       writeFile("p/x.html", "x");
+       std::filesystem::create_hard_link("b.html", "p/y.html");
+       writeFile("list.csv", crlf({"out,tpl", "p/x.html,a.html", "./p/y.html,a.html", "p/y.html,a.html", "c.html,b.html"}));
+     },
+     Ending::Failed, {"出力ファイル「./p/y.html」", "テンプレート「b.html」", "レコード 2"}, "",
+     {{"a.html", crlf({"A <%1>"})}, {"b.html", crlf({"B <%1>"})}, {"p/x.html", "x"}}, {"c.html"}},
     {"PageOverDatabase", entries(u"list.csv", u"2", u"tpl.html", u"<%1>.csv"), "",
      [] { writeFile("list.csv", crlf({"Name,Price", "apple,120", "list,1", "pear,80"})); },
      Ending::Failed, {"出力ファイル「list.csv」", "データベース「list.csv」"}, "",

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "support/failuremessage.h"
+#include "support/filestate.h"
 #include "support/folders.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
@@ -23,6 +25,9 @@ namespace folimar {
 namespace {
 
 using test::crlf;
+using test::FileState;
+using test::fileStateOf;
+using test::setPastTimes;
 using test::filesIn;
 using test::readFile;
 using test::TempDir;
@@ -30,8 +35,8 @@ using test::writeFile;
 
 const std::string kNew = crlf({"new page"});
 
-void writePage(std::u16string_view name, const std::string& line = "new page") {
-  PageWriter page(Folder::working(), name);
+void writePage(std::u16string_view name, const std::string& line = "new page", Listed listed = Listed::Unknown) {
+  PageWriter page(Folder::working(), name, {}, listed);
   page.text().bytes(line).endLine();
   page.commit();
 }
@@ -86,11 +91,14 @@ TEST(PageWriter, ReplacesOnlyRegularFilesKeepingTheirPermissions) {
        S_IFLNK, 0664, "target.html"},
       {"DanglingLink", [] { std::filesystem::create_symlink("made.html", "p.html"); }, S_IFLNK, 0640, "made.html"},
   };
+  // A listing that showed a regular file a moment ago changes nothing: the name is what counts.
+  for (Listed listed : {Listed::Unknown, Listed::File})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(listed == Listed::File ? "listed as a file" : "not listed");
     TempDir dir;
     c.before();
-    writePage(u"p.html");
+    writePage(u"p.html", "new page", listed);
     EXPECT_EQ(lstatOf("p.html").st_mode & S_IFMT, c.type);
     struct stat reached {};
     ASSERT_EQ(::stat("p.html", &reached), 0);
@@ -125,20 +133,24 @@ TEST(PageWriter, DevicesAndOwnersAreKept) {
 }
 
 // A pipe is written in place: whoever reads it gets the page, and the pipe stays a pipe.
+// Listed as a file, the name may hold a pipe by now: it is still written in place.
 TEST(PageWriter, PipeIsWrittenInPlace) {
-  TempDir dir;
-  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
-  // Opened for reading and writing, the pipe has a reader, so the page's open does not wait.
-  int reader = ::open("pipe", O_RDWR | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  writePage(u"pipe");
-  char buffer[64];
-  ssize_t got = ::read(reader, buffer, sizeof buffer);
-  ::close(reader);
-  ASSERT_GT(got, 0);
-  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), kNew);
-  EXPECT_TRUE(S_ISFIFO(lstatOf("pipe").st_mode));
-  EXPECT_EQ(filesIn("."), (std::set<std::string>{"pipe"}));
+  for (Listed listed : {Listed::Unknown, Listed::File}) {
+    SCOPED_TRACE(listed == Listed::File ? "listed as a file" : "not listed");
+    TempDir dir;
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    // Opened for reading and writing, the pipe has a reader, so the page's open does not wait.
+    int reader = ::open("pipe", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    writePage(u"pipe", "new page", listed);
+    char buffer[64];
+    ssize_t got = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    ASSERT_GT(got, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), kNew);
+    EXPECT_TRUE(S_ISFIFO(lstatOf("pipe").st_mode));
+    EXPECT_EQ(filesIn("."), (std::set<std::string>{"pipe"}));
+  }
 }
 
 // A reader that opened the old page before it was replaced reads the old page, whole.
@@ -199,7 +211,7 @@ TEST(PageWriter, NewPageAppearsWholeOrNotAtAll) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     {
-      PageWriter page(Folder::working(), u"p.html", {}, true);
+      PageWriter page(Folder::working(), u"p.html", {}, Listed::Free);
       page.text().bytes(line).endLine();
       page.text().flush();
       c.meanwhile();
@@ -222,14 +234,19 @@ TEST(PageWriter, CheckSeesTheFileTheNameReaches) {
   std::filesystem::create_hard_link("input.txt", "hard.html");
   std::optional<FileStamp> input = stampOfName(u"input.txt");
   ASSERT_TRUE(input);
-  for (const char16_t* name : {u"link.html", u"hard.html"}) {
-    bool seen = false;
-    auto refuse = [&](const FileStamp& stamp) {
-      seen = stamp.sameFile(*input);
-      throw Failure("refused");
-    };
-    EXPECT_THROW(PageWriter(Folder::working(), name, refuse), Failure);
-    EXPECT_TRUE(seen);
+  // Listed as a file (a hard link is one; a link put there since the listing is not), the name
+  // is opened to be compared: the check sees what it reaches all the same.
+  for (Listed listed : {Listed::Unknown, Listed::File}) {
+    for (const char16_t* name : {u"link.html", u"hard.html"}) {
+      SCOPED_TRACE(codepage::toUtf8(name));
+      bool seen = false;
+      auto refuse = [&](const FileStamp& stamp) {
+        seen = stamp.sameFile(*input);
+        throw Failure("refused");
+      };
+      EXPECT_THROW(PageWriter(Folder::working(), name, refuse, listed), Failure);
+      EXPECT_TRUE(seen);
+    }
   }
   EXPECT_EQ(readFile("input.txt"), "input");
   EXPECT_EQ(filesIn("."), (std::set<std::string>{"input.txt", "link.html", "hard.html"}));
@@ -258,7 +275,7 @@ TEST(PageWriter, NameTakenAfterTheListingIsTreatedAsBefore) {
     auto notTheInput = [&](const FileStamp& stamp) {
       if (stamp.sameFile(*input)) throw Failure("refused");
     };
-    PageWriter page(Folder::working(), u"p.html", notTheInput, true);
+    PageWriter page(Folder::working(), u"p.html", notTheInput, Listed::Free);
     page.text().bytes("new page").endLine();
     c.takeName();
     if (c.refused) {
@@ -273,7 +290,7 @@ TEST(PageWriter, NameTakenAfterTheListingIsTreatedAsBefore) {
 
   std::filesystem::remove("p.html");
   {
-    PageWriter page(Folder::working(), u"p.html", {}, true);
+    PageWriter page(Folder::working(), u"p.html", {}, Listed::Free);
     page.text().bytes("new page").endLine();
     writeFile("p.html", "taken");
     ::chmod("p.html", 0604);
@@ -284,7 +301,7 @@ TEST(PageWriter, NameTakenAfterTheListingIsTreatedAsBefore) {
 
   // A pipe that took the name gets the page, and stays a pipe.
   std::filesystem::remove("p.html");
-  PageWriter page(Folder::working(), u"p.html", {}, true);
+  PageWriter page(Folder::working(), u"p.html", {}, Listed::Free);
   page.text().bytes("new page").endLine();
   ASSERT_EQ(::mkfifo("p.html", 0600), 0);
   int reader = ::open("p.html", O_RDWR | O_NONBLOCK);
@@ -296,6 +313,90 @@ TEST(PageWriter, NameTakenAfterTheListingIsTreatedAsBefore) {
   ASSERT_GT(got, 0);
   EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(got)), kNew);
   EXPECT_TRUE(S_ISFIFO(lstatOf("p.html").st_mode));
+}
+
+// A regular file that holds the page's bytes already is left as it is; one that differs in any
+// byte, or in length, is replaced. The old file has a second name, an attribute and an old time.
+TEST(PageWriter, FileHoldingThePageIsLeftUntouched) {
+  const std::string big(200000, 'b');  // more than a buffer of the writer and of the comparison
+  const std::string bigOtherEnd = big.substr(0, big.size() - 1) + "c";
+  struct Case {
+    const char* name;
+    std::string before;      // the file's bytes
+    std::string line;        // the page: this line and a line end
+    mode_t permissions;
+    bool untouched;
+  };
+  const Case cases[] = {
+      {"SameBytes", kNew, "new page", 0644, true},
+      {"SameBytesOfABigPage", crlf({big}), big, 0644, true},
+      {"SameBytesReadOnly", kNew, "new page", 0444, true},
+      {"OneByteOtherAtTheSameLength", crlf({"new pagf"}), "new page", 0644, false},
+      {"OneByteOtherAtTheEndOfABigPage", crlf({bigOtherEnd}), big, 0644, false},
+      {"Shorter", crlf({"new pag"}), "new page", 0644, false},
+      {"Longer", kNew + "x", "new page", 0644, false},
+      {"Empty", "", "new page", 0644, false},
+      {"LineEndOnly", "\r\n", "", 0644, true},
+  };
+  for (Listed listed : {Listed::Unknown, Listed::File}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(listed == Listed::File ? "listed as a file" : "not listed");
+      TempDir dir;
+      writeFile("p.html", c.before);
+      std::filesystem::create_hard_link("p.html", "second.html");
+      bool attribute = ::setxattr("p.html", "user.note", "kept", 4, 0) == 0;
+      setPastTimes("p.html");
+      ASSERT_EQ(::chmod("p.html", c.permissions), 0);
+      FileState before = fileStateOf("p.html");
+
+      writePage(u"p.html", c.line, listed);
+
+      EXPECT_EQ(readFile("p.html"), crlf({c.line}));
+      EXPECT_EQ(lstatOf("p.html").st_mode & 07777, c.permissions);
+      EXPECT_EQ(filesIn("."), (std::set<std::string>{"p.html", "second.html"})) << "a temporary file is left";
+      if (c.untouched) {
+        EXPECT_TRUE(fileStateOf("p.html") == before);
+        if (attribute) {
+          char value[8] = {};
+          EXPECT_EQ(::getxattr("p.html", "user.note", value, sizeof value), 4);
+          EXPECT_EQ(std::string(value), "kept");
+        }
+      } else {
+        EXPECT_NE(lstatOf("p.html").st_ino, before.inode);
+        EXPECT_EQ(readFile("second.html"), c.before) << "the other name keeps the old file";
+      }
+    }
+  }
+}
+
+// A page that differs from a file its owner made read-only is refused, as it was when pages were
+// written in place, and the file stays as it is.
+TEST(PageWriter, ReadOnlyFileThatDiffersIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  TempDir dir;
+  writeFile("p.html", "old");
+  ::chmod("p.html", 0444);
+  std::string message = test::failureMessage([] { writePage(u"p.html"); });
+  EXPECT_NE(message.find("「p.html」 を作成できません"), std::string::npos) << message;
+  EXPECT_EQ(readFile("p.html"), "old");
+  EXPECT_EQ(filesIn("."), std::set<std::string>{"p.html"});
+}
+
+// A page left without commit, or given up in a failure, never touches the file it would have
+// been compared with.
+TEST(PageWriter, PageWithoutCommitLeavesTheFileItWasComparedWith) {
+  TempDir dir;
+  writeFile("p.html", "old");
+  FileState before = fileStateOf("p.html");
+  {
+    PageWriter page(Folder::working(), u"p.html", {}, Listed::File);
+    page.text().bytes(std::string(200000, 'x')).endLine();
+    page.text().flush();
+  }
+  EXPECT_EQ(readFile("p.html"), "old");
+  EXPECT_TRUE(fileStateOf("p.html") == before);
+  EXPECT_EQ(filesIn("."), std::set<std::string>{"p.html"});
 }
 
 // The temporary file a page is written into can be read by no one else while it is written, and
@@ -325,10 +426,14 @@ TEST(PageWriter, TemporaryFileIsPrivateUntilThePageIsWhole) {
       page.text().flush();
       std::set<std::string> during = filesIn(".");
       during.erase("p.html");
-      ASSERT_EQ(during.size(), 1u);
-      const std::string& temporary = *during.begin();
-      EXPECT_TRUE(temporary.starts_with(".folimar-" + std::to_string(::getpid()) + "-")) << temporary;
-      EXPECT_EQ(lstatOf(temporary.c_str()).st_mode & 07777, 0600u);
+      // A page over a file it can read is made in memory and compared first: its temporary file
+      // is made, written and given its mode within commit(), by the same code as a new page's.
+      ASSERT_EQ(during.size(), c.before >= 0 ? 0u : 1u);
+      if (c.before < 0) {
+        const std::string& temporary = *during.begin();
+        EXPECT_TRUE(temporary.starts_with(".folimar-" + std::to_string(::getpid()) + "-")) << temporary;
+        EXPECT_EQ(lstatOf(temporary.c_str()).st_mode & 07777, 0600u);
+      }
       page.commit();
     }
     EXPECT_EQ(lstatOf("p.html").st_mode & 07777, c.after);
