@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmark and measures the conversion against writing the same bytes plainly: the
-# tables of README's Performance section, for files in code page 932 and for files in UTF-8. The
+# tables of docs/performance.md, for files in code page 932 and for files in UTF-8. The
 # runs' files go to a folder in memory (/dev/shm) and to one on the disk the repository is on
 # (build-bench/bench-work), or only to the folders given; --encoding measures only one encoding.
 # --reruns measures instead, on the disk, a first run, an unchanged rerun and a 1 % changed rerun.
