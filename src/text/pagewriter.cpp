@@ -95,6 +95,12 @@ bool PageWriter::openExisting(bool listedFile) {
   Descriptor fd(::openat(folder_.get(), last_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   // A page its owner may not read cannot be compared: it is replaced, as any page was.
   if (!fd.valid()) return false;
+  // A file the listing showed regular is looked at only if its bytes differ (commit()): an
+  // unchanged page of a rerun costs an open, a read and a close, no more.
+  if (listedFile) {
+    existing_ = std::move(fd);
+    return true;
+  }
   struct stat old {};
   if (::fstat(fd.get(), &old) != 0 || !S_ISREG(old.st_mode)) return false;
   if (check_) check_(stampFrom(old));
@@ -104,17 +110,43 @@ bool PageWriter::openExisting(bool listedFile) {
 }
 
 bool PageWriter::existingHoldsPage() const {
-  if (old_->st_size < 0 || static_cast<std::uint64_t>(old_->st_size) != page_.size()) return false;
+  if (old_ && (old_->st_size < 0 || static_cast<std::uint64_t>(old_->st_size) != page_.size())) return false;
+  // One byte more than the page is asked for, so that a longer file shows without its size: a
+  // regular file reads short only at its end.
   char buffer[1 << 14];
-  for (std::size_t at = 0; at < page_.size();) {
-    ssize_t got = ::pread(existing_.get(), buffer, std::min(sizeof buffer, page_.size() - at), static_cast<off_t>(at));
+  for (std::size_t at = 0;;) {
+    std::size_t asked = std::min(sizeof buffer, page_.size() - at + 1);
+    ssize_t got = ::pread(existing_.get(), buffer, asked, static_cast<off_t>(at));
     if (got < 0 && errno == EINTR) continue;
-    // A file that cannot be read, or that shrank, is replaced.
-    if (got <= 0) return false;
+    // A file that cannot be read is replaced; so is one that is shorter or longer.
+    if (got < 0 || static_cast<std::size_t>(got) > page_.size() - at) return false;
+    if (got == 0) return at == page_.size();
     if (std::memcmp(buffer, page_.data() + at, static_cast<std::size_t>(got)) != 0) return false;
     at += static_cast<std::size_t>(got);
+    if (static_cast<std::size_t>(got) < asked) return at == page_.size();
   }
+}
+
+bool PageWriter::lookAtDiffering() {
+  if (old_) return true;
+  struct stat old {};
+  if (::fstat(existing_.get(), &old) != 0) fail(errno);
+  if (S_ISDIR(old.st_mode)) fail(EISDIR);
+  if (!S_ISREG(old.st_mode)) return false;
+  if (check_) check_(stampFrom(old));
+  old_ = old;
   return true;
+}
+
+void PageWriter::writeIntoNewcomer() {
+  existing_.reset();
+  if (check_) {
+    if (std::optional<FileStamp> reached = folder_in_.stamp(name_)) check_(*reached);
+  }
+  int fd = folder_in_.open(name_, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) fail(errno);
+  writer_.emplace(name_, fd);
+  writer_->bytes(page_);
 }
 
 void PageWriter::replaceExisting() {
@@ -229,7 +261,12 @@ void PageWriter::commit() {
       existing_.reset();
       return;
     }
-    replaceExisting();
+    // What stands at the name changed since the listing: a device or a pipe takes the page as it
+    // is written in place, as it would have had it been there at the listing.
+    if (lookAtDiffering())
+      replaceExisting();
+    else
+      writeIntoNewcomer();
   }
   if (unnamed_ >= 0) {
     writer_->flush();

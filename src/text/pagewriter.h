@@ -56,6 +56,11 @@ private:
   bool openExisting(bool listedFile);
   // Whether the file opened by openExisting holds exactly the page's bytes.
   bool existingHoldsPage() const;
+  // For a file opened by openExisting whose bytes differ from the page's: looks at it as the
+  // name's check and the replacement need, a folder failing; false when it is no regular file.
+  bool lookAtDiffering();
+  // The page's bytes written in place into what now stands at the name.
+  void writeIntoNewcomer();
   // Replaces the file opened by openExisting with the page's bytes.
   void replaceExisting();
   // Looks at what the name holds before a page goes there: check, write permission; false when

@@ -235,7 +235,8 @@ TEST(PageWriter, CheckSeesTheFileTheNameReaches) {
   std::optional<FileStamp> input = stampOfName(u"input.txt");
   ASSERT_TRUE(input);
   // Listed as a file (a hard link is one; a link put there since the listing is not), the name
-  // is opened to be compared: the check sees what it reaches all the same.
+  // is opened to be compared: the check sees what it reaches all the same, at the latest before
+  // a differing page is put there.
   for (Listed listed : {Listed::Unknown, Listed::File}) {
     for (const char16_t* name : {u"link.html", u"hard.html"}) {
       SCOPED_TRACE(codepage::toUtf8(name));
@@ -244,9 +245,22 @@ TEST(PageWriter, CheckSeesTheFileTheNameReaches) {
         seen = stamp.sameFile(*input);
         throw Failure("refused");
       };
-      EXPECT_THROW(PageWriter(Folder::working(), name, refuse, listed), Failure);
+      EXPECT_THROW(
+          {
+            PageWriter page(Folder::working(), name, refuse, listed);
+            page.text().bytes("page");
+            page.commit();
+          },
+          Failure);
       EXPECT_TRUE(seen);
     }
+  }
+  EXPECT_EQ(readFile("input.txt"), "input");
+  // A page whose bytes are the file's already writes nothing, so nothing needs refusing.
+  {
+    PageWriter same(Folder::working(), u"hard.html", [](const FileStamp&) { throw Failure("refused"); }, Listed::File);
+    same.text().bytes("input");
+    EXPECT_NO_THROW(same.commit());
   }
   EXPECT_EQ(readFile("input.txt"), "input");
   EXPECT_EQ(filesIn("."), (std::set<std::string>{"input.txt", "link.html", "hard.html"}));
@@ -335,6 +349,7 @@ TEST(PageWriter, FileHoldingThePageIsLeftUntouched) {
       {"OneByteOtherAtTheEndOfABigPage", crlf({bigOtherEnd}), big, 0644, false},
       {"Shorter", crlf({"new pag"}), "new page", 0644, false},
       {"Longer", kNew + "x", "new page", 0644, false},
+      {"LongerThanABigPage", crlf({big}) + "x", big, 0644, false},
       {"Empty", "", "new page", 0644, false},
       {"LineEndOnly", "\r\n", "", 0644, true},
   };
@@ -368,6 +383,17 @@ TEST(PageWriter, FileHoldingThePageIsLeftUntouched) {
       }
     }
   }
+}
+
+// What the listing showed as a file may be another thing by the time the page is compared with
+// it: a folder is refused as it would have been at the listing, and stays.
+TEST(PageWriter, FolderWhereTheListingSawAFileIsRefused) {
+  TempDir dir;
+  std::filesystem::create_directory("p.html");
+  std::string message = test::failureMessage([] { writePage(u"p.html", "page", Listed::File); });
+  EXPECT_NE(message.find("「p.html」 を作成できません"), std::string::npos) << message;
+  EXPECT_TRUE(std::filesystem::is_directory("p.html"));
+  EXPECT_EQ(filesIn("."), std::set<std::string>{"p.html"});
 }
 
 // A page that differs from a file its owner made read-only is refused, as it was when pages were
