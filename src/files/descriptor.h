@@ -1,8 +1,11 @@
-// A file descriptor that is closed when its owner goes, or one borrowed from another owner.
+// A file descriptor that is closed when its owner goes, or one borrowed from another owner: the
+// one place a descriptor of the files layer is closed. Every open in the layer gives one; an
+// invalid one, with errno set, is an open that failed.
 #pragma once
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace folimar {
@@ -36,6 +39,19 @@ public:
     if (owned_) ::close(fd_);
     fd_ = -1;
     owned_ = false;
+  }
+  // Closes now and tells how it went: 0, or the errno close gave. For a written file, whose last
+  // bytes may fail to reach it only here (NFS, a quota); a borrowed descriptor is left open.
+  int close() {
+    bool owned = std::exchange(owned_, false);
+    int fd = std::exchange(fd_, -1);
+    if (!owned || ::close(fd) == 0) return 0;
+    return errno;
+  }
+  // Hands the descriptor to an owner outside the layer, such as fdopendir; no longer held here.
+  int release() {
+    owned_ = false;
+    return std::exchange(fd_, -1);
   }
 
 private:

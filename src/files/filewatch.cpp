@@ -1,4 +1,4 @@
-#include "text/filewatch.h"
+#include "files/filewatch.h"
 
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "text/descriptor.h"
-#include "text/pathwalk.h"
+#include "files/descriptor.h"
+#include "files/pathwalk.h"
 
 namespace folimar {
 namespace {
@@ -26,12 +26,8 @@ std::string nameOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 FileWatch::FileWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
 
-FileWatch::~FileWatch() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool FileWatch::mark(int fd, std::uint32_t mask, const std::string& entry, Watch& watch) {
-  int wd = ::inotify_add_watch(fd_, nameOf(fd).c_str(), mask);
+  int wd = ::inotify_add_watch(fd_.get(), nameOf(fd).c_str(), mask);
   if (wd < 0) return false;
   ++uses_[wd];
   ++marks_[{wd, entry}];
@@ -41,7 +37,7 @@ bool FileWatch::mark(int fd, std::uint32_t mask, const std::string& entry, Watch
 
 FileWatch::Watch FileWatch::add(const std::string& path) {
   Watch watch;
-  if (fd_ < 0 || lost_) return watch;
+  if (!fd_.valid() || lost_) return watch;
   watch.since = refreshes_;
   // Each folder is watched before its entry is looked up, and the file before it is read, so that
   // a change made once the finding began shows.
@@ -51,7 +47,7 @@ FileWatch::Watch FileWatch::add(const std::string& path) {
     // Where a step up leads depends on where the folder is, not on its entries.
     if (marked) marked = mark(folder, kFolderChanges, entry == ".." ? "" : entry, watch);
   };
-  Descriptor file(walkPath(AT_FDCWD, path, O_PATH, 0, walk));
+  Descriptor file = walkPath(AT_FDCWD, path, O_PATH, 0, walk);
   if (marked && file.valid()) {
     watch.reached = stampOfDescriptor(file.get());
     if (mark(file.get(), kFileChanges, "", watch)) return watch;
@@ -69,18 +65,18 @@ void FileWatch::remove(Watch& watch) {
     }
     auto use = uses_.find(m.first);
     if (use == uses_.end() || --use->second > 0) continue;
-    ::inotify_rm_watch(fd_, use->first);
+    ::inotify_rm_watch(fd_.get(), use->first);
     uses_.erase(use);
   }
   watch = {};
 }
 
 void FileWatch::refresh() {
-  if (fd_ < 0 || uses_.empty()) return;
+  if (!fd_.valid() || uses_.empty()) return;
   alignas(inotify_event) char buffer[4096];
   bool counted = false;
   for (;;) {
-    ssize_t got = ::read(fd_, buffer, sizeof buffer);
+    ssize_t got = ::read(fd_.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;
     if (!counted) ++refreshes_;

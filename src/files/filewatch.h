@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "text/textfile.h"
+#include "files/descriptor.h"
+#include "files/filestamp.h"
 
 namespace folimar {
 
@@ -24,7 +25,6 @@ public:
   };
 
   FileWatch();
-  ~FileWatch();
   FileWatch(const FileWatch&) = delete;
   FileWatch& operator=(const FileWatch&) = delete;
 
@@ -33,7 +33,7 @@ public:
   // Every add needs its remove: two readers may watch one file or one folder.
   void remove(Watch& watch);
 
-  // Takes in what changed since the last call.
+  // Takes in what changed since the last call. KeptLines asks for it before each look at its file.
   void refresh();
   // Whether, in what refresh took in since the watch was added, the file has changed (written,
   // truncated, replaced, moved, deleted, its attributes changed) or a folder entry on the way to
@@ -44,7 +44,7 @@ private:
   using Mark = std::pair<int, std::string>;
   bool mark(int fd, std::uint32_t mask, const std::string& entry, Watch& watch);
 
-  int fd_ = -1;
+  Descriptor fd_;
   std::map<int, int> uses_;                 // watch descriptor, how many marks hold it
   std::map<Mark, int> marks_;               // mark, how many readers hold it
   std::map<Mark, std::uint64_t> lastChange_;  // mark, refresh that saw it change

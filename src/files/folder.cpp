@@ -1,4 +1,4 @@
-#include "text/folder.h"
+#include "files/folder.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -11,9 +11,10 @@
 #include <filesystem>
 #include <string_view>
 
+#include "files/pathwalk.h"
+#include "files/stopwait.h"
 #include "text/failure.h"
-#include "text/pathwalk.h"
-#include "text/stopwait.h"
+#include "text/shown.h"
 
 namespace folimar {
 namespace {
@@ -21,7 +22,7 @@ namespace {
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 // Opens rest from folder without letting the resolution leave it: EXDEV when it would.
-int openBeneath(int folder, const std::string& rest, int flags, mode_t mode) {
+Descriptor openBeneath(int folder, const std::string& rest, int flags, mode_t mode) {
   if (useOpenat2()) {
     open_how how{};
     how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
@@ -29,11 +30,11 @@ int openBeneath(int folder, const std::string& rest, int flags, mode_t mode) {
     how.resolve = RESOLVE_BENEATH;
     for (int tries = 0;; ++tries) {
       long fd = ::syscall(SYS_openat2, folder, rest.c_str(), &how, sizeof how);
-      if (fd >= 0) return static_cast<int>(fd);
+      if (fd >= 0) return Descriptor(static_cast<int>(fd));
       // EAGAIN: a rename elsewhere raced with a "..", and the kernel could not be sure it stayed.
       // EINTR: a signal; a stop signal ends the wait of a FIFO's open instead.
       if ((errno == EINTR && !stopwait::requested()) || (errno == EAGAIN && tries < 100)) continue;
-      if (errno != ENOSYS) return -1;
+      if (errno != ENOSYS) return {};
       break;
     }
     // The walk does the work from now on.
@@ -106,24 +107,24 @@ std::string Folder::rest(std::u16string_view name) const {
   return rest.empty() && !prefix_.empty() ? "." : rest;
 }
 
-int Folder::openRest(int base, const std::string& rest, int flags, mode_t mode) const {
-  if (!confined_) return ::openat(base, rest.c_str(), flags | O_CLOEXEC, mode);
+Descriptor Folder::openRest(int base, const std::string& rest, int flags, mode_t mode) const {
+  if (!confined_) return Descriptor(::openat(base, rest.c_str(), flags | O_CLOEXEC, mode));
   return openBeneath(base, rest, flags, mode);
 }
 
-int Folder::open(std::u16string_view name, int flags, mode_t mode) {
+Descriptor Folder::open(std::u16string_view name, int flags, mode_t mode) {
   std::string path = rest(name);
   int base = descriptor(false);
-  if (base == -1) return -1;
-  int fd = openRest(base, path, flags, mode);
-  if (fd < 0 && errno == EXDEV && confined_) throw Failure(outside_(name));
+  if (base == -1) return {};
+  Descriptor fd = openRest(base, path, flags, mode);
+  if (!fd.valid() && errno == EXDEV && confined_) throw Failure(outside_(name));
   // A FIFO opened for writing waits for a reader until a stop signal interrupts it.
-  if (fd < 0) stopwait::throwIfInterrupted(errno);
+  if (!fd.valid()) stopwait::throwIfInterrupted(errno);
   return fd;
 }
 
 std::optional<FileStamp> Folder::stamp(std::u16string_view name) {
-  Descriptor fd(open(name, O_PATH));
+  Descriptor fd = open(name, O_PATH);
   if (!fd.valid()) return std::nullopt;
   return stampOfDescriptor(fd.get());
 }
@@ -142,7 +143,7 @@ Descriptor Folder::makeParent(std::u16string_view name, std::string& last) {
   int base = descriptor(true);
   if (base == -1) throw cannotCreate(errno);
   if (folders.empty()) return Descriptor::borrowed(base);
-  Descriptor fd(openRest(base, folders, kFolderFlags, 0));
+  Descriptor fd = openRest(base, folders, kFolderFlags, 0);
   if (fd.valid()) return fd;
   int error = errno;
   if (error == EXDEV && confined_) throw Failure(outside_(name));
@@ -169,17 +170,17 @@ Descriptor Folder::makeFolders(int base, const std::string& folders, std::u16str
     std::size_t slash = folders.find('/', start);
     std::string reached = folders.substr(0, slash);
     std::string part = folders.substr(start, slash == std::string::npos ? slash : slash - start);
-    int fd = openRest(base, reached, kFolderFlags, 0);
-    if (fd < 0 && errno == ENOENT && !part.empty() && part != "." && part != "..") {
+    Descriptor fd = openRest(base, reached, kFolderFlags, 0);
+    if (!fd.valid() && errno == ENOENT && !part.empty() && part != "." && part != "..") {
       if (::mkdirat(here.get(), part.c_str(), 0777) != 0 && errno != EEXIST) fail(errno);
       fd = openRest(base, reached, kFolderFlags, 0);
     }
-    if (fd < 0) {
+    if (!fd.valid()) {
       int error = errno;
       if (error == EXDEV) throw Failure(outside_(name));
       fail(error);
     }
-    here = Descriptor(fd);
+    here = std::move(fd);
     if (slash == std::string::npos) return here;
     start = slash + 1;
   }

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "text/descriptor.h"
-#include "text/textfile.h"
+#include "files/descriptor.h"
+#include "files/filestamp.h"
 
 namespace folimar {
 
@@ -31,9 +31,10 @@ public:
   // The working folder, for names opened as typed.
   static Folder& working();
 
-  // Opens name, which begins with the prefix, with open(2)'s flags and mode; -1 with errno when it
-  // cannot. A name whose resolution would leave a confining folder is a Failure.
-  int open(std::u16string_view name, int flags, mode_t mode = 0);
+  // Opens name, which begins with the prefix, with open(2)'s flags and mode; an invalid Descriptor
+  // with errno when the system cannot. A name whose resolution would leave a confining folder is
+  // refused, not opened: a Failure with the folder's message, as is a stop that ended the wait.
+  Descriptor open(std::u16string_view name, int flags, mode_t mode = 0);
   // The file that opening name would reach now, links followed; empty when there is none. A name
   // that would leave a confining folder is a Failure.
   std::optional<FileStamp> stamp(std::u16string_view name);
@@ -49,7 +50,7 @@ private:
   // The folder's descriptor, opened when first needed; -1 with errno when it cannot be opened.
   int descriptor(bool make);
   std::string rest(std::u16string_view name) const;
-  int openRest(int base, const std::string& rest, int flags, mode_t mode) const;
+  Descriptor openRest(int base, const std::string& rest, int flags, mode_t mode) const;
   Descriptor makeFolders(int base, const std::string& folders, std::u16string_view name);
 
   std::u16string prefix_;

@@ -1,4 +1,4 @@
-#include "text/keptlines.h"
+#include "files/keptlines.h"
 
 #include <atomic>
 
@@ -20,7 +20,11 @@ KeptLines::Reading KeptLines::read(std::u16string_view name, const Check& check)
 
 KeptLines::Reading KeptLines::read(Folder& folder, std::u16string_view name, const Check& check) {
   bool again = name == name_;
-  if (again && kept_ && !watch_.changed(watching_)) return Reading::Kept;
+  if (again && kept_) {
+    // Taken in here, as late as can be, so that no reader has to remember to ask for it first.
+    watch_.refresh();
+    if (!watch_.changed(watching_)) return Reading::Kept;
+  }
 
   // Before anything is cleared: lines left half read by a failure are not those of before.
   generation_ = ++lastGeneration;

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "text/filewatch.h"
-#include "text/folder.h"
-#include "text/textfile.h"
+#include "files/filewatch.h"
+#include "files/folder.h"
+#include "files/textreader.h"
 
 namespace folimar {
 
@@ -29,7 +29,8 @@ public:
     Afresh,
   };
 
-  // Makes lines() those of the file that name reaches now. A file is watched and kept from the
+  // Makes lines() those of the file that name reaches now, as the watch tells it at this call. A
+  // file is watched and kept from the
   // second reading in a row under one name, so that a run whose template changes with every
   // record watches nothing. check sees the file as opened, and what stat tells of it, before a
   // line of it is read, and may refuse it by throwing.

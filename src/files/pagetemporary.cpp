@@ -1,4 +1,4 @@
-#include "text/pagetemporary.h"
+#include "files/pagetemporary.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,7 +14,7 @@
 #include <optional>
 #include <string_view>
 
-#include "text/descriptor.h"
+#include "files/descriptor.h"
 
 namespace folimar {
 namespace {
@@ -89,17 +89,17 @@ bool parseName(std::string_view name, std::string& pid, std::uint64_t& start) {
 
 }  // namespace
 
-int createPageTemporary(int folder, std::string& name) {
+Descriptor createPageTemporary(int folder, std::string& name) {
   for (int tries = 1;; ++tries) {
     std::string candidate = temporaryName();
-    int fd = ::openat(folder, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
+    Descriptor fd(::openat(folder, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (fd.valid()) {
       // Where the file system has no locks, the name's identity alone keeps a live run's file.
-      ::flock(fd, LOCK_EX | LOCK_NB);
+      ::flock(fd.get(), LOCK_EX | LOCK_NB);
       name = std::move(candidate);
       return fd;
     }
-    if (errno != EEXIST || tries == 100) return -1;
+    if (errno != EEXIST || tries == 100) return fd;
   }
 }
 

@@ -7,11 +7,14 @@
 
 #include <string>
 
+#include "files/descriptor.h"
+
 namespace folimar {
 
 // Creates a new temporary file in folder, readable and writable by the run alone, and holds an
-// exclusive lock on it until it is closed; its name goes to name. -1 with errno when it cannot.
-int createPageTemporary(int folder, std::string& name);
+// exclusive lock on it until it is closed; its name goes to name. An invalid Descriptor with errno
+// when it cannot.
+Descriptor createPageTemporary(int folder, std::string& name);
 
 // Whether entry is a name createPageTemporary could give (".folimar-" and the maker's identity).
 bool looksLikePageTemporary(const char* entry);

@@ -1,4 +1,4 @@
-#include "text/pagewriter.h"
+#include "files/pagewriter.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -12,9 +12,11 @@
 #include <string_view>
 #include <utility>
 
+#include "files/filebuffer.h"
+#include "files/folder.h"
+#include "files/pagetemporary.h"
 #include "text/failure.h"
-#include "text/folder.h"
-#include "text/pagetemporary.h"
+#include "text/shown.h"
 
 namespace folimar {
 namespace {
@@ -79,9 +81,9 @@ PageWriter::PageWriter(Folder& folder, std::u16string_view name,
   if (check) {
     if (std::optional<FileStamp> reached = folder.stamp(name)) check(*reached);
   }
-  int fd = folder.open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) fail(errno);
-  writer_.emplace(name, fd);
+  Descriptor fd = folder.open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (!fd.valid()) fail(errno);
+  writer_.emplace(name, std::move(fd));
 }
 
 bool PageWriter::openExisting(bool listedFile) {
@@ -149,18 +151,17 @@ bool PageWriter::replaceable(struct stat& old, bool& found) {
 }
 
 bool PageWriter::openTemporary() {
-  int fd = createPageTemporary(folder_.get(), temporary_);
-  if (fd < 0) return false;
-  temporaryFd_ = fd;
-  writer_.emplace(name_, fd);
+  Descriptor fd = createPageTemporary(folder_.get(), temporary_);
+  if (!fd.valid()) return false;
+  writer_.emplace(name_, std::move(fd));
   return true;
 }
 
 void PageWriter::writeInPlace() {
-  int fd = ::openat(folder_.get(), last_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) fail(errno);
-  writer_.emplace(name_, fd);
-  if (::ftruncate(fd, 0) != 0) fail(errno);
+  Descriptor fd(::openat(folder_.get(), last_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) fail(errno);
+  writer_.emplace(name_, std::move(fd));
+  if (::ftruncate(writer_->descriptor(), 0) != 0) fail(errno);
 }
 
 namespace {
@@ -175,16 +176,17 @@ bool PageWriter::openUnnamed() {
   // Read back only if it must be copied to a name after all. Made with the mode of a new page at
   // once: without a name, no other user can open it, and it is linked to the page's name only
   // when whole. Only pages that replace nothing come this way.
-  int fd = ::openat(folder_.get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  unnamed_ = fd;
-  writer_.emplace(name_, fd);
+  Descriptor fd(::openat(folder_.get(), ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666));
+  if (!fd.valid()) return false;
+  unnamed_ = true;
+  writer_.emplace(name_, std::move(fd));
   return true;
 }
 
 void PageWriter::nameUnnamed() {
   writer_->flush();
-  Descriptor from(::dup(std::exchange(unnamed_, -1)));
+  unnamed_ = false;
+  Descriptor from(::dup(writer_->descriptor()));
   if (!from.valid()) fail(errno);
   writer_.reset();
   if (!openTemporary()) fail(errno);
@@ -198,22 +200,22 @@ void PageWriter::nameUnnamed() {
 // give a file away, its owner; where it does not, the page becomes the run's like any new one.
 // Given once the page is written, to a file that no one but the run could read until then: the
 // owner first, so that the wider permission never applies to the run's own group by mistake.
-void PageWriter::giveAttributes() {
+void PageWriter::giveAttributes(int file) {
   mode_t mode = 0;
   if (!old_) {
     mode = newMode_ ? *newMode_ : newPageMode();
   } else {
     mode = old_->st_mode & 0777;
     struct stat made {};
-    if (::fstat(temporaryFd_, &made) != 0) fail(errno);
+    if (::fstat(file, &made) != 0) fail(errno);
     if (made.st_uid != old_->st_uid || made.st_gid != old_->st_gid) {
-      [[maybe_unused]] int given = ::fchown(temporaryFd_, old_->st_uid, old_->st_gid);
-      if (::fstat(temporaryFd_, &made) != 0) fail(errno);
+      [[maybe_unused]] int given = ::fchown(file, old_->st_uid, old_->st_gid);
+      if (::fstat(file, &made) != 0) fail(errno);
     }
     // A group the page could not keep gets no more than anyone else did.
     if (made.st_gid != old_->st_gid) mode = (mode & ~mode_t{070}) | (mode & 070 & (mode & 07) << 3);
   }
-  if (::fchmod(temporaryFd_, mode) != 0) fail(errno);
+  if (::fchmod(file, mode) != 0) fail(errno);
 }
 
 PageWriter::~PageWriter() {
@@ -231,10 +233,10 @@ void PageWriter::commit() {
     }
     replaceExisting();
   }
-  if (unnamed_ >= 0) {
+  if (unnamed_) {
     writer_->flush();
-    if (::linkat(unnamed_, "", folder_.get(), last_.c_str(), AT_EMPTY_PATH) == 0) {
-      unnamed_ = -1;
+    if (::linkat(writer_->descriptor(), "", folder_.get(), last_.c_str(), AT_EMPTY_PATH) == 0) {
+      unnamed_ = false;
       writer_->close();
       return;
     }
@@ -252,7 +254,7 @@ void PageWriter::commit() {
     return;
   }
   writer_->flush();
-  giveAttributes();
+  giveAttributes(writer_->descriptor());
   if (absent_) {
     writer_->close();
     if (::renameat2(folder_.get(), temporary_.c_str(), folder_.get(), last_.c_str(), RENAME_NOREPLACE) == 0) {
@@ -285,7 +287,7 @@ void PageWriter::putInPlace() {
 }
 
 void PageWriter::copyFrom(int from) {
-  char buffer[1 << 16];
+  char buffer[kFileBufferSize];
   for (off_t at = 0;;) {
     ssize_t got = ::pread(from, buffer, sizeof buffer, at);
     if (got < 0 && errno == EINTR) continue;
@@ -304,8 +306,7 @@ void PageWriter::commitOverNewcomer() {
       old_ = old;
       Descriptor fd(::openat(folder_.get(), temporary_.c_str(), O_RDONLY | O_CLOEXEC));
       if (!fd.valid()) fail(errno);
-      temporaryFd_ = fd.get();
-      giveAttributes();
+      giveAttributes(fd.get());
     }
     putInPlace();
     return;
@@ -316,9 +317,9 @@ void PageWriter::commitOverNewcomer() {
   }
   Descriptor from(::openat(folder_.get(), temporary_.c_str(), O_RDONLY | O_CLOEXEC));
   if (!from.valid()) fail(errno);
-  int fd = folder_in_.open(name_, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) fail(errno);
-  writer_.emplace(name_, fd);
+  Descriptor fd = folder_in_.open(name_, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (!fd.valid()) fail(errno);
+  writer_.emplace(name_, std::move(fd));
   copyFrom(from.get());
   writer_->close();
 }

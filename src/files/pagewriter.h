@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "text/descriptor.h"
-#include "text/pagetemporary.h"
-#include "text/textfile.h"
+#include "files/descriptor.h"
+#include "files/pagetemporary.h"
+#include "files/textwriter.h"
 
 namespace folimar {
 
@@ -70,7 +70,8 @@ private:
   bool openUnnamed();
   // The unnamed file's bytes in a named temporary file, for where it cannot be linked in place.
   void nameUnnamed();
-  void giveAttributes();
+  // To the temporary file open as file.
+  void giveAttributes(int file);
   // The temporary file takes the page's name; where the folder forbids that, its bytes are
   // written into the page.
   void putInPlace();
@@ -86,10 +87,9 @@ private:
   Descriptor folder_;      // the folder the page is in
   std::string last_;       // the page's name in it
   std::string temporary_;  // empty when the page is written in place or into an unnamed file
-  int temporaryFd_ = -1;   // the temporary file, owned by writer_ while it is written
   std::optional<struct stat> old_;  // the page the temporary file replaces, if any
   std::optional<mode_t> newMode_;   // for a page that replaces nothing, when known before commit
-  int unnamed_ = -1;       // the unnamed file, owned by writer_
+  bool unnamed_ = false;   // writer_ writes a file without a name, to be linked in place
   Descriptor existing_;    // the regular file at the name, compared with the page at commit()
   std::string page_;       // the page's bytes, while they are compared with existing_
   std::optional<TextWriter> writer_;

@@ -1,4 +1,4 @@
-#include "text/pathwalk.h"
+#include "files/pathwalk.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <deque>
 
-#include "text/descriptor.h"
+#include "files/descriptor.h"
 
 namespace folimar {
 namespace {
@@ -17,9 +17,9 @@ namespace {
 constexpr int kMaxLinks = 40;  // the kernel's own limit
 constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
-int failWith(int error) {
+Descriptor failWith(int error) {
   errno = error;
-  return -1;
+  return {};
 }
 
 // Puts the parts of path in front of those still to walk, in order. An empty part after the last
@@ -58,11 +58,11 @@ bool isLink(int fd) {
 
 }  // namespace
 
-int walkPath(int folder, std::string_view path, int flags, mode_t mode, const PathWalk& how) {
+Descriptor walkPath(int folder, std::string_view path, int flags, mode_t mode, const PathWalk& how) {
   if (path.empty()) return failWith(ENOENT);
   if (path.starts_with('/') && how.confined) return failWith(EXDEV);
   Descriptor here(path.starts_with('/') ? ::open("/", kFolderFlags) : ::openat(folder, ".", kFolderFlags));
-  if (!here.valid()) return -1;
+  if (!here.valid()) return here;
   // How far below the starting folder the walk is; only a confined walk needs to know.
   int depth = 0;
   int links = 0;
@@ -74,49 +74,46 @@ int walkPath(int folder, std::string_view path, int flags, mode_t mode, const Pa
     parts.pop_front();
     bool last = parts.empty();
     if (part.empty() || part == ".") {
-      if (last) return ::openat(here.get(), ".", flags | O_CLOEXEC, mode);
+      if (last) return Descriptor(::openat(here.get(), ".", flags | O_CLOEXEC, mode));
       continue;
     }
     if (how.looking) how.looking(here.get(), part);
     if (part == "..") {
       if (how.confined && depth == 0) return failWith(EXDEV);
       Descriptor up(::openat(here.get(), "..", kFolderFlags));
-      if (!up.valid()) return -1;
+      if (!up.valid()) return up;
       here = std::move(up);
       --depth;
-      if (last) return ::openat(here.get(), ".", flags | O_CLOEXEC, mode);
+      if (last) return Descriptor(::openat(here.get(), ".", flags | O_CLOEXEC, mode));
       continue;
     }
 
     std::string target;
     if (last) {
-      int fd = ::openat(here.get(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-      if (fd >= 0) {
+      Descriptor fd(::openat(here.get(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+      if (fd.valid()) {
         // O_PATH with O_NOFOLLOW opens a link itself instead of refusing it.
-        if (!(flags & O_PATH) || !isLink(fd)) return fd;
-        bool read = readLink(fd, "", target);
-        int error = errno;
-        ::close(fd);
-        if (!read) return failWith(error);
+        if (!(flags & O_PATH) || !isLink(fd.get())) return fd;
+        if (!readLink(fd.get(), "", target)) return failWith(errno);
       } else {
         // O_NOFOLLOW refuses a link with ELOOP, or with ENOTDIR when O_DIRECTORY asks for a
         // folder; a part that is no link keeps the error.
         int error = errno;
-        if (error != ELOOP && error != ENOTDIR) return -1;
+        if (error != ELOOP && error != ENOTDIR) return fd;
         if (!readLink(here.get(), part.c_str(), target)) return failWith(error);
       }
     } else {
       Descriptor next(::openat(here.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-      if (!next.valid()) return -1;
+      if (!next.valid()) return next;
       struct stat info {};
-      if (::fstat(next.get(), &info) != 0) return -1;
+      if (::fstat(next.get(), &info) != 0) return failWith(errno);
       if (S_ISDIR(info.st_mode)) {
         here = std::move(next);
         ++depth;
         continue;
       }
       if (!S_ISLNK(info.st_mode)) return failWith(ENOTDIR);
-      if (!readLink(next.get(), "", target)) return -1;
+      if (!readLink(next.get(), "", target)) return failWith(errno);
     }
 
     // A link: its target takes its place, from the folder the link is in.
@@ -125,11 +122,11 @@ int walkPath(int folder, std::string_view path, int flags, mode_t mode, const Pa
     if (target.starts_with('/')) {
       if (how.confined) return failWith(EXDEV);
       here = Descriptor(::open("/", kFolderFlags));
-      if (!here.valid()) return -1;
+      if (!here.valid()) return here;
     }
     prepend(parts, target);
   }
-  return ::openat(here.get(), ".", flags | O_CLOEXEC, mode);
+  return Descriptor(::openat(here.get(), ".", flags | O_CLOEXEC, mode));
 }
 
 bool useOpenat2() { return openat2InUse.load(std::memory_order_relaxed); }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/descriptor.h"
+
 namespace folimar {
 
 struct PathWalk {
@@ -21,9 +23,9 @@ struct PathWalk {
 };
 
 // Opens path from folder (AT_FDCWD for the working folder) with open(2)'s flags and mode, following
-// links (at most 40 on the way), ".." taken from where the walk is, as the kernel takes it; -1 with
-// errno when it cannot.
-int walkPath(int folder, std::string_view path, int flags, mode_t mode, const PathWalk& how = {});
+// links (at most 40 on the way), ".." taken from where the walk is, as the kernel takes it; an
+// invalid Descriptor with errno when it cannot.
+Descriptor walkPath(int folder, std::string_view path, int flags, mode_t mode, const PathWalk& how = {});
 
 // Whether names kept inside a folder are resolved by the kernel's openat2 or by walkPath. Set to
 // false once a kernel answers that it has no openat2 (before 5.6, or a sandbox that hides it);

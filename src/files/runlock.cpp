@@ -1,4 +1,4 @@
-#include "convert/runlock.h"
+#include "files/runlock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,22 +25,20 @@ constexpr char kLockFile[] = ".folimar.lock";
 // On the folder rather than on a file in it: folimar.ini is replaced by rename, and a lock file
 // would be one more file to leave behind.
 FolderLock::FolderLock() : fd_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (fd_ < 0) {
+  if (!fd_.valid()) {
     int error = errno;
     throw Failure("作業フォルダーを開けません（" + systemReason(error) + "）");
   }
-  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+  if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) return;
   int error = errno;
-  ::close(fd_);
-  fd_ = -1;
+  fd_.reset();
   if (error == EWOULDBLOCK) refuseBusy();
   // NFS takes an exclusive lock only on a file open for writing, which a folder never is.
   if (error == EBADF) {
-    fd_ = ::open(kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    fd_ = Descriptor(::open(kLockFile, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd_.valid() && ::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) return;
     error = errno;
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     if (error == EWOULDBLOCK) refuseBusy();
     throw Failure(std::string("作業フォルダーをロックできません（フォルダーはロックできず、ロック用のファイル「") +
                   kLockFile + "」も使えません：" + systemReason(error) +
@@ -48,10 +46,6 @@ FolderLock::FolderLock() : fd_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) 
   }
   throw Failure("作業フォルダーをロックできません（" + systemReason(error) +
                 "。同時に 2 つの変換が動かないようにするため、変換しませんでした）");
-}
-
-FolderLock::~FolderLock() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace folimar

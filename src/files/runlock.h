@@ -4,18 +4,19 @@
 // lock goes with the process, so a killed run leaves none behind.
 #pragma once
 
+#include "files/descriptor.h"
+
 namespace folimar {
 
 class FolderLock {
 public:
   // Locks the working folder at once, or throws Busy when another process holds it.
   FolderLock();
-  ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
 private:
-  int fd_ = -1;
+  Descriptor fd_;
 };
 
 }  // namespace folimar

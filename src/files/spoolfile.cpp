@@ -1,4 +1,4 @@
-#include "text/spoolfile.h"
+#include "files/spoolfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,30 +8,30 @@
 #include <cstdlib>
 #include <vector>
 
+#include "files/textreader.h"
 #include "text/codepage.h"
 #include "text/failure.h"
-#include "text/textfile.h"
+#include "text/shown.h"
 
 namespace folimar {
 namespace {
 
 // A name only for as long as mkstemp needs one, where the file system or the kernel has no
 // O_TMPFILE; mkstemp makes it 0600, so nobody else opens it in that moment.
-int openNamedAndUnlink(const std::string& folder) {
+Descriptor openNamedAndUnlink(const std::string& folder) {
   std::string path = folder + "/folimar-spool-XXXXXX";
   std::vector<char> name(path.begin(), path.end());
   name.push_back('\0');
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(name.data());
+  Descriptor fd(::mkostemp(name.data(), O_CLOEXEC));
+  if (fd.valid()) ::unlink(name.data());
   return fd;
 }
 
-int openUnnamed(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
+Descriptor openUnnamed(const std::string& folder) {
+  Descriptor fd(::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
   // EISDIR from kernels before 3.11, EOPNOTSUPP from file systems without unnamed files.
-  if (errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL) return openNamedAndUnlink(folder);
-  return -1;
+  if (!fd.valid() && (errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL)) return openNamedAndUnlink(folder);
+  return fd;
 }
 
 [[noreturn]] void failSpool(TextReader& reader, std::string_view what, const std::string& folder, int error) {
@@ -49,7 +49,7 @@ std::string temporaryFolder() {
 
 Descriptor spoolRest(TextReader& reader, std::string_view what) {
   std::string folder = temporaryFolder();
-  Descriptor spool(openUnnamed(folder));
+  Descriptor spool = openUnnamed(folder);
   if (!spool.valid()) failSpool(reader, what, folder, errno);
   reader.takeRest([&](std::string_view bytes) {
     while (!bytes.empty()) {
@@ -62,11 +62,10 @@ Descriptor spoolRest(TextReader& reader, std::string_view what) {
   return spool;
 }
 
-int readSpoolAgain(const Descriptor& spool) {
-  int fd = ::dup(spool.get());
-  if (fd >= 0 && ::lseek(fd, 0, SEEK_SET) == 0) return fd;
+Descriptor readSpoolAgain(const Descriptor& spool) {
+  Descriptor fd(::dup(spool.get()));
+  if (fd.valid() && ::lseek(fd.get(), 0, SEEK_SET) == 0) return fd;
   int error = errno;
-  if (fd >= 0) ::close(fd);
   throw Failure("一時ファイルを読み直せません（" + systemReason(error) + "）");
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/descriptor.h"
+#include "files/descriptor.h"
 
 namespace folimar {
 
@@ -21,6 +21,6 @@ Descriptor spoolRest(TextReader& reader, std::string_view what);
 
 // A descriptor of its own on spool, at the spool's start, for a TextReader to read and close; the
 // readers take turns, as they share the offset.
-int readSpoolAgain(const Descriptor& spool);
+Descriptor readSpoolAgain(const Descriptor& spool);
 
 }  // namespace folimar

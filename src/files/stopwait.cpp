@@ -1,4 +1,4 @@
-#include "text/stopwait.h"
+#include "files/stopwait.h"
 
 #include <fcntl.h>
 #include <poll.h>

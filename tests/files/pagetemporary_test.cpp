@@ -1,4 +1,4 @@
-#include "text/pagetemporary.h"
+#include "files/pagetemporary.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@
 #include <set>
 #include <string>
 
+#include "files/descriptor.h"
 #include "support/folders.h"
 #include "support/tempdir.h"
-#include "text/descriptor.h"
 
 namespace folimar {
 namespace {
@@ -137,7 +137,7 @@ TEST(PageTemporary, CreatedPrivateNamedAndLocked) {
   TempDir dir;
   Descriptor folder(::open(".", O_RDONLY | O_DIRECTORY));
   std::string name;
-  Descriptor fd(createPageTemporary(folder.get(), name));
+  Descriptor fd = createPageTemporary(folder.get(), name);
   ASSERT_TRUE(fd.valid());
   EXPECT_EQ(name.substr(0, name.rfind('-') + 1), nameFor(::getpid(), startOf(::getpid()), ""));
   EXPECT_TRUE(looksLikePageTemporary(name.c_str()));

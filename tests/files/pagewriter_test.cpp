@@ -1,4 +1,4 @@
-#include "text/pagewriter.h"
+#include "files/pagewriter.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,13 +13,13 @@
 #include <set>
 #include <string>
 
+#include "files/folder.h"
 #include "support/failuremessage.h"
 #include "support/filestate.h"
 #include "support/folders.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
 #include "text/failure.h"
-#include "text/folder.h"
 
 namespace folimar {
 namespace {

@@ -1,4 +1,4 @@
-#include "text/pathwalk.h"
+#include "files/pathwalk.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "files/descriptor.h"
+#include "files/filestamp.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
-#include "text/descriptor.h"
-#include "text/textfile.h"
 
 namespace folimar {
 namespace {

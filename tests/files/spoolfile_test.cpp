@@ -1,4 +1,4 @@
-#include "text/spoolfile.h"
+#include "files/spoolfile.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,13 +10,14 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "files/stopwait.h"
+#include "files/textreader.h"
 #include "support/failuremessage.h"
 #include "support/folders.h"
 #include "support/tempdir.h"
 #include "text/failure.h"
-#include "text/stopwait.h"
-#include "text/textfile.h"
 
 namespace folimar {
 namespace {
@@ -66,8 +67,8 @@ private:
   std::thread thread_;
 };
 
-std::string readAll(int fd) {
-  TextReader reader(u"spool", fd, Encoding::Cp932);
+std::string readAll(Descriptor fd) {
+  TextReader reader(u"spool", std::move(fd), Encoding::Cp932);
   std::string bytes;
   reader.takeRest([&](std::string_view piece) { bytes.append(piece); });
   return bytes;
@@ -82,7 +83,7 @@ TEST(SpoolFileTest, KeepsTheRestOfAPipeInAPrivateFileWithoutAName) {
   std::string bytes;
   for (int i = 0; bytes.size() < 300'000; ++i) bytes += "record " + std::to_string(i) + ",\x83\x5C\r\n";
   Sender sender(bytes);
-  TextReader pipe(u"db", sender.reader(), Encoding::Cp932);
+  TextReader pipe(u"db", Descriptor(sender.reader()), Encoding::Cp932);
   ASSERT_EQ(pipe.peek(), 'r');
   pipe.skip();
 
@@ -120,7 +121,7 @@ TEST(SpoolFileTest, FolderThatCannotTakeTheSpoolIsNamed) {
     ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
     ASSERT_EQ(::write(ends[1], "a,b\r\n", 5), 5);
     ::close(ends[1]);
-    TextReader pipe(u"db", ends[0], Encoding::Cp932);
+    TextReader pipe(u"db", Descriptor(ends[0]), Encoding::Cp932);
     EXPECT_EQ(failureMessage([&] { spoolRest(pipe, "データベース"); }), c.message);
   }
 }
@@ -132,7 +133,7 @@ TEST(StopWaitTest, StopEndsAWaitForAPipe) {
     SCOPED_TRACE(before);
     int ends[2];
     ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-    TextReader pipe(u"db", ends[0], Encoding::Cp932);
+    TextReader pipe(u"db", Descriptor(ends[0]), Encoding::Cp932);
     if (before) stopwait::request();
     std::thread stopper([before] {
       if (before) return;
