@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "files/textreader.h"
+#include "files/textwriter.h"
 #include "privatefolder.h"
 #include "text/encoding.h"
-#include "text/textfile.h"
 #include "text/textops.h"
 
 using namespace folimar;

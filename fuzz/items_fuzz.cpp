@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "files/textreader.h"
 #include "privatefolder.h"
 #include "text/codepage.h"
 #include "text/csvitem.h"
-#include "text/textfile.h"
 
 namespace {
 

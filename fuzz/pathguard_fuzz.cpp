@@ -24,13 +24,13 @@
 
 #include "convert/exchangetag.h"
 #include "convert/pathguard.h"
+#include "files/descriptor.h"
+#include "files/folder.h"
+#include "files/pagewriter.h"
+#include "files/pathwalk.h"
 #include "privatefolder.h"
 #include "text/codepage.h"
-#include "text/descriptor.h"
 #include "text/failure.h"
-#include "text/folder.h"
-#include "text/pagewriter.h"
-#include "text/pathwalk.h"
 
 namespace {
 

@@ -19,14 +19,15 @@
 #include "convert/tagscanner.h"
 #include "convert/writeplaces.h"
 #include "convert/tagsyntax.h"
+#include "files/folder.h"
 #include "settings/encodingkey.h"
 #include "settings/escapekey.h"
 #include "settings/inifile.h"
 #include "settings/keys.h"
 #include "text/codepage.h"
 #include "text/failure.h"
-#include "text/folder.h"
 #include "text/number.h"
+#include "text/shown.h"
 #include "text/textops.h"
 
 namespace folimar {

@@ -18,12 +18,14 @@
 #include "convert/pathguard.h"
 #include "convert/place.h"
 #include "convert/platform.h"
+#include "files/spoolfile.h"
+#include "files/textreader.h"
+#include "files/textwriter.h"
 #include "settings/keys.h"
 #include "text/codepage.h"
 #include "text/csvitem.h"
 #include "text/failure.h"
-#include "text/spoolfile.h"
-#include "text/textfile.h"
+#include "text/shown.h"
 
 namespace folimar {
 namespace {

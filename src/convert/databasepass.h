@@ -11,11 +11,11 @@
 #include "convert/folderlisting.h"
 #include "convert/tagtable.h"
 #include "convert/writeplaces.h"
+#include "files/descriptor.h"
+#include "files/textwriter.h"
 #include "text/csvitem.h"
-#include "text/descriptor.h"
 #include "text/encoding.h"
 #include "text/htmlescape.h"
-#include "text/textfile.h"
 
 namespace folimar {
 

@@ -6,10 +6,11 @@
 
 #include "convert/platform.h"
 #include "convert/tagsyntax.h"
+#include "files/textreader.h"
 #include "settings/keys.h"
 #include "text/codepage.h"
 #include "text/failure.h"
-#include "text/textfile.h"
+#include "text/shown.h"
 #include "text/utf8.h"
 
 namespace folimar {

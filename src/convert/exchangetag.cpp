@@ -17,9 +17,8 @@ constexpr int kMaxDepth = 100;
 // exponentially, so the replacements are bounded as well: this many for each tag of the text.
 constexpr std::size_t kMaxReplacementsPerTag = 10000;
 // A database value can hold tags, and a few wide ones would make a line of gigabytes. So what
-// the tags inside values put in may come to this many characters at the most, and the zeros of
-// padding as well. The values of the text's own tags are the user's data and are not counted.
-constexpr std::size_t kMaxGrowth = std::size_t{1} << 24;
+// the tags inside values put in may come to kMaxTagOutput characters at the most, and the zeros
+// of padding as well. The values of the text's own tags are the user's data and are not counted.
 
 [[noreturn]] void throwEndless(std::u16string_view opener, std::u16string_view inner, std::u16string_view closer) {
   throw Failure(namedTag(opener, inner, closer) +
@@ -29,13 +28,13 @@ constexpr std::size_t kMaxGrowth = std::size_t{1} << 24;
 [[noreturn]] void throwBroughtInTooLarge(std::u16string_view opener, std::u16string_view inner,
                                          std::u16string_view closer) {
   throw Failure(namedTag(opener, inner, closer) + " の展開結果が大きすぎます：データベースの値に含まれる制御タグが、合わせて " +
-                std::to_string(kMaxGrowth) + " 文字を超えて展開されます。制御タグを含むデータベースの値を直してください");
+                std::to_string(kMaxTagOutput) + " 文字を超えて展開されます。制御タグを含むデータベースの値を直してください");
 }
 
 [[noreturn]] void throwPaddingTooLarge(std::u16string_view opener, std::u16string_view inner,
                                        std::u16string_view closer) {
   throw Failure(namedTag(opener, inner, closer) + " の展開結果が大きすぎます：桁揃えの 0 が、合わせて " +
-                std::to_string(kMaxGrowth) + " 文字を超えます。桁数（「*」の後の数）を小さくしてください");
+                std::to_string(kMaxTagOutput) + " 文字を超えます。桁数（「*」の後の数）を小さくしてください");
 }
 
 // The part of the text still to be searched. It stays a view of the caller's text until a value
@@ -124,10 +123,10 @@ std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
     TagValue value(request, table);
     if (depth > 1) {
       broughtIn += value.size();
-      if (broughtIn > kMaxGrowth) throwBroughtInTooLarge(opener, inner, closer);
+      if (broughtIn > kMaxTagOutput) throwBroughtInTooLarge(opener, inner, closer);
     } else {
       padding += value.zeros();
-      if (padding > kMaxGrowth) throwPaddingTooLarge(opener, inner, closer);
+      if (padding > kMaxTagOutput) throwPaddingTooLarge(opener, inner, closer);
     }
 
     out += s.substr(0, spot->start);

@@ -4,9 +4,10 @@
 
 #include "convert/exchangetag.h"
 #include "convert/tagsyntax.h"
+#include "files/textwriter.h"
 #include "settings/keys.h"
 #include "text/failure.h"
-#include "text/textfile.h"
+#include "text/shown.h"
 #include "text/textops.h"
 
 namespace folimar {

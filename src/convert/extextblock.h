@@ -10,11 +10,11 @@
 
 #include "convert/tagplan.h"
 #include "convert/tagtable.h"
+#include "files/filewatch.h"
+#include "files/keptlines.h"
+#include "files/textwriter.h"
 #include "settings/keys.h"
-#include "text/filewatch.h"
 #include "text/htmlescape.h"
-#include "text/keptlines.h"
-#include "text/textfile.h"
 
 namespace folimar {
 

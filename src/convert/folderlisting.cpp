@@ -11,10 +11,11 @@
 #include <limits>
 #include <memory>
 
+#include "files/descriptor.h"
+#include "files/filestamp.h"
+#include "files/pagetemporary.h"
 #include "text/codepage.h"
 #include "text/failure.h"
-#include "text/pagetemporary.h"
-#include "text/textfile.h"
 
 namespace folimar {
 namespace {
@@ -40,17 +41,15 @@ bool inodesAsStat(int fd) {
 }  // namespace
 
 void FolderListings::list(Folder& folder, std::u16string_view name, Listing& listing) const {
-  int fd = folder.open(name, O_RDONLY | O_DIRECTORY);
+  Descriptor opened = folder.open(name, O_RDONLY | O_DIRECTORY);
   // A folder that is not there holds nothing; one that cannot be read is asked name by name.
-  if (fd < 0) {
+  if (!opened.valid()) {
     listing.listed = errno == ENOENT;
     return;
   }
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(fd), ::closedir);
-  if (!dir) {
-    ::close(fd);
-    return;
-  }
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(opened.get()), ::closedir);
+  if (!dir) return;
+  int fd = opened.release();
   struct stat info {};
   if (::fstat(fd, &info) == 0) {
     listing.device = info.st_dev;

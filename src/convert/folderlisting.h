@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "text/folder.h"
-#include "text/pagewriter.h"
+#include "files/folder.h"
+#include "files/pagewriter.h"
 
 namespace folimar {
 

@@ -1,6 +1,7 @@
 #include "convert/inputfiles.h"
 
 #include "text/failure.h"
+#include "text/shown.h"
 
 namespace folimar {
 

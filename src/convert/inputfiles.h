@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "text/textfile.h"
+#include "files/filestamp.h"
 
 namespace folimar {
 

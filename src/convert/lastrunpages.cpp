@@ -3,9 +3,9 @@
 #include <functional>
 #include <optional>
 
+#include "files/textreader.h"
 #include "text/failure.h"
 #include "text/stopbytes.h"
-#include "text/textfile.h"
 
 namespace folimar {
 namespace {

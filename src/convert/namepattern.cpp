@@ -7,12 +7,6 @@
 #include "text/failure.h"
 
 namespace folimar {
-namespace {
-
-// What exchangetag lets the padding of the text's own tags come to; past it, it fails.
-constexpr std::size_t kMaxPadding = std::size_t{1} << 24;
-
-}  // namespace
 
 NamePattern::NamePattern(std::u16string_view pattern) : pattern_(pattern) {
   constant_ = tags::firstTag(pattern) == std::u16string_view::npos;
@@ -49,9 +43,9 @@ std::u16string NamePattern::expand(const Table& fields) const {
     for (const Piece& piece : pieces_) {
       TagValue value(piece.tag, fields);
       padding += value.zeros();
-      // A value that may begin a tag is searched again, and too much padding fails: both are
-      // exchangetag's to do.
-      if (padding > kMaxPadding || findUnit(value.text(), 0, tags::TAGIN.front()) != std::u16string_view::npos) {
+      // A value that may begin a tag is searched again, and padding past kMaxTagOutput fails:
+      // both are exchangetag's to do.
+      if (padding > kMaxTagOutput || findUnit(value.text(), 0, tags::TAGIN.front()) != std::u16string_view::npos) {
         plain = false;
         break;
       }

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "text/failure.h"
+#include "text/shown.h"
 
 namespace folimar {
 namespace {

@@ -16,15 +16,17 @@
 #include "convert/platform.h"
 #include "convert/tagplan.h"
 #include "convert/tagsyntax.h"
+#include "files/keptlines.h"
+#include "files/pagewriter.h"
+#include "files/spoolfile.h"
+#include "files/textreader.h"
+#include "files/textwriter.h"
 #include "settings/keys.h"
 #include "text/codepage.h"
 #include "text/csvitem.h"
 #include "text/failure.h"
-#include "text/keptlines.h"
 #include "text/number.h"
-#include "text/pagewriter.h"
-#include "text/spoolfile.h"
-#include "text/textfile.h"
+#include "text/shown.h"
 #include "text/textops.h"
 
 namespace folimar {
@@ -228,7 +230,6 @@ PagegenEnd pagegen(const std::u16string& dbfilename, double fieldCount,
     if (db.eof()) break;
     lineCounter.next();
     recordCounter.next();
-    run.watch.refresh();
     logDbLine(log, lineCounter);
     fieldValues.forget();
     fields[0] = recordCounter.text();

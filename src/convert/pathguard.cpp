@@ -4,6 +4,7 @@
 
 #include "convert/tagsyntax.h"
 #include "text/failure.h"
+#include "text/shown.h"
 
 namespace folimar {
 namespace {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "text/folder.h"
-#include "text/textfile.h"
+#include "files/filestamp.h"
+#include "files/folder.h"
 
 namespace folimar {
 

@@ -6,6 +6,7 @@
 
 #include "text/codepage.h"
 #include "text/failure.h"
+#include "text/shown.h"
 
 namespace folimar {
 

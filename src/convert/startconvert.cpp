@@ -13,9 +13,12 @@
 #include "convert/inputfiles.h"
 #include "convert/pagegen.h"
 #include "convert/platform.h"
-#include "convert/runlock.h"
 #include "convert/tagsyntax.h"
 #include "convert/tagtable.h"
+#include "files/runlock.h"
+#include "files/stopwait.h"
+#include "files/textreader.h"
+#include "files/textwriter.h"
 #include "settings/encodingkey.h"
 #include "settings/escapekey.h"
 #include "settings/inifile.h"
@@ -23,8 +26,7 @@
 #include "text/codepage.h"
 #include "text/failure.h"
 #include "text/number.h"
-#include "text/stopwait.h"
-#include "text/textfile.h"
+#include "text/shown.h"
 
 namespace folimar {
 namespace {

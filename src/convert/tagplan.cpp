@@ -4,6 +4,7 @@
 #include "convert/tagsyntax.h"
 #include "text/failure.h"
 #include "text/textops.h"
+#include "text/unicode.h"
 
 namespace folimar {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 constexpr std::size_t kPlannedGrowth = 1 << 16;
 
 bool endsInHighSurrogate(std::u16string_view text) {
-  return !text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF;
+  return !text.empty() && unicode::isHighSurrogate(text.back());
 }
 
 }  // namespace

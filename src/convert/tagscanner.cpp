@@ -12,6 +12,7 @@
 #include "text/codepage.h"
 #include "text/failure.h"
 #include "text/number.h"
+#include "text/shown.h"
 #include "text/textops.h"
 
 namespace folimar {
@@ -88,9 +89,9 @@ TagRequest readTag(std::u16string_view inner, std::u16string_view opener, std::u
   if (tag.hasWidth) {
     double w = roundHalfEven(amount(widthAt));
     if (w < 0) throw Failure(namedTag(opener, inner, closer) + " の桁数が負です");
-    if (!(w <= static_cast<double>(kMaxTagWidth))) {
+    if (!(w <= static_cast<double>(kMaxTagOutput))) {
       throw Failure(namedTag(opener, inner, closer) + " の桁数が大きすぎます（" +
-                    std::to_string(kMaxTagWidth) + " まで）");
+                    std::to_string(kMaxTagOutput) + " まで）");
     }
     tag.width = static_cast<std::size_t>(w);
   }

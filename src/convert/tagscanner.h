@@ -12,8 +12,10 @@
 
 namespace folimar {
 
-// A width above this fails: no page needs it, and a few such tags would make a line of gigabytes.
-inline constexpr std::size_t kMaxTagWidth = std::size_t{1} << 24;
+// The most characters a tag may make: a width above it fails, and so does what the tags inside
+// database values bring in, or their padding. No page needs more, and a few such tags would make
+// a line of gigabytes.
+inline constexpr std::size_t kMaxTagOutput = std::size_t{1} << 24;
 
 // Where a tag sits in a text: the opener at start, the inner text from inner up to close, where
 // the closer begins; end is just past the closer.
@@ -40,7 +42,7 @@ struct TagRequest {
 
 // The index is read as a number with its fraction dropped, so "<%>" is 0 and "<%1.9>" is 1; the
 // width is rounded halves to even. Failures: an index outside 0 to kMaxIndex, a negative width, a
-// width above kMaxTagWidth. opener and closer only name the tag in the message.
+// width above kMaxTagOutput. opener and closer only name the tag in the message.
 TagRequest readTag(std::u16string_view inner, std::u16string_view opener, std::u16string_view closer);
 
 // The text a tag stands for with a table: zeros() characters "0" of padding, then text(). A

@@ -7,8 +7,11 @@
 
 #include <cerrno>
 
+#include "files/folder.h"
+#include "text/codepage.h"
 #include "text/failure.h"
-#include "text/folder.h"
+#include "text/shown.h"
+#include "text/unicode.h"
 
 namespace folimar {
 namespace {
@@ -28,7 +31,7 @@ bool hasTooLongPart(std::u16string_view name) {
       bytes = 0;
       continue;
     }
-    bytes += unit < 0x80 ? 1 : unit < 0x800 || (unit >= 0xD800 && unit <= 0xDFFF) ? 2 : 3;
+    bytes += unit < 0x80 ? 1 : unit < 0x800 || unicode::isSurrogate(unit) ? 2 : 3;
     if (bytes > NAME_MAX) return true;
   }
   return false;

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "text/descriptor.h"
-#include "text/textfile.h"
+#include "files/descriptor.h"
+#include "files/filestamp.h"
 
 namespace folimar {
 

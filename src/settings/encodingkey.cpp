@@ -1,6 +1,6 @@
 #include "settings/encodingkey.h"
 
-#include "text/textfile.h"
+#include "files/textwriter.h"
 #include "text/textops.h"
 
 namespace folimar {

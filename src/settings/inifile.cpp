@@ -10,14 +10,18 @@
 #include <iterator>
 #include <vector>
 
+#include "files/descriptor.h"
+#include "files/stopwait.h"
+#include "files/textreader.h"
+#include "files/textwriter.h"
 #include "settings/encodingkey.h"
 #include "settings/escapekey.h"
 #include "text/codepage.h"
 #include "text/failure.h"
 #include "text/number.h"
-#include "text/stopwait.h"
-#include "text/textfile.h"
+#include "text/shown.h"
 #include "text/textops.h"
+#include "text/unicode.h"
 
 namespace folimar {
 namespace {
@@ -187,10 +191,8 @@ bool forEachLine(const std::u16string& fileName, Take take) {
 
 void syncFolderOf(const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);  // best effort: the rename itself already happened
-  ::close(fd);
+  Descriptor fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid()) ::fsync(fd.get());  // best effort: the rename itself already happened
 }
 
 }  // namespace
@@ -209,7 +211,7 @@ std::u16string unstorableValue(std::u16string_view entry, std::u16string_view va
   if (encoding == Encoding::Utf8) return {};
   std::size_t at = codepage::firstUnencodable(value);
   if (at == std::u16string_view::npos) return {};
-  std::size_t length = at + 1 < value.size() && value[at] >= 0xD800 && value[at] <= 0xDBFF ? 2 : 1;
+  std::size_t length = at + 1 < value.size() && unicode::isHighSurrogate(value[at]) ? 2 : 1;
   return named() + u"の「" + shownText(value.substr(at, length)) + u"」は、設定ファイル（シフト JIS）に" +
          u"保存できない文字です。この文字を使わない名前にしてください";
 }
@@ -264,12 +266,12 @@ void writeini(const std::u16string& fileName, const Settings& settings) {
   // exclusive create fails and that file, which may be the user's, is not removed. No one may
   // read or write it until it is complete: a "$$$.ini" without any permission is how
   // removeStaleRewrite knows a rewrite that was killed.
-  int fd = ::open(fileSystemName(tempName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0);
-  if (fd < 0) {
+  Descriptor fd(::open(fileSystemName(tempName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0));
+  if (!fd.valid()) {
     int error = errno;
     throw Failure(quotedName(tempName) + " を作成できません（" + systemReason(error) + "）");
   }
-  TextWriter file(tempName, fd);
+  TextWriter file(tempName, std::move(fd));
   try {
     writeNewText(file, lines, settings, wasUtf8);
     std::string tempPath = fileSystemName(tempName);

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "files/filestamp.h"
 #include "settings/keys.h"
 #include "settings/settings.h"
 #include "text/encoding.h"
-#include "text/textfile.h"
 
 namespace folimar {
 

@@ -1,13 +1,6 @@
 #include "text/codepage.h"
 
-#include "text/failure.h"
-#include "text/utf8.h"
-
 #include <iconv.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <array>
 #include <cerrno>
@@ -15,6 +8,11 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "text/asciicopy.h"
+#include "text/failure.h"
+#include "text/unicode.h"
+#include "text/utf8.h"
 
 namespace folimar::codepage {
 namespace {
@@ -25,9 +23,9 @@ constexpr std::uint16_t kNone = 0xFFFF;
 constexpr char16_t kAliasBase = 0xF000;
 constexpr char16_t kAliasEnd = 0xF800;
 
-bool isByteEscape(char16_t unit) { return unit >= kByteEscape + 0x80 && unit <= kByteEscape + 0xFF; }
-bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+using unicode::isByteEscape;
+using unicode::isHighSurrogate;
+using unicode::isLowSurrogate;
 
 // Built once from iconv, so a conversion costs a table look-up per character.
 struct Tables {
@@ -154,33 +152,9 @@ void decodeAppend(std::string_view bytes, std::u16string& out) {
   out.resize(start + bytes.size());
   char16_t* o = out.data() + start;
   while (p < end) {
-    // ASCII, sixteen or eight bytes at a time while no byte has its top bit set.
-#if defined(__SSE2__)
-    while (end - p >= 16) {
-      __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      if (_mm_movemask_epi8(chunk) != 0) break;
-      const __m128i zero = _mm_setzero_si128();
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(chunk, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(chunk, zero));
-      p += 16;
-      o += 16;
-    }
-#endif
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      if (word & 0x8080808080808080ULL) break;
-      for (int i = 0; i < 8; ++i) o[i] = p[i];
-      p += 8;
-      o += 8;
-    }
+    ascii::widen(p, end, o);
     if (p == end) break;
     unsigned char b = *p;
-    if (b < 0x80) {
-      *o++ = b;
-      ++p;
-      continue;
-    }
     if (t.lead[b] && p + 1 < end) {
       std::uint16_t unit = t.pair[b << 8 | p[1]];
       if (unit != kNone) {
@@ -211,28 +185,8 @@ void encodeAppend(std::u16string_view text, std::string& out) {
   out.resize(start + 2 * text.size());
   char* o = out.data() + start;
   while (p < end) {
-    // ASCII, eight or four units at a time while none is above 0x7F.
-#if defined(__SSE2__)
-    while (end - p >= 8) {
-      __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i zero = _mm_setzero_si128();
-      __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, zero)) != 0xFFFF) break;
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(units, units));
-      p += 8;
-      o += 8;
-    }
-#endif
-    while (end - p >= 4) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      if (word & 0xFF80FF80FF80FF80ULL) break;
-      for (int i = 0; i < 4; ++i) o[i] = static_cast<char>(p[i]);
-      p += 4;
-      o += 4;
-    }
-    // One at a time: the few ASCII units before the next other one, then a stretch of others.
-    while (p < end && *p < 0x80) *o++ = static_cast<char>(*p++);
+    // The ASCII units before the next other one, then a stretch of others.
+    ascii::narrow(p, end, o);
     while (p < end && *p >= 0x80) {
       char16_t unit = *p++;
       std::uint16_t bytes = t.encoded[unit];  // escaped bytes included
@@ -276,13 +230,13 @@ std::string toUtf8(std::u16string_view text) {
   for (std::size_t i = ascii; i < text.size(); ++i) {
     char16_t unit = text[i];
     if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-      appendUtf8(0x10000 + ((unit - 0xD800) << 10) + (text[i + 1] - 0xDC00), out);
+      appendUtf8(unicode::fromSurrogates(unit, text[i + 1]), out);
       ++i;
     } else if (isByteEscape(unit)) {
       out += static_cast<char>(unit - kByteEscape);
     } else if (unit >= kAliasBase && static_cast<std::size_t>(unit - kAliasBase) < t.aliasTarget.size()) {
       appendUtf8(t.aliasTarget[unit - kAliasBase], out);
-    } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+    } else if (unicode::isSurrogate(unit)) {
       appendUtf8(0xFFFD, out);
     } else {
       appendUtf8(unit, out);

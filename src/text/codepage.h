@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "text/unicode.h"
+
 namespace folimar::codepage {
 
-// An undecodable byte b (always 0x80 or above) is read as the lone low surrogate 0xDC00 + b.
-inline constexpr char16_t kByteEscape = 0xDC00;
+// An undecodable byte b (always 0x80 or above) is read as the lone low surrogate kByteEscape + b.
+using unicode::kByteEscape;
 
 void decodeAppend(std::string_view bytes, std::u16string& out);
 std::u16string decode(std::string_view bytes);

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "text/unicode.h"
+
 namespace folimar {
 
 std::u16string trim(std::u16string_view text) {
@@ -27,17 +29,10 @@ std::u16string_view right(std::u16string_view text, std::size_t count) {
   return text.substr(text.size() - count);
 }
 
-namespace {
-
-bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-}  // namespace
-
 std::size_t characterCount(std::u16string_view text) {
   std::size_t count = text.size();
   for (std::size_t i = 0; i + 1 < text.size(); ++i)
-    if (isHighSurrogate(text[i]) && isLowSurrogate(text[i + 1])) --count;
+    if (unicode::isHighSurrogate(text[i]) && unicode::isLowSurrogate(text[i + 1])) --count;
   return count;
 }
 
@@ -45,7 +40,7 @@ std::u16string_view lastCharacters(std::u16string_view text, std::size_t count) 
   std::size_t start = text.size();
   for (; count > 0 && start > 0; --count) {
     --start;
-    if (start > 0 && isLowSurrogate(text[start]) && isHighSurrogate(text[start - 1])) --start;
+    if (start > 0 && unicode::isLowSurrogate(text[start]) && unicode::isHighSurrogate(text[start - 1])) --start;
   }
   return text.substr(start);
 }

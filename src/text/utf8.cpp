@@ -1,22 +1,16 @@
 #include "text/utf8.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include <cstdint>
-#include <cstring>
-
-#include "text/codepage.h"
+#include "text/asciicopy.h"
+#include "text/unicode.h"
 
 namespace folimar::utf8 {
 namespace {
 
-bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-bool isByteEscape(char16_t unit) {
-  return unit >= codepage::kByteEscape + 0x80 && unit <= codepage::kByteEscape + 0xFF;
-}
+using unicode::isByteEscape;
+using unicode::isHighSurrogate;
+using unicode::isLowSurrogate;
+using unicode::isSurrogate;
+using unicode::kByteEscape;
 
 // The length of the valid sequence at p, or 0 when the byte at p begins none; c is its code point.
 int sequenceAt(const unsigned char* p, const unsigned char* end, char32_t& c) {
@@ -29,28 +23,8 @@ int sequenceAt(const unsigned char* p, const unsigned char* end, char32_t& c) {
     c = c << 6 | (p[k] & 0x3F);
   }
   static constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kMinimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  if (c < kMinimum[length] || c > 0x10FFFF || isSurrogate(c)) return 0;
   return length;
-}
-
-// The number of ASCII bytes at the front of p, counted sixteen or eight at a time.
-std::size_t asciiRun(const unsigned char* p, const unsigned char* end) {
-  const unsigned char* start = p;
-#if defined(__SSE2__)
-  while (end - p >= 16) {
-    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (_mm_movemask_epi8(chunk) != 0) break;
-    p += 16;
-  }
-#endif
-  while (end - p >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if (word & 0x8080808080808080ULL) break;
-    p += 8;
-  }
-  while (p < end && *p < 0x80) ++p;
-  return static_cast<std::size_t>(p - start);
 }
 
 }  // namespace
@@ -63,16 +37,13 @@ void decodeAppend(std::string_view bytes, std::u16string& out) {
   out.resize(start + bytes.size());
   char16_t* o = out.data() + start;
   while (p < end) {
-    std::size_t ascii = asciiRun(p, end);
-    for (std::size_t i = 0; i < ascii; ++i) o[i] = p[i];
-    p += ascii;
-    o += ascii;
+    ascii::widen(p, end, o);
     // A stretch of other bytes, up to the next ASCII one.
     while (p < end && *p >= 0x80) {
       // Three bytes, as kana and kanji are, first.
       if ((*p & 0xF0) == 0xE0 && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
         char32_t three = (*p & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-        if (three >= 0x800 && (three < 0xD800 || three > 0xDFFF)) {
+        if (three >= 0x800 && !isSurrogate(three)) {
           *o++ = static_cast<char16_t>(three);
           p += 3;
           continue;
@@ -81,10 +52,10 @@ void decodeAppend(std::string_view bytes, std::u16string& out) {
       char32_t c = 0;
       int length = sequenceAt(p, end, c);
       if (length == 0) {
-        *o++ = static_cast<char16_t>(codepage::kByteEscape + *p++);
+        *o++ = static_cast<char16_t>(kByteEscape + *p++);
       } else if (c >= 0x10000) {
-        *o++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-        *o++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        *o++ = unicode::highSurrogateOf(c);
+        *o++ = unicode::lowSurrogateOf(c);
         p += length;
       } else {
         *o++ = static_cast<char16_t>(c);
@@ -109,17 +80,7 @@ void encodeAppend(std::u16string_view text, std::string& out) {
   out.resize(start + 3 * text.size());
   char* o = out.data() + start;
   while (p < end) {
-#if defined(__SSE2__)
-    while (end - p >= 8) {
-      __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      __m128i high = _mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80)));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF) break;
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(units, units));
-      p += 8;
-      o += 8;
-    }
-#endif
-    while (p < end && *p < 0x80) *o++ = static_cast<char>(*p++);
+    ascii::narrow(p, end, o);
     while (p < end && *p >= 0x80) {
       char32_t c = *p++;
       if (c < 0x800) {
@@ -127,19 +88,19 @@ void encodeAppend(std::u16string_view text, std::string& out) {
         *o++ = static_cast<char>(0x80 | (c & 0x3F));
         continue;
       }
-      if (isHighSurrogate(static_cast<char16_t>(c)) && p < end && isLowSurrogate(*p)) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
+      if (isHighSurrogate(c) && p < end && isLowSurrogate(*p)) {
+        c = unicode::fromSurrogates(static_cast<char16_t>(c), *p++);
         *o++ = static_cast<char>(0xF0 | c >> 18);
         *o++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
         *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
         *o++ = static_cast<char>(0x80 | (c & 0x3F));
         continue;
       }
-      if (isByteEscape(static_cast<char16_t>(c))) {
-        *o++ = static_cast<char>(c - codepage::kByteEscape);
+      if (isByteEscape(c)) {
+        *o++ = static_cast<char>(c - kByteEscape);
         continue;
       }
-      if (isHighSurrogate(static_cast<char16_t>(c)) || isLowSurrogate(static_cast<char16_t>(c))) c = 0xFFFD;
+      if (isSurrogate(c)) c = 0xFFFD;
       *o++ = static_cast<char>(0xE0 | c >> 12);
       *o++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
       *o++ = static_cast<char>(0x80 | (c & 0x3F));
@@ -159,7 +120,7 @@ bool isNonAsciiUtf8(std::string_view bytes) {
   const auto* end = p + bytes.size();
   bool nonAscii = false;
   while (p < end) {
-    p += asciiRun(p, end);
+    p += ascii::runOf(p, end);
     if (p == end) break;
     char32_t c = 0;
     int length = sequenceAt(p, end, c);

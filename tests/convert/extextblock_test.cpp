@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "files/textwriter.h"
 #include "support/cp932.h"
 #include "support/folders.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
 #include "text/failure.h"
-#include "text/textfile.h"
 
 namespace folimar {
 namespace {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "files/folder.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
-#include "text/folder.h"
 
 namespace folimar {
 namespace {

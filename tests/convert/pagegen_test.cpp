@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "files/textwriter.h"
 #include "support/cp932.h"
 #include "support/failuremessage.h"
 #include "support/folders.h"
 #include "support/logclock.h"
 #include "support/tempdir.h"
 #include "text/failure.h"
-#include "text/textfile.h"
 
 namespace folimar {
 namespace {

@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "files/descriptor.h"
+#include "files/pagewriter.h"
+#include "files/pathwalk.h"
 #include "support/failuremessage.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
 #include "text/failure.h"
-#include "text/descriptor.h"
-#include "text/pagewriter.h"
-#include "text/pathwalk.h"
 
 namespace folimar {
 namespace {

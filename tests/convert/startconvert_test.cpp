@@ -18,7 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "convert/runlock.h"
+#include "files/runlock.h"
+#include "files/textwriter.h"
 #include "support/failuremessage.h"
 #include "support/folders.h"
 #include "support/logclock.h"
@@ -27,7 +28,6 @@
 #include "text/codepage.h"
 #include "support/utf8.h"
 #include "text/failure.h"
-#include "text/textfile.h"
 
 namespace folimar {
 namespace {

@@ -1,4 +1,5 @@
-// Where a subsystem's test inputs are kept, and what a folder holds.
+// Where a subsystem's test inputs are kept, what a folder holds, and folders and links changed at
+// once under a reader, as another program would.
 #pragma once
 
 #include <filesystem>
@@ -13,5 +14,11 @@ std::filesystem::path dataDir(std::string_view subsystem);
 
 // The names of the entries directly in folder, sorted; a missing folder throws.
 std::set<std::string> filesIn(const std::filesystem::path& folder);
+
+// A link made to point elsewhere at once, as `ln -sfn` does: a new link renamed over the old one.
+void repoint(const char* link, const char* target);
+
+// A folder renamed away and a new one made in its place with a new file of the same name.
+void swapFolder(const char* folder, const char* file, const std::string& bytes);
 
 }  // namespace folimar::test

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "files/textreader.h"
 #include "support/cp932.h"
 #include "support/failuremessage.h"
 #include "support/tempdir.h"
 #include "support/utf8.h"
 #include "text/codepage.h"
 #include "text/failure.h"
-#include "text/textfile.h"
 
 namespace folimar {
 namespace {

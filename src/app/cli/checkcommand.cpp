@@ -3,10 +3,10 @@
 #include "app/cli/terminaltext.h"
 #include "convert/checkrun.h"
 #include "convert/storedentries.h"
+#include "files/filestamp.h"
 #include "settings/inifile.h"
 #include "settings/keys.h"
 #include "text/failure.h"
-#include "text/textfile.h"
 
 namespace folimar::cli {
 

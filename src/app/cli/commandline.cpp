@@ -10,8 +10,8 @@
 #include "app/qtext.h"
 #include "settings/keys.h"
 #include "text/codepage.h"
-#include "text/failure.h"
 #include "text/number.h"
+#include "text/shown.h"
 
 namespace folimar::cli {
 

@@ -11,8 +11,8 @@
 #include "app/cli/stopsignals.h"
 #include "app/cli/terminaltext.h"
 #include "convert/storedentries.h"
+#include "files/stopwait.h"
 #include "settings/inifile.h"
-#include "text/stopwait.h"
 
 namespace folimar::cli {
 

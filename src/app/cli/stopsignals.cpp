@@ -3,7 +3,7 @@
 #include <csignal>
 #include <initializer_list>
 
-#include "text/stopwait.h"
+#include "files/stopwait.h"
 
 namespace folimar::cli {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "text/codepage.h"
-#include "text/failure.h"
+#include "text/shown.h"
 
 namespace folimar::cli {
 

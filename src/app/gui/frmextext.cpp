@@ -10,7 +10,7 @@
 #include "app/gui/formlayout.h"
 #include "app/qtext.h"
 #include "convert/encodingcheck.h"
-#include "convert/runlock.h"
+#include "files/runlock.h"
 #include "settings/encodingkey.h"
 #include "settings/inifile.h"
 #include "settings/keys.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "app/qtext.h"
-#include "text/failure.h"
+#include "text/shown.h"
 
 namespace folimar::gui {
 

@@ -7,7 +7,7 @@
 
 #include "app/gui/desktop.h"
 #include "app/gui/frmprogress.h"
-#include "text/stopwait.h"
+#include "files/stopwait.h"
 
 namespace folimar::gui {
 namespace {

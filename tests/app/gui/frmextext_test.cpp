@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/runlock.h"
+#include "files/runlock.h"
 #include "recording_desktop.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/gui/frmextext.h"
-#include "convert/runlock.h"
+#include "files/runlock.h"
 #include "recording_desktop.h"
 #include "support/cp932.h"
 #include "support/tempdir.h"
