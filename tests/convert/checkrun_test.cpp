@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "support/runrequest.h"
 #include "support/folders.h"
 #include "support/recording_platform.h"
+#include "support/runrequest.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
 #include "text/failure.h"

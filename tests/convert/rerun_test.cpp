@@ -9,11 +9,11 @@
 #include <string>
 
 #include "convert/startconvert.h"
-#include "support/runrequest.h"
 #include "support/filestate.h"
 #include "support/folders.h"
 #include "support/logclock.h"
 #include "support/recording_platform.h"
+#include "support/runrequest.h"
 #include "support/samplekit.h"
 #include "support/tempdir.h"
 

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "convert/runlock.h"
-#include "support/runrequest.h"
 #include "support/failuremessage.h"
 #include "support/folders.h"
 #include "support/logclock.h"
 #include "support/recording_platform.h"
+#include "support/runrequest.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
 #include "support/utf8.h"

@@ -17,9 +17,9 @@
 
 #include "convert/startconvert.h"
 #include "reliability/isolated.h"
-#include "support/runrequest.h"
 #include "support/cp932.h"
 #include "support/recording_platform.h"
+#include "support/runrequest.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
 #include "text/failure.h"
