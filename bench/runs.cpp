@@ -170,7 +170,7 @@ RunResult checkHere(const fs::path& folder, Encoding encoding) {
   wakeProcessor();
   Timing timing;
   timing.start();
-  CheckReport report = checkrun(entries);
+  CheckReport report = checkrun({entries, loadStoredSettings(MissingSettings::Assume)});
   RunResult result = timing.finish();
   if (report.problems.errors() > 0) throw std::runtime_error("the check found errors: " + report.problems.lines().front());
   return result;
@@ -184,7 +184,7 @@ RunResult convertHere(const fs::path& folder, Encoding encoding) {
   wakeProcessor();
   Timing timing;
   timing.start();
-  Outcome outcome = startconvert(entries, platform);
+  Outcome outcome = startconvert({entries, loadStoredSettings(MissingSettings::Create), SaveEntries::Yes}, platform);
   RunResult result = timing.finish();
 
   if (!platform.problem.empty()) throw std::runtime_error(platform.problem);

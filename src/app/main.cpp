@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/convertcommand.h"
+#include "app/cli/runcommandline.h"
 #include "app/gui/frmsetting.h"
 #include "app/gui/qtdesktop.h"
 

@@ -14,6 +14,8 @@
 #include "convert/inputfiles.h"
 #include "convert/lastrunpages.h"
 #include "convert/pathguard.h"
+#include "convert/replacementmarker.h"
+#include "convert/runlog.h"
 #include "convert/place.h"
 #include "convert/tagplan.h"
 #include "convert/tagscanner.h"
@@ -22,7 +24,6 @@
 #include "files/folder.h"
 #include "settings/encodingkey.h"
 #include "settings/escapekey.h"
-#include "settings/inifile.h"
 #include "settings/keys.h"
 #include "text/codepage.h"
 #include "text/failure.h"
@@ -433,19 +434,21 @@ private:
 
 }  // namespace
 
-CheckReport checkrun(const Entries& entries, std::size_t pageNames) {
+namespace {
+
+CheckReport checkEntries(const RunRequest& request, std::size_t pageNames) {
+  const Entries& entries = request.entries;
   CheckReport report;
-  report.settingsError = entriesRefusal(entries);
-  if (!report.settingsError.empty()) return report;
+  if (std::u16string refusal = entriesRefusal(entries); !refusal.empty()) {
+    report.outcome = {Outcome::Kind::SettingsError, refusal, 0};
+    return report;
+  }
 
   // The encoding's name passed the checks.
   Encoding encoding = *encodingNamed(entries.encoding);
   RunFiles run{entries.dbfilename, valnum(entries.fieldCount), entries.templatePattern, entries.outputPattern, {},
                encoding, *escapeNamed(entries.escape)};
-  Settings stored;
-  // Read only when it is there: a check makes no file, not even the settings file.
-  if (stampOfName(keys::INIFILENAME)) readini(kSettingsFile, stored);
-  run.replacements.extextfile = extextNames(entries, stored);
+  run.replacements.extextfile = extextNames(entries, request.stored.values);
   std::u16string settingsWarning = settingsEncodingWarning();
   if (!settingsWarning.empty()) report.problems.add(Severity::Warning, "settings-encoding", codepage::toUtf8(settingsWarning));
   for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
@@ -462,7 +465,7 @@ CheckReport checkrun(const Entries& entries, std::size_t pageNames) {
 
   std::u16string logName = logNameOf(entries);
   try {
-    refuseLogOverInput(entries, logName);
+    refuseLogOverInput(entries, logName, request.stored);
   } catch (const Failure& failure) {
     report.problems.add(Severity::Error, "log", failure.what());
   }
@@ -484,6 +487,18 @@ CheckReport checkrun(const Entries& entries, std::size_t pageNames) {
   }
   check.finish(wholeDatabase);
   return report;
+}
+
+}  // namespace
+
+CheckReport checkrun(const RunRequest& request, std::size_t pageNames) {
+  try {
+    return checkEntries(request, pageNames);
+  } catch (...) {
+    CheckReport report;
+    report.outcome = {Outcome::Kind::Failed, failureText(), 0};
+    return report;
+  }
 }
 
 std::string checkSummary(const CheckReport& report) {

@@ -6,14 +6,17 @@
 #include <cstdint>
 #include <string>
 
+#include "convert/outcome.h"
 #include "convert/problems.h"
-#include "convert/startconvert.h"
+#include "convert/runrequest.h"
 
 namespace folimar {
 
 struct CheckReport {
-  // The entries failed their check; nothing else was looked at.
-  std::u16string settingsError;
+  // Done once every file was looked at, whatever problems were found; a settings error when the
+  // entries failed their check, and nothing else was looked at; a failure for a fault the check
+  // could not list as a problem.
+  Outcome outcome;
   Problems problems;
   std::uint64_t records = 0;
   // Records whose page the conversion would write: those whose names and template pass.
@@ -23,9 +26,10 @@ struct CheckReport {
 // Page names kept for the duplicate warning; past this many the rest are not compared.
 inline constexpr std::size_t kCheckedPageNames = 1'000'000;
 
-// Reads folimar.ini when it is there (a missing one is not made), the database, every record's
-// template and the replacement-text files, through the conversion's own readers and expanders.
-CheckReport checkrun(const Entries& entries, std::size_t pageNames = kCheckedPageNames);
+// Reads the database, every record's template and the replacement-text files, through the
+// conversion's own readers and expanders; the stored settings are those of the request (a face
+// reading for a check makes no settings file). Nothing escapes as an exception.
+CheckReport checkrun(const RunRequest& request, std::size_t pageNames = kCheckedPageNames);
 
 // The last line of a check: records, pages, errors, warnings.
 std::string checkSummary(const CheckReport& report);

@@ -16,7 +16,6 @@
 namespace folimar {
 namespace {
 
-constexpr std::string_view kChooseUtf8 = "文字コードに「UTF-8」を選んでください（コマンドラインでは --encoding utf-8）";
 // A first line longer than this is judged by its start.
 constexpr std::size_t kFirstLineLimit = 1 << 16;
 

@@ -17,6 +17,10 @@ class TextReader;
 // The title of the warnings below.
 inline constexpr std::u16string_view kEncodingWarningTitle = u"文字コードの確認";
 
+// The advice that ends the refusals and warnings below: the choice the user makes. How it is
+// made depends on where the run was started, so each face adds that in its own words.
+inline constexpr std::string_view kChooseUtf8 = "文字コードに「UTF-8」を選んでください";
+
 // A Failure naming the file when it is read as code page 932 and starts with a UTF-8
 // byte-order mark, which would otherwise become part of its first title, line or marker. what
 // says what the file is to the run, for the message ("データベース").

@@ -145,9 +145,9 @@ void PageWriter::writeIntoNewcomer() {
   if (check_) {
     if (std::optional<FileStamp> reached = folder_in_.stamp(name_)) check_(*reached);
   }
-  int fd = folder_in_.open(name_, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0) fail(errno);
-  writer_.emplace(name_, fd);
+  Descriptor fd = folder_in_.open(name_, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (!fd.valid()) fail(errno);
+  writer_.emplace(name_, std::move(fd));
   writer_->bytes(page_);
 }
 

@@ -20,6 +20,7 @@
 
 #include "support/folders.h"
 #include "support/recording_platform.h"
+#include "support/runrequest.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
 #include "text/failure.h"
@@ -170,7 +171,7 @@ TEST(CheckrunTest, EachProblemKindGivesItsLine) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     writeFiles(c.files);
-    CheckReport report = checkrun(c.entries);
+    CheckReport report = test::runCheck(c.entries);
     EXPECT_EQ(joined(report.problems.lines()), joined(c.lines));
   }
 }
@@ -220,7 +221,7 @@ TEST(CheckrunTest, PagesTheLastRunWroteThatThisRunLeaves) {
     writeFile("db.csv", db);
     writeFile("t.html", "x\r\n");
     writeFiles(c.files);
-    CheckReport report = checkrun({u"db.csv", u"2", u"t.html", c.outputPattern, u""});
+    CheckReport report = test::runCheck({u"db.csv", u"2", u"t.html", c.outputPattern, u""});
     EXPECT_EQ(joined(report.problems.lines()), joined(c.lines));
   }
   {
@@ -231,7 +232,7 @@ TEST(CheckrunTest, PagesTheLastRunWroteThatThisRunLeaves) {
     writeFiles({{"sub/x.html", "x"}});
     writeFile(absolute, "x");
     writeFile("$$$.log", logOf({absolute, "sub/../db.csv", "../" + std::filesystem::current_path().filename().string() + "/sub/x.html"}, "\r\n"));
-    CheckReport report = checkrun({u"db.csv", u"2", u"t.html", u"<%1>.html", u""});
+    CheckReport report = test::runCheck({u"db.csv", u"2", u"t.html", u"<%1>.html", u""});
     std::filesystem::remove(absolute);
     EXPECT_EQ(joined(report.problems.lines()), "");
   }
@@ -244,14 +245,14 @@ TEST(CheckrunTest, NoPageIsListedWhereTheRunCannotBeKnown) {
   writeFile("t.html", "x\r\n");
   writeFile("C3.html", "x");
   writeFile("$$$.log", "Out file (after exchange) = C3.html\r\n");
-  CheckReport missingDatabase = checkrun({u"db.csv", u"2", u"t.html", u"<%1>.html", u""});
+  CheckReport missingDatabase = test::runCheck({u"db.csv", u"2", u"t.html", u"<%1>.html", u""});
   ASSERT_EQ(missingDatabase.problems.lines().size(), 1u);
   EXPECT_TRUE(missingDatabase.problems.lines()[0].starts_with("エラー: ")) << missingDatabase.problems.lines()[0];
 
   writeFile("db.csv", "id,name\r\nA1,apple\r\n");
   std::filesystem::remove("$$$.log");
   ASSERT_EQ(::mkfifo("$$$.log", 0600), 0);
-  CheckReport pipeLog = checkrun({u"db.csv", u"2", u"t.html", u"<%1>.html", u""});
+  CheckReport pipeLog = test::runCheck({u"db.csv", u"2", u"t.html", u"<%1>.html", u""});
   EXPECT_EQ(joined(pipeLog.problems.lines()), "");
 }
 
@@ -261,13 +262,45 @@ TEST(CheckrunTest, CleanRunGivesNoLineAndItsSummary) {
               {"m.txt", "@@M\r\n<ul><li><%2></li></ul>\r\n"},
               {"db.csv", "id,name,price\r\nA1,apple,120\r\n\"B2\",\"pear, ripe\",-5\r\n"},
               {"t.html", "<h1><&2>: <%2></h1>\r\n<p>@@M</p>\r\n<%3+10> <%1*2>\r\n"}});
-  CheckReport report = checkrun({u"db.csv", u"3", u"t.html", u"p<%0*3>.html", u""});
+  CheckReport report = test::runCheck({u"db.csv", u"3", u"t.html", u"p<%0*3>.html", u""});
   EXPECT_EQ(joined(report.problems.lines()), "");
   EXPECT_EQ(checkSummary(report), "レコード 2、書き出すページ 2、エラー 0、警告 0");
 }
 
 // Values a browser would read as HTML are told once per column, with how many records hold them
 // and the first: unescaped, any "<" or "&"; escaped, what looks meant as HTML, where "!" would help.
+// Entries the conversion would refuse end the check as they end the conversion, with the same
+// message and nothing looked at; a check that looked at everything is done, whatever it found.
+TEST(CheckrunTest, EndsAsTheConversionWouldForRefusedEntries) {
+  struct Case {
+    const char* name;
+    Entries entries;
+    Outcome::Kind kind;
+  } const cases[] = {
+      {"BadEncoding", {u"db.csv", u"1", u"t.html", u"<%1>.html", u"", u"latin1"}, Outcome::Kind::SettingsError},
+      {"NoDatabase", {u"", u"1", u"t.html", u"<%1>.html", u""}, Outcome::Kind::SettingsError},
+      {"MissingDatabase", {u"none.csv", u"1", u"t.html", u"<%1>.html", u""}, Outcome::Kind::Done},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile("db.csv", "Name\r\nTea\r\n");
+    writeFile("t.html", "<%1>\r\n");
+    CheckReport report = test::runCheck(c.entries);
+    test::RecordingPlatform platform;
+    Outcome converted = test::runConversion(c.entries, platform, SaveEntries::No);
+    EXPECT_EQ(report.outcome.kind, c.kind);
+    if (c.kind == Outcome::Kind::SettingsError) {
+      EXPECT_EQ(report.outcome.message, converted.message);
+      EXPECT_EQ(converted.kind, Outcome::Kind::SettingsError);
+      EXPECT_EQ(report.problems.lines(), std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(report.outcome.message, u"");
+      EXPECT_EQ(report.problems.errors(), 1u);
+    }
+  }
+}
+
 TEST(CheckrunTest, ValuesReadAsHtmlAreToldOncePerColumn) {
   const std::string db = "Name,Note,Plain,Price\r\n"
                          "<b>bold</b> cup,&copy; 5 < 10 & 3 > 2,a,500\r\n"
@@ -302,7 +335,7 @@ TEST(CheckrunTest, ValuesReadAsHtmlAreToldOncePerColumn) {
     writeFiles({{"db.csv", db}, {"t.html", c.templ}});
     Entries entries{u"db.csv", u"4", u"t.html", u"p<%0>.html", u""};
     entries.escape = c.escape;
-    CheckReport report = checkrun(entries);
+    CheckReport report = test::runCheck(entries);
     EXPECT_EQ(joined(report.problems.lines()), joined(c.lines));
   }
 }
@@ -313,7 +346,7 @@ TEST(CheckrunTest, GoldenCaseHasNoProblem) {
   const std::filesystem::path data = test::dataDir("convert") / "pagegen" / "two-records";
   std::filesystem::copy_file(data / "goods.csv", "goods.csv");
   std::filesystem::copy_file(data / "page.tpl", "page.tpl");
-  CheckReport report = checkrun({u"goods.csv", u"3", u"page.tpl", u"page<%0*3>.html", u"run.log"});
+  CheckReport report = test::runCheck({u"goods.csv", u"3", u"page.tpl", u"page<%0*3>.html", u"run.log"});
   EXPECT_EQ(joined(report.problems.lines()), "");
   EXPECT_EQ(checkSummary(report), "レコード 2、書き出すページ 2、エラー 0、警告 0");
 }
@@ -325,7 +358,7 @@ TEST(CheckrunTest, ManyProblemsOfAKindAreSummedUp) {
   for (std::size_t i = 0; i < Problems::kShownPerKind + 6; ++i) db += "x\r\n";
   writeFiles({{"db.csv", db}, {"t.html", "x\r\n"}});
 
-  CheckReport report = checkrun({u"db.csv", u"1", u"t.html", u"<%1>.html", u""});
+  CheckReport report = test::runCheck({u"db.csv", u"1", u"t.html", u"<%1>.html", u""});
   std::vector<std::string> lines = report.problems.lines();
   ASSERT_EQ(lines.size(), Problems::kShownPerKind + 1);
   EXPECT_EQ(lines.back(), "  …ほか 5 件");
@@ -335,14 +368,14 @@ TEST(CheckrunTest, ManyProblemsOfAKindAreSummedUp) {
   std::string refused = "id,cat\r\n";
   for (std::size_t i = 0; i < Problems::kShownPerKind + 2; ++i) refused += "A" + std::to_string(i) + ",\r\n";
   writeFiles({{"refused.csv", refused + "B,x\r\n"}, {"A.tpl", "x\r\n"}});
-  CheckReport mixed = checkrun({u"refused.csv", u"2", u"<%1*1>.tpl", u"item/<%2>/<%1>.html", u""});
+  CheckReport mixed = test::runCheck({u"refused.csv", u"2", u"<%1*1>.tpl", u"item/<%2>/<%1>.html", u""});
   std::vector<std::string> mixedLines = mixed.problems.lines();
   ASSERT_EQ(mixedLines.size(), Problems::kShownPerKind + 2);
   EXPECT_EQ(mixedLines[Problems::kShownPerKind], "  …ほか 2 件");
   EXPECT_EQ(mixedLines.back(),
             "エラー: テンプレート「B.tpl」 がありません（データベース「refused.csv」 のレコード 23、ログの DB Line: 24）");
 
-  CheckReport bounded = checkrun({u"db.csv", u"1", u"t.html", u"<%0>.html", u""}, 3);
+  CheckReport bounded = test::runCheck({u"db.csv", u"1", u"t.html", u"<%0>.html", u""}, 3);
   EXPECT_EQ(joined(bounded.problems.lines()),
             "警告: 出力ファイル名が 3 を超えたため、これより後のレコードのページ名の重複は確かめていません"
             "（データベース「db.csv」 のレコード 4、ログの DB Line: 5）\n");
@@ -433,11 +466,11 @@ TEST(CheckrunTest, FolderThatForbidsNewFilesIsToldByName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(codepage::toUtf8(c.pattern));
     Entries entries{u"db.csv", u"2", u"t.html", c.pattern, u""};
-    CheckReport report = checkrun(entries);
+    CheckReport report = test::runCheck(entries);
     EXPECT_EQ(joined(report.problems.lines()), joined(c.lines));
     if (c.pattern == std::u16string_view(u"open/<%1>.html")) continue;
     test::RecordingPlatform platform;
-    Outcome outcome = startconvert(entries, platform, SaveEntries::No);
+    Outcome outcome = test::runConversion(entries, platform, SaveEntries::No);
     EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
     EXPECT_EQ(outcome.pagesWritten, 0u);
     // The conversion stops at the first error the check lists.
@@ -458,7 +491,7 @@ std::string checkedAs(uid_t user, gid_t group, const Entries& entries) {
   if (child == 0) {
     ::close(out[0]);
     if (::setgroups(0, nullptr) != 0 || ::setgid(group) != 0 || ::setuid(user) != 0) ::_exit(1);
-    std::string lines = joined(checkrun(entries).problems.lines());
+    std::string lines = joined(test::runCheck(entries).problems.lines());
     ::_exit(::write(out[1], lines.data(), lines.size()) == static_cast<ssize_t>(lines.size()) ? 0 : 1);
   }
   ::close(out[1]);
@@ -492,7 +525,7 @@ TEST(CheckrunTest, OtherUsersPageInStickyFolderIsWrittenInPlace) {
             "警告: フォルダー「web」 では他のユーザーのファイルを置き換えられないため（スティッキービット）、他のユーザーの出力ファイル（「web/B2.html」 など）はその場で書き換えます（書き込みの途中に読むと、書きかけのページが見えます）：ページを丸ごと置き換えるには、ページをこのユーザーのファイルにしてください"
             "（データベース「db.csv」 のレコード 2、ログの DB Line: 3）\n");
   // Root replaces any file.
-  EXPECT_EQ(joined(checkrun({u"db.csv", u"2", u"t.html", u"web/<%1>.html", u"web/run.log"}).problems.lines()), "");
+  EXPECT_EQ(joined(test::runCheck({u"db.csv", u"2", u"t.html", u"web/<%1>.html", u"web/run.log"}).problems.lines()), "");
 }
 
 // A page whose name is a link to nothing, where the log is to be made: the conversion makes the
@@ -505,11 +538,11 @@ TEST(CheckrunTest, PageThroughLinkToLogNotMadeYetIsAnError) {
   const std::string line =
       "エラー: 出力ファイル「B2」 は、この変換が読む変換ログ「logs/run.log」 と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）"
       "（データベース「db.csv」 のレコード 2、ログの DB Line: 3）";
-  CheckReport report = checkrun(entries);
+  CheckReport report = test::runCheck(entries);
   EXPECT_EQ(joined(report.problems.lines()), line + "\n");
 
   test::RecordingPlatform platform;
-  Outcome outcome = startconvert(entries, platform, SaveEntries::No);
+  Outcome outcome = test::runConversion(entries, platform, SaveEntries::No);
   EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
   EXPECT_EQ(outcome.pagesWritten, 0u);
   EXPECT_EQ("エラー: " + causeOf(outcome), line);
@@ -538,7 +571,7 @@ TEST(CheckrunTest, WritesNothing) {
               {"$$$.log", "old log\r\n"}});
   Snapshot before = snapshot();
 
-  CheckReport report = checkrun({u"db.csv", u"2", u"t.html", u"out/<%1>/<%2>/p.html", u""});
+  CheckReport report = test::runCheck({u"db.csv", u"2", u"t.html", u"out/<%1>/<%2>/p.html", u""});
 
   EXPECT_GT(report.problems.errors(), 0u);
   EXPECT_GT(report.problems.warnings(), 0u);
@@ -603,13 +636,13 @@ TEST(CheckrunTest, CheckFindsAnErrorWhereAndOnlyWhereTheConversionFails) {
                     codepage::fromUtf8(pick(kind.patterns)), codepage::fromUtf8(kind.log)};
     bool hadSettings = test::fileExists("folimar.ini");
     Snapshot before = snapshot();
-    CheckReport report = checkrun(entries);
+    CheckReport report = test::runCheck(entries);
     std::vector<std::string> found = report.problems.lines();
     SCOPED_TRACE(db + "|" + tpl + "|" + codepage::toUtf8(entries.outputPattern) + "|" +
                  codepage::toUtf8(entries.logfilename) + "|" + joined(found));
 
     test::RecordingPlatform platform;
-    Outcome outcome = startconvert(entries, platform, SaveEntries::No);
+    Outcome outcome = test::runConversion(entries, platform, SaveEntries::No);
     if (report.problems.errors() == 0) {
       ++passed;
       EXPECT_EQ(outcome.kind, Outcome::Kind::Done) << codepage::toUtf8(outcome.message);

@@ -16,6 +16,7 @@
 #include "support/failuremessage.h"
 #include "support/folders.h"
 #include "support/recording_platform.h"
+#include "support/runrequest.h"
 #include "support/tempdir.h"
 #include "support/utf8.h"
 #include "text/codepage.h"
@@ -67,11 +68,12 @@ TEST(EncodingCheckTest, ByteOrderMarkInCodePage932IsRefusedBeforeAnythingIsWritt
     RecordingPlatform platform;
 
     std::string message =
-        test::failureMessage(startconvert({u"list.csv", u"2", u"tpl.html", u"p<%0>.html", u"run.log"}, platform));
+        test::failureMessage(test::runConversion({u"list.csv", u"2", u"tpl.html", u"p<%0>.html", u"run.log"}, platform));
 
     EXPECT_NE(message.find(c.named + " は UTF-8 の BOM"), std::string::npos) << message;
     EXPECT_NE(message.find("「UTF-8」を選んで"), std::string::npos) << message;
-    EXPECT_NE(message.find("--encoding utf-8"), std::string::npos) << message;
+    // How the choice is made is the faces' to say.
+    EXPECT_EQ(message.find("--encoding"), std::string::npos) << message;
     EXPECT_EQ(filesIn(dir.path()), before) << "no log, no page";
     EXPECT_EQ(readFile("folimar.ini"), ini);
     EXPECT_TRUE(platform.warnings.empty());
@@ -86,7 +88,7 @@ TEST(EncodingCheckTest, ByteOrderMarkOfATemplateNamedByARecordStopsAtThatRecord)
   writeFile("a.html", crlf({"A"}));
   writeFile("b.html", kBom + crlf({"B"}));
   RecordingPlatform platform;
-  std::string message = test::failureMessage(startconvert({u"list.csv", u"1", u"<%1>", u"p<%0>.html", u""}, platform));
+  std::string message = test::failureMessage(test::runConversion({u"list.csv", u"1", u"<%1>", u"p<%0>.html", u""}, platform));
   EXPECT_NE(message.find("テンプレート「b.html」 は UTF-8 の BOM"), std::string::npos) << message;
   EXPECT_EQ(readFile("p1.html"), crlf({"A"}));
   EXPECT_FALSE(fileExists("p2.html"));
@@ -118,15 +120,14 @@ TEST(EncodingCheckTest, Utf8FirstLineIsWarnedAboutAndTheRunGoesOn) {
     RecordingPlatform platform;
     Entries entries{u"list.csv", u"1", u"tpl.html", u"p<%0>.html", u"", c.encoding};
 
-    Outcome outcome = startconvert(entries, platform);
+    Outcome outcome = test::runConversion(entries, platform);
 
     EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
     std::vector<WarningBox> expected;
     if (c.warned) {
       expected.push_back({u"文字コードの確認",
                           u"データベース「list.csv」 の 1 行目は UTF-8 で書かれているようです。シフト JIS（CP932）として"
-                          u"読むと文字化けします。UTF-8 のファイルなら、文字コードに「UTF-8」を選んでください"
-                          u"（コマンドラインでは --encoding utf-8）"});
+                          u"読むと文字化けします。UTF-8 のファイルなら、文字コードに「UTF-8」を選んでください"});
     }
     EXPECT_EQ(platform.warnings, expected);
     EXPECT_TRUE(fileExists("p1.html"));
@@ -173,7 +174,7 @@ TEST(EncodingCheckTest, Utf8SettingsFileWithoutAMarkIsWarnedAboutBeforeItIsSaved
     SettingsAtWarning platform;
     Entries entries{u"list.csv", u"1", u"tpl.html", u"p<%0>.html", u""};
 
-    Outcome outcome = startconvert(entries, platform, SaveEntries::Yes);
+    Outcome outcome = test::runConversion(entries, platform, SaveEntries::Yes);
 
     EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
     std::vector<WarningBox> expected;
@@ -181,7 +182,7 @@ TEST(EncodingCheckTest, Utf8SettingsFileWithoutAMarkIsWarnedAboutBeforeItIsSaved
     EXPECT_EQ(platform.warnings, expected);
     for (const std::string& settings : platform.settings) EXPECT_EQ(settings, c.settings) << "warned before saving";
 
-    std::vector<std::string> lines = checkrun(entries).problems.lines();
+    std::vector<std::string> lines = test::runCheck(entries).problems.lines();
     bool listed = std::find(lines.begin(), lines.end(), "警告: " + codepage::toUtf8(warning)) != lines.end();
     EXPECT_EQ(listed, c.warned);
   }

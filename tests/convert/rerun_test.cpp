@@ -13,6 +13,7 @@
 #include "support/folders.h"
 #include "support/logclock.h"
 #include "support/recording_platform.h"
+#include "support/runrequest.h"
 #include "support/samplekit.h"
 #include "support/tempdir.h"
 
@@ -33,7 +34,7 @@ Entries kitEntries() { return {u"products.csv", u"4", u"template.html", u"page<%
 
 void convertHere() {
   test::RecordingPlatform platform;
-  Outcome outcome = startconvert(kitEntries(), platform);
+  Outcome outcome = test::runConversion(kitEntries(), platform);
   ASSERT_EQ(outcome.kind, Outcome::Kind::Done);
   EXPECT_EQ(outcome.pagesWritten, kPages.size());
 }

@@ -24,6 +24,7 @@
 #include "support/folders.h"
 #include "support/logclock.h"
 #include "support/recording_platform.h"
+#include "support/runrequest.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
 #include "support/utf8.h"
@@ -75,7 +76,7 @@ TEST(StartConvert, FirstRunWritesPageLogAndNewSettingsFile) {
   TempDir dir;
   writePriceList();
   RecordingPlatform platform;
-  Outcome outcome = startconvert(priceListEntries(), platform);
+  Outcome outcome = test::runConversion(priceListEntries(), platform);
 
   EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
   EXPECT_EQ(outcome.pagesWritten, 1u);
@@ -147,7 +148,7 @@ TEST(StartConvert, ConversionWithBlocksMatchesExpectedFiles) {
     std::filesystem::copy_file(entry.path(), entry.path().filename());
 
   RecordingPlatform platform;
-  Outcome outcome = startconvert({u"goods.csv", u"2", u"page.html", u"item<%0*2>.html", u"run.log"}, platform);
+  Outcome outcome = test::runConversion({u"goods.csv", u"2", u"page.html", u"item<%0*2>.html", u"run.log"}, platform);
   EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
 
   std::set<std::string> expectedFiles = filesIn(in);
@@ -172,7 +173,7 @@ TEST(StartConvert, PageOverReplacementFileIsRefused) {
   writeFile("s.html", crlf({"[[m]]", "OLD"}));
   writeFile("folimar.ini", crlf({"exfilename(1) = s.html"}));
   RecordingPlatform platform;
-  std::string message = test::failureMessage(startconvert({u"list.csv", u"2", u"<%2>", u"<%1>", u""}, platform));
+  std::string message = test::failureMessage(test::runConversion({u"list.csv", u"2", u"<%2>", u"<%1>", u""}, platform));
   EXPECT_NE(message.find("出力ファイル「s.html」"), std::string::npos) << message;
   EXPECT_NE(message.find("置換テキストファイル「s.html」"), std::string::npos) << message;
   EXPECT_FALSE(fileExists("p1.html"));
@@ -213,7 +214,7 @@ TEST(StartConvert, ChecksStopBeforeAnythingIsDone) {
     std::set<std::string> expectedFiles = filesIn(dir.path());
 
     RecordingPlatform platform;
-    Outcome outcome = startconvert(c.entries, platform);
+    Outcome outcome = test::runConversion(c.entries, platform);
 
     EXPECT_EQ(outcome.kind, Outcome::Kind::SettingsError);
     EXPECT_EQ(outcome.message, c.message);
@@ -246,7 +247,7 @@ TEST(StartConvert, UnknownEncodingOrEscapeIsASettingsErrorNamingIt) {
     RecordingPlatform platform;
     Entries entries = priceListEntries();
     entries.*c.entry = c.value;
-    Outcome outcome = startconvert(entries, platform);
+    Outcome outcome = test::runConversion(entries, platform);
 
     EXPECT_EQ(outcome.kind, Outcome::Kind::SettingsError);
     EXPECT_EQ(outcome.message, c.message);
@@ -269,7 +270,7 @@ TEST(StartConvert, EscapedValuesAreWrittenAsText) {
     writeFile("folimar.ini", crlf({"exfilename(1) = m.txt", "escape = html"}));
     RecordingPlatform platform;
     Entries entries{u"list.csv", u"3", u"tpl.html", u"out<%0*2>.html", u"", u"", escape};
-    EXPECT_EQ(startconvert(entries, platform).kind, Outcome::Kind::Done);
+    EXPECT_EQ(test::runConversion(entries, platform).kind, Outcome::Kind::Done);
     std::string log = readFile("$$$.log");
     std::string written;
     for (std::size_t at = log.find("Line$ out"); at != std::string::npos; at = log.find("Line$ out", at + 1))
@@ -306,7 +307,7 @@ TEST(StartConvert, NamesAreNeverEscaped) {
   writeFile("list.csv", crlf({"Name,Template", "a&b'c,t&1.html"}));
   writeFile("t&1.html", crlf({"<p><%1></p>"}));
   RecordingPlatform platform;
-  Outcome outcome = startconvert({u"list.csv", u"2", u"<%2>", u"<%1>.html", u"", u"", u"html"}, platform);
+  Outcome outcome = test::runConversion({u"list.csv", u"2", u"<%2>", u"<%1>.html", u"", u"", u"html"}, platform);
   EXPECT_EQ(outcome.kind, Outcome::Kind::Done) << codepage::toUtf8(outcome.message);
   EXPECT_EQ(readFile("a&b'c.html"), crlf({"<p>a&amp;b&#39;c</p>"}));
 }
@@ -322,7 +323,7 @@ TEST(StartConvert, Utf8RunReadsAndWritesUtf8) {
   writeFile("m.txt", kBom + "[[m]]\n" + kYen8 + "<%2+10>\n");
   writeFile("folimar.ini", crlf({kHeader, "exfilename(1) = m.txt"}));
   RecordingPlatform platform;
-  Outcome outcome = startconvert({u"donn\u00E9es.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"", u"utf-8"}, platform);
+  Outcome outcome = test::runConversion({u"donn\u00E9es.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"", u"utf-8"}, platform);
 
   EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
   EXPECT_TRUE(platform.warnings.empty());
@@ -356,7 +357,7 @@ TEST(StartConvert, CountIsReadFromTheFrontOfItsText) {
     RecordingPlatform platform;
     std::string text = c.text;
     Outcome outcome =
-        startconvert({u"abc.csv", std::u16string(text.begin(), text.end()), u"tpl.html", u"p.html", u""}, platform);
+        test::runConversion({u"abc.csv", std::u16string(text.begin(), text.end()), u"tpl.html", u"p.html", u""}, platform);
 
     EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
 
@@ -374,7 +375,7 @@ TEST(StartConvert, FractionalCountIsSavedAsTheNumber) {
   TempDir dir;
   writePriceList();
   RecordingPlatform platform;
-  EXPECT_EQ(startconvert({u"list.csv", u"2.5", u"tpl.html", u"out<%0*2>.html", u""}, platform).kind,
+  EXPECT_EQ(test::runConversion({u"list.csv", u"2.5", u"tpl.html", u"out<%0*2>.html", u""}, platform).kind,
             Outcome::Kind::Done);
 
   EXPECT_EQ(readFile("out01.html"), crlf({"<h1>apple</h1>", "<p>Price: 130</p>"}));
@@ -389,7 +390,7 @@ TEST(StartConvert, EntriesAreSavedAsTypedIntoTheExistingFile) {
   writeFile("folimar.ini", crlf({"; mine", "logfilename = old.log", "DBFILENAME = x", "",
                                  "exfilename(2) =   m.txt  ", "dbfilename = old.csv"}));
   RecordingPlatform platform;
-  EXPECT_EQ(startconvert({u"list.csv", u"2", u"tpl.html", u"out <%0*2>.html", u"run log.txt"}, platform).kind,
+  EXPECT_EQ(test::runConversion({u"list.csv", u"2", u"tpl.html", u"out <%0*2>.html", u"run log.txt"}, platform).kind,
             Outcome::Kind::Done);
 
   // Saved as typed, spaces inside the names and all; a key of the user's own stays in its place.
@@ -410,7 +411,7 @@ TEST(StartConvert, SettingsSurviveAFailingPageGeneration) {
   writeFile("bad.html", crlf({"<p><%101></p>"}));
   writeFile("folimar.ini", crlf({kHeader, "dbfilename = old.csv"}));
   RecordingPlatform platform;
-  Outcome outcome = startconvert({u"list.csv", u"2", u"bad.html", u"out.html", u"run.log"}, platform);
+  Outcome outcome = test::runConversion({u"list.csv", u"2", u"bad.html", u"out.html", u"run.log"}, platform);
   std::string message = test::failureMessage(outcome);
   EXPECT_NE(message.find("<%101>"), std::string::npos) << message;
   EXPECT_EQ(outcome.pagesWritten, 0u);
@@ -444,7 +445,7 @@ TEST(StartConvert, FailuresBeforeSavingLeaveSettingsUnchanged) {
     writeFile("folimar.ini", stored);
     if (c.exists) writeFile("m.txt", c.bytes);
     RecordingPlatform platform;
-    EXPECT_EQ(test::failureMessage(startconvert(priceListEntries(), platform)), c.message);
+    EXPECT_EQ(test::failureMessage(test::runConversion(priceListEntries(), platform)), c.message);
     EXPECT_EQ(readFile("folimar.ini"), stored);
     EXPECT_FALSE(fileExists("out01.html"));
     EXPECT_TRUE(platform.warnings.empty());
@@ -458,7 +459,7 @@ TEST(StartConvert, MarkerOnlyReplacementFileFailsWhenItsMarkerIsMet) {
   writeFile("m.txt", crlf({"[[m]]"}));
   writeFile("folimar.ini", crlf({"exfilename(1) = m.txt"}));
   RecordingPlatform platform;
-  std::string message = test::failureMessage(startconvert(priceListEntries(), platform));
+  std::string message = test::failureMessage(test::runConversion(priceListEntries(), platform));
   EXPECT_NE(message.find("置換テキストファイル「m.txt」 にブロックがありません"), std::string::npos) << message;
   EXPECT_NE(message.find("テンプレート「tpl.html」 の 2 行目"), std::string::npos) << message;
   EXPECT_FALSE(fileExists("out01.html"));
@@ -492,7 +493,7 @@ TEST(StartConvert, RunWithoutSavingRemovesOnlyALeftoverRewrite) {
     writeFile("$$$.ini", c.before);
     ::chmod("$$$.ini", c.mode);
     RecordingPlatform platform;
-    Outcome outcome = startconvert(c.entries, platform, SaveEntries::No);
+    Outcome outcome = test::runConversion(c.entries, platform, SaveEntries::No);
     EXPECT_EQ(outcome.kind, Outcome::Kind::Done) << codepage::toUtf8(outcome.message);
     EXPECT_EQ(readFile("out01.html"), crlf({"<h1>apple</h1>", "<p>Price: 130</p>"}));
     EXPECT_EQ(fileExists("$$$.ini"), c.kept);
@@ -517,7 +518,7 @@ TEST(StartConvert, LogNamedLikeTheRewriteIsKept) {
   RecordingPlatform platform;
   Entries entries = priceListEntries();
   entries.logfilename = u"$$$.ini";
-  Outcome outcome = startconvert(entries, platform, SaveEntries::No);
+  Outcome outcome = test::runConversion(entries, platform, SaveEntries::No);
   EXPECT_EQ(outcome.kind, Outcome::Kind::Done) << codepage::toUtf8(outcome.message);
   ASSERT_TRUE(fileExists("$$$.ini"));
   EXPECT_TRUE(readFile("$$$.ini").starts_with("extextfile( 1 ) =\r\n"));
@@ -536,7 +537,7 @@ TEST(StartConvert, FailedSaveLeavesNoLogItMade) {
     if (earlierLog) writeFile("$$$.log", "the last run's log\r\n");
     writeFile("$$$.ini", "the user's\r\n");
     RecordingPlatform platform;
-    Outcome outcome = startconvert(priceListEntries(), platform);
+    Outcome outcome = test::runConversion(priceListEntries(), platform);
     EXPECT_EQ(outcome.kind, Outcome::Kind::Failed);
     EXPECT_EQ(readFile("folimar.ini"), stored);
     EXPECT_EQ(fileExists("$$$.log"), earlierLog);
@@ -557,7 +558,7 @@ TEST(StartConvert, LogOnADeviceIsSharedByRunsInOtherFolders) {
   RecordingPlatform platform;
   Entries entries = priceListEntries();
   entries.logfilename = u"/dev/null";
-  Outcome outcome = startconvert(entries, platform, SaveEntries::No);
+  Outcome outcome = test::runConversion(entries, platform, SaveEntries::No);
   EXPECT_EQ(outcome.kind, Outcome::Kind::Done) << codepage::toUtf8(outcome.message);
   EXPECT_EQ(readFile("out01.html"), crlf({"<h1>apple</h1>", "<p>Price: 130</p>"}));
 }
@@ -588,7 +589,7 @@ TEST(StartConvert, RunRemovesTemporaryFilesKilledRunsLeft) {
   RecordingPlatform platform;
   Entries entries = priceListEntries();
   entries.outputPattern = u"pages/out<%0*2>.html";
-  Outcome outcome = startconvert(entries, platform, SaveEntries::No);
+  Outcome outcome = test::runConversion(entries, platform, SaveEntries::No);
   EXPECT_EQ(outcome.kind, Outcome::Kind::Done) << codepage::toUtf8(outcome.message);
   EXPECT_EQ(filesIn("pages"), (std::set<std::string>{"out01.html", live, ".folimar-notes"}));
 }
@@ -600,7 +601,7 @@ TEST(StartConvert, SettingsThatCannotBeRewrittenStopTheRunBeforeAnyPage) {
   writeFile("folimar.ini", stored);
   std::filesystem::permissions("folimar.ini", std::filesystem::perms::owner_read);
   RecordingPlatform platform;
-  EXPECT_EQ(test::failureMessage(startconvert(priceListEntries(), platform)),
+  EXPECT_EQ(test::failureMessage(test::runConversion(priceListEntries(), platform)),
             "設定ファイル「folimar.ini」 は読み取り専用のため書き換えられません");
   EXPECT_EQ(readFile("folimar.ini"), stored);
   EXPECT_FALSE(fileExists("out01.html"));
@@ -616,7 +617,7 @@ TEST(StartConvert, LogThatCannotBeCreatedFailsBeforeAnythingIsWritten) {
   writeFile("folimar.ini", stored);
   RecordingPlatform platform;
   std::string message = test::failureMessage(
-      startconvert({u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"no-such-folder/run.log"}, platform));
+      test::runConversion({u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"no-such-folder/run.log"}, platform));
   EXPECT_NE(message.find("「no-such-folder/run.log」 を作成できません"), std::string::npos) << message;
   EXPECT_TRUE(platform.warnings.empty());
   EXPECT_EQ(readFile("folimar.ini"), stored);
@@ -641,7 +642,7 @@ TEST(StartConvert, ReportsEachPageWritten) {
   writeFile("t.html", crlf({"<%0>"}));
   writeFile("bad.html", crlf({"<%101>"}));
   ProgressPlatform platform;
-  Outcome outcome = startconvert({u"list.csv", u"1", u"<%1>", u"p<%0>.html", u""}, platform);
+  Outcome outcome = test::runConversion({u"list.csv", u"1", u"<%1>", u"p<%0>.html", u""}, platform);
 
   EXPECT_NE(test::failureMessage(outcome).find("<%101>"), std::string::npos);
   EXPECT_EQ(outcome.pagesWritten, 2u);
@@ -671,7 +672,7 @@ TEST(StartConvert, StopEndsTheRunAfterAWholePage) {
   writeFile("list.csv", crlf({"Name", "a", "b", "c", "d"}));
   writeFile("tpl.html", crlf({"<p><%1></p>", "<p><%0></p>"}));
   StoppingPlatform platform;
-  Outcome outcome = startconvert({u"list.csv", u"1", u"tpl.html", u"p<%0>.html", u"run.log"}, platform);
+  Outcome outcome = test::runConversion({u"list.csv", u"1", u"tpl.html", u"p<%0>.html", u"run.log"}, platform);
 
   EXPECT_EQ(outcome.kind, Outcome::Kind::Stopped);
   EXPECT_EQ(outcome.pagesWritten, 2u);
@@ -698,7 +699,7 @@ TEST(StartConvert, DatabaseFromAPipeIsReadOnce) {
   const std::string db = crlf({"Name,Price", "apple,120", "pear,80"});
   std::thread writer([&] { writeFile("list.fifo", db); });
   LastProgress platform;
-  Outcome outcome = startconvert({u"list.fifo", u"2", u"tpl.html", u"out<%0*2>.html", u""}, platform);
+  Outcome outcome = test::runConversion({u"list.fifo", u"2", u"tpl.html", u"out<%0*2>.html", u""}, platform);
   writer.join();
 
   EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
@@ -735,7 +736,7 @@ TEST(StartConvert, RunIsRefusedWhileAnotherHoldsItsLocks) {
     writeFile("folimar.ini", stored);
     std::any held = c.holdLock();
     RecordingPlatform platform;
-    Outcome outcome = startconvert({u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"run.log"}, platform);
+    Outcome outcome = test::runConversion({u"list.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"run.log"}, platform);
 
     EXPECT_EQ(outcome.kind, Outcome::Kind::Busy);
     EXPECT_NE(codepage::toUtf8(outcome.message).find(c.message), std::string::npos)

@@ -19,6 +19,7 @@
 #include "reliability/isolated.h"
 #include "support/cp932.h"
 #include "support/recording_platform.h"
+#include "support/runrequest.h"
 #include "support/tempdir.h"
 #include "text/codepage.h"
 #include "text/failure.h"
@@ -432,7 +433,7 @@ std::string runConversion(const Entries& e) {
   constexpr std::string_view kStopped = "処理を中止しました。\n";
   test::RecordingPlatform platform;
   std::string report;
-  Outcome outcome = startconvert(e, platform);
+  Outcome outcome = test::runConversion(e, platform);
   std::string message = codepage::toUtf8(outcome.message);
   switch (outcome.kind) {
     case Outcome::Kind::Failed:

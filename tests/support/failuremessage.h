@@ -6,7 +6,7 @@
 #include <source_location>
 #include <string>
 
-#include "convert/startconvert.h"
+#include "convert/outcome.h"
 
 namespace folimar::test {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/startconvert.h"
+#include "convert/entries.h"
 
 namespace folimar::cli {
 

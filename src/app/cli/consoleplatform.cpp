@@ -1,5 +1,6 @@
 #include "app/cli/consoleplatform.h"
 
+#include "app/choicewords.h"
 #include "app/cli/stopsignals.h"
 #include "app/cli/terminaltext.h"
 
@@ -11,7 +12,7 @@ ConsolePlatform::ConsolePlatform(std::ostream& err, bool showProgress) : err_(er
 
 void ConsolePlatform::showWarning(const std::u16string& title, const std::u16string& text) {
   finishProgress();
-  err_ << "folimar: " << terminalText(title) << ": " << terminalText(text) << std::endl;
+  err_ << "folimar: " << terminalText(title) << ": " << terminalText(app::inFaceWords(text)) << std::endl;
 }
 
 void ConsolePlatform::progress(const Progress& progress) {

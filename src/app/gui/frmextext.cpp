@@ -5,12 +5,15 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/gui/desktop.h"
 #include "app/gui/formlayout.h"
 #include "app/qtext.h"
 #include "convert/encodingcheck.h"
 #include "files/runlock.h"
+#include "convert/settingsstore.h"
+#include "convert/storedentries.h"
 #include "settings/encodingkey.h"
 #include "settings/inifile.h"
 #include "settings/keys.h"
@@ -54,21 +57,19 @@ FrmExtext::FrmExtext(Desktop& desktop) : desktop_(desktop) {
 }
 
 void FrmExtext::load() {
-  Settings stored;
-  readini(kSettingsFile, stored);
+  Settings stored = loadStoredSettings(MissingSettings::Create).values;
   for (int k = 1; k <= keys::EXTEXTMAX; ++k) txtExtextfile_[k - 1]->setText(toQString(stored.extextfile[k]));
 }
 
 void FrmExtext::cmdOkClick() {
   runCommand(desktop_, [this] {
     // As typed, spaces and all; the reader trims them when the file is read again.
-    Settings stored;
-    decltype(stored.extextfile) list;
+    decltype(Settings::extextfile) list;
     for (int k = 1; k <= keys::EXTEXTMAX; ++k) list[k] = toU16(txtExtextfile_[k - 1]->text());
     // The other values come from the file, not from the settings window's boxes; its 文字コード
     // says what the file can hold.
-    readini(kSettingsFile, stored);
-    Encoding encoding = encodingNamed(stored.encoding).value_or(Encoding::Cp932);
+    StoredSettings read = loadStoredSettings(MissingSettings::Create);
+    Encoding encoding = encodingNamed(read.values.encoding).value_or(Encoding::Cp932);
     // Stored as "?", the name would come back as one that does not exist. The window stays
     // open with what was typed, so the name can be mended.
     for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
@@ -83,19 +84,17 @@ void FrmExtext::cmdOkClick() {
     if (!garbled.empty()) desktop_.showWarning(std::u16string(kEncodingWarningTitle), garbled);
     // A conversion running in the folder rewrites the file too; the window stays open, so Ok can
     // be pressed again once it is over.
-    std::optional<FolderLock> lock;
+    std::optional<SettingsStore> store;
     try {
-      lock.emplace();
+      store.emplace(std::move(read));
     } catch (const Busy& busy) {
       desktop_.showWarning(u"変換中", codepage::fromUtf8(busy.what()));
       return;
     }
-    removeStaleRewrite(kSettingsFile);
-    // Read again under the lock: a conversion that just ended may have saved its entries.
-    stored = Settings{};
-    readini(kSettingsFile, stored);
+    // As the file is now: a conversion that just ended may have saved its entries.
+    Settings stored = store->current().values;
     stored.extextfile = list;
-    writeini(kSettingsFile, stored);
+    store->save(stored);
     close();
   });
 }

@@ -17,11 +17,11 @@
 #include "app/gui/windowrun.h"
 #include "app/qtext.h"
 #include "convert/encodingcheck.h"
-#include "convert/startconvert.h"
+#include "convert/entries.h"
+#include "convert/outcome.h"
 #include "convert/storedentries.h"
 #include "settings/encodingkey.h"
 #include "settings/escapekey.h"
-#include "settings/inifile.h"
 #include "text/failure.h"
 
 namespace folimar::gui {
@@ -108,9 +108,7 @@ void FrmSetting::keyPressEvent(QKeyEvent* event) {
 }
 
 void FrmSetting::load() {
-  Settings stored;
-  readini(kSettingsFile, stored);
-  Entries shown = storedEntries(stored);
+  Entries shown = loadStoredSettings(MissingSettings::Create).entries();
   txtDbfilename_->setText(toQString(shown.dbfilename));
   txtDbfieldnum_->setText(toQString(shown.fieldCount));
   txtTemplatefilename_->setText(toQString(shown.templatePattern));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/choicewords.h"
 #include "app/gui/desktop.h"
 
 namespace folimar::gui {
@@ -12,10 +13,10 @@ void showOutcome(Desktop& desktop, const Outcome& outcome) {
       desktop.showMessage(u"変換終了確認", u"変換出力が終了しました。");
       return;
     case Outcome::Kind::SettingsError:
-      desktop.showWarning(u"設定エラー", outcome.message);
+      desktop.showWarning(u"設定エラー", app::inFaceWords(outcome.message));
       return;
     case Outcome::Kind::Failed:
-      desktop.showError(std::u16string(kFailureTitle), outcome.message);
+      desktop.showError(std::u16string(kFailureTitle), app::inFaceWords(outcome.message));
       return;
     case Outcome::Kind::Busy:
       desktop.showWarning(u"変換中", outcome.message);

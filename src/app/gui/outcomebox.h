@@ -1,7 +1,7 @@
 // How the settings window tells the user the way a conversion ended.
 #pragma once
 
-#include "convert/startconvert.h"
+#include "convert/outcome.h"
 
 namespace folimar::gui {
 

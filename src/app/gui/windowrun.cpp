@@ -5,8 +5,12 @@
 
 #include <utility>
 
+#include "app/choicewords.h"
 #include "app/gui/desktop.h"
 #include "app/gui/frmprogress.h"
+#include "files/stopwait.h"
+#include "convert/startconvert.h"
+#include "convert/storedentries.h"
 #include "files/stopwait.h"
 
 namespace folimar::gui {
@@ -25,7 +29,7 @@ void WindowRun::Reports::showWarning(const std::u16string& title, const std::u16
   run_.warningAnswered_ = false;
   QMetaObject::invokeMethod(
       &run_,
-      [run = &run_, title, text] {
+      [run = &run_, title, text = app::inFaceWords(text)] {
         run->boxOpen_ = true;
         run->desktop_.showWarning(title, text);
         run->boxOpen_ = false;
@@ -58,10 +62,21 @@ WindowRun::WindowRun(const Entries& entries, Desktop& desktop, QWidget& over, En
   // A stop the last run asked for is over.
   stopwait::clear();
   worker_ = std::thread([this, entries] {
-    Outcome outcome = startconvert(entries, reports_);
+    Outcome outcome = convertWithStoredSettings(entries);
     finished_ = true;
     QMetaObject::invokeMethod(this, [this, outcome] { finish(outcome); }, Qt::QueuedConnection);
   });
+}
+
+Outcome WindowRun::convertWithStoredSettings(const Entries& entries) {
+  RunRequest request{entries, {}, SaveEntries::Yes};
+  try {
+    // On the run's thread: a settings file that is a pipe waits here, where a stop ends the wait.
+    request.stored = loadStoredSettings(MissingSettings::Create);
+  } catch (const Stopped&) {
+    return {Outcome::Kind::Stopped, {}, 0};
+  }
+  return startconvert(request, reports_);
 }
 
 void WindowRun::askStop() {

@@ -19,8 +19,9 @@
 #include <string>
 #include <thread>
 
+#include "convert/entries.h"
+#include "convert/outcome.h"
 #include "convert/platform.h"
-#include "convert/startconvert.h"
 
 class QWidget;
 
@@ -35,7 +36,8 @@ class WindowRun final : public QObject {
 public:
   using Ended = std::function<void(const Outcome&)>;
 
-  // Starts the run at once; over is the window the progress window covers. ended is called on
+  // Starts the run at once, with the stored settings as they are then (the replacement-text
+  // window may have changed them since the settings window opened); over is the window the progress window covers. ended is called on
   // the windows' thread once the run is over and the progress window is gone.
   WindowRun(const Entries& entries, Desktop& desktop, QWidget& over, Ended ended);
   // A run still going is asked to stop, and waited for; ended is not called then. A read that
@@ -59,6 +61,8 @@ private:
     WindowRun& run_;
   };
 
+  // On the run's thread.
+  Outcome convertWithStoredSettings(const Entries& entries);
   void askStop();
   void showProgressWindow();
   void redraw();

@@ -301,6 +301,9 @@ TEST_F(FrmSettingTest, WarningDuringTheRunComesUpOnTheWindowsThread) {
   ASSERT_EQ(desktop.events.size(), 2u);
   EXPECT_EQ(desktop.events[0].kind, test::DesktopEvent::Kind::Warning);
   EXPECT_EQ(desktop.events[0].title, u"文字コードの確認");
+  // The window tells how the choice is made, as the command line does.
+  EXPECT_TRUE(desktop.events[0].text.ends_with(u"文字コードに「UTF-8」を選んでください（コマンドラインでは --encoding utf-8）"))
+      << codepage::toUtf8(desktop.events[0].text);
   EXPECT_EQ(desktop.events[1], test::messageBox(u"変換終了確認", u"変換出力が終了しました。"));
   EXPECT_TRUE(desktop.onWindowThread);
   EXPECT_EQ(readFile("page.html"), crlf({"apple"}));
@@ -323,6 +326,8 @@ TEST_F(FrmSettingTest, DatabaseWithByteOrderMarkOffersUtf8) {
   EXPECT_EQ(desktop.events, std::vector<test::DesktopEvent>({test::questionBox(u"文字コードの確認", question)}));
   ASSERT_EQ(desktop.errors.size(), 1u);
   EXPECT_NE(desktop.errors[0].text.find(u"BOM"), std::u16string::npos) << codepage::toUtf8(desktop.errors[0].text);
+  EXPECT_TRUE(desktop.errors[0].text.ends_with(u"文字コードに「UTF-8」を選んでください（コマンドラインでは --encoding utf-8）"))
+      << codepage::toUtf8(desktop.errors[0].text);
   EXPECT_EQ(list("cboEncoding")->currentText(), u"シフトJIS (CP932)"_s);
   EXPECT_FALSE(fileExists("page.html"));
   EXPECT_EQ(readFile("folimar.ini"), saved);
