@@ -138,7 +138,7 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   checkSettingsEncoding(platform);
   checkInputEncodings(entries.dbfilename, entries.templatePattern, encoding, platform);
   RunFiles run{entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern,
-               readMarkers(entries, encoding), encoding};
+               readMarkers(entries, encoding), encoding, escape};
   refuseLogOverInput(entries, logName);
   // Opened without emptying it: a run refused from here on leaves the last run's log as it was.
   TextWriter log(logName, TextWriter::Open::Locked);
@@ -148,10 +148,6 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   } catch (...) {
     discardIfMade(log);
     throw;
-  }
-  if (pass.stopped) {
-    discardIfMade(log);
-    return {Outcome::Kind::Stopped, {}, 0};
   }
   Settings saved;
   saved.dbfilename = entries.dbfilename;
@@ -195,10 +191,9 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   }
   log.line(u"");
 
-  PagegenEnd end = pagegen(entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern,
-                           run.replacements, log, &platform, encoding, &pass, escape);
+  Outcome end = pagegen(run, log, &platform, &pass);
   log.close();
-  return {end.stopped ? Outcome::Kind::Stopped : Outcome::Kind::Done, {}, end.pagesWritten};
+  return end;
 }
 
 // Passes everything on, and keeps the count of pages written, which a failure would take with it.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "convert/outcome.h"
 #include "settings/keys.h"
 #include "settings/settings.h"
 #include "text/encoding.h"
@@ -39,23 +40,6 @@ std::array<std::u16string, keys::EXTEXTMAX + 1> extextNames(const Entries& entri
 // Whether a run stores the entries it used in the settings file. 変換開始 always does; a run from
 // the command line only when asked to, so that its options hold for that run alone.
 enum class SaveEntries { Yes, No };
-
-// How a conversion ended, for the window or the command line to tell the user.
-struct Outcome {
-  enum class Kind {
-    Done,
-    SettingsError,  // an entry failed its check; nothing was touched
-    Failed,         // a Failure or an unexpected fault stopped the run
-    Busy,           // another conversion holds the working folder or the log; nothing was touched
-    Stopped         // the platform asked for a stop; the pages written so far are whole
-  };
-  Kind kind = Kind::Done;
-  // What went wrong, for a settings error, a failure (failureText: the cause, after the line that
-  // says the command stopped) and a run refused as busy; empty otherwise.
-  std::u16string message;
-  // Whole pages: for a failure, those finished before it.
-  std::uint64_t pagesWritten = 0;
-};
 
 // Nothing is written before the entries pass their checks, the locks are held and a pass over
 // the database found every name and template in order. Nothing escapes as an exception: a
