@@ -58,8 +58,8 @@ public:
 class RecordWalk;
 
 // What one reader does as the walk goes. Record 0 is the title record: it is read and its items
-// told like any other, but it has no names and no record() call. A Failure a call throws is the
-// walk's failure at that record, except from end().
+// told like any other, but it has no names and no record() call. A Failure that itemsRead(),
+// pageNamed(), templateNamed() or record() throws is the walk's failure at that record.
 class RecordVisitor {
 public:
   virtual ~RecordVisitor() = default;

@@ -102,6 +102,15 @@ TEST_F(PagegenTest, Utf8Run) {
   EXPECT_EQ(log(), readFile(data / "run.log"));
 }
 
+// The log grows while it is written: a template name that reaches it is refused before the page.
+TEST_F(PagegenTest, TemplateThatIsTheLogIsRefused) {
+  writeFile("db.csv", crlf({"A", "run.log"}));
+  EXPECT_EQ(failureOf(u"db.csv", 1, u"<%1>", u"p.html"),
+            "テンプレート「run.log」 は変換ログ「run.log」 と同じファイルです（テンプレートとして読めません）\n"
+            "（データベース「db.csv」 のレコード 1、ログの DB Line: 2）");
+  EXPECT_FALSE(fileExists("p.html"));
+}
+
 TEST_F(PagegenTest, OutputPatternWithoutTagsKeepsTheLastPage) {
   writeFile("db.csv", crlf({"A", "first", "second"}));
   writeFile("t.txt", "<%1>");
