@@ -8,17 +8,15 @@
 
 #include "convert/databasepass.h"
 #include "convert/encodingcheck.h"
-#include "convert/exchangetag.h"
 #include "convert/pagefolders.h"
-#include "convert/extextblock.h"
-#include "convert/inputfiles.h"
 #include "convert/lastrunpages.h"
 #include "convert/pathguard.h"
 #include "convert/replacementmarker.h"
 #include "convert/runlog.h"
 #include "convert/place.h"
-#include "convert/tagplan.h"
+#include "convert/recordwalk.h"
 #include "convert/tagscanner.h"
+#include "convert/templateline.h"
 #include "convert/writeplaces.h"
 #include "convert/tagsyntax.h"
 #include "files/folder.h"
@@ -102,26 +100,23 @@ struct Where {
   }
 };
 
-// A template line as the check keeps it while its file is unchanged: its field tags as the
-// scanner reads them, whether it could be planned at all, and the blocks built around its markers.
+// A template line as the check keeps it while its file is unchanged: as the conversion expands
+// it, with its field tags as the scanner reads them and whether it could be planned at all.
 struct CheckedLine {
   bool ready = false;
-  bool hasMarker = false;
   // A tag of the line itself fails: reported once, not for every record.
   bool broken = false;
-  std::optional<TagPlan> fields;
+  TemplateLine line;
   std::vector<TagRequest> tags;
   std::vector<std::u16string> tagTexts;
-  LineBlocks blocks;
 };
 
 class Check final : public PassChecks {
 public:
   Check(const RunFiles& run, CheckReport& report, std::size_t pageNames, const std::u16string& logName)
       : run_(run), report_(report), pageNames_(pageNames), logName_(logName), lastRunPages_(logName, run.encoding),
-        templateFolder_(patternFolder(run.templatePattern)),
-        templateLines_(watch_, run.encoding), replacementFiles_(watch_, run.encoding), page_(u"/dev/null"),
-        log_(u"/dev/null") {
+        templateFolder_(patternFolder(run.templatePattern)), templateLines_(watch_, run.encoding),
+        expander_(run.replacements, watch_, run.encoding, run.escape), page_(u"/dev/null"), log_(u"/dev/null") {
     page_.setEncoding(run.encoding);
     log_.setEncoding(run.encoding);
   }
@@ -134,7 +129,62 @@ public:
     warning(kind, text + "（" + place + "）");
   }
 
-  void itemRead(int item, ItemEnd end) override {
+  void itemsRead(RecordWalk& walk) override {
+    for (int item = 1; item <= walk.itemsRead(); ++item) itemRead(item, walk.itemEnd(item));
+  }
+
+  void record(RecordWalk& walk) override {
+    // The watch is never refreshed: a check reads the templates as they are when it meets them,
+    // and a read per record to hear of changes would cost more than the rest of the record.
+    const Table& fields = walk.fields();
+    const std::u16string& outputName = walk.pageName();
+    const std::u16string& templateName = walk.templateName();
+    Where where{run_.dbfilename, fields[0], walk.line()};
+    emptyPartWarning(run_.outputPattern, outputName, where);
+    emptyPartWarning(run_.templatePattern, templateName, where);
+    std::string clash = pageFolders_.clash(outputName, [this](std::u16string_view name) -> std::optional<std::uint64_t> {
+      auto found = pages_.find(std::hash<std::u16string_view>{}(name));
+      if (found == pages_.end()) return std::nullopt;
+      return found->second;
+    });
+    if (!clash.empty()) error("page-folder-clash", clash + "（" + where.text() + "）");
+    pageFolders_.note(outputName, static_cast<std::uint64_t>(recordIndex_));
+    duplicateWarning(outputName, fields[0], where);
+    lastRunPages_.written(outputName);
+    if (clash.empty()) ++report_.pages;
+    checkTemplate(walk.titles(), fields, templateName, where);
+  }
+
+  // The pass is over, the database read: a page of the last run that no record named is one this
+  // run leaves behind.
+  void end(RecordWalk& walk) override {
+    flushCountWarning();
+    for (const std::u16string& name : lastRunPages_.left(walk.reads()))
+      warning("page-left", "前回の変換が書いた出力ファイル" + quotedName(name) +
+                               " は、この変換では書かれません（レコードが消えたか、名前が変わりました）。要らなければ削除してください（変換ログ" +
+                               quotedName(logName_) + "）");
+  }
+
+  void finish() {
+    flushCountWarning();
+    columnWarnings();
+    for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
+      if (run_.replacements.extextsrc[k].empty() || markerSeen_[static_cast<std::size_t>(k)]) continue;
+      warning("marker-unused", "置換テキストファイル" + quotedName(run_.replacements.extextfile[k]) + " の目印" +
+                                   quotedName(run_.replacements.extextsrc[k]) +
+                                   " を含むテンプレートの行がありません：目印かテンプレートを直してください");
+    }
+    report_.records = recordIndex_ > 0 ? static_cast<std::uint64_t>(recordIndex_) : 0;
+  }
+
+private:
+  void error(const std::string& kind, const std::string& text) { report_.problems.add(Severity::Error, kind, text); }
+  void warning(const std::string& kind, const std::string& text) {
+    report_.problems.add(Severity::Warning, kind, text);
+  }
+
+  // Each item as it is read, titles first: its number in its record (1 up) and what ended it.
+  void itemRead(int item, ItemEnd end) {
     if (item == 1) ++recordIndex_;
     ++lineItems_;
     bool last = item >= static_cast<int>(run_.fieldCount);
@@ -152,58 +202,10 @@ public:
     if (last) flagged_ = false;
   }
 
-  void record(const Table& titles, const Table& fields, const std::u16string& recordLine,
-              const std::u16string& outputName, const std::u16string& templateName) override {
-    // The watch is never refreshed: a check reads the templates as they are when it meets them,
-    // and a read per record to hear of changes would cost more than the rest of the record.
-    Where where{run_.dbfilename, fields[0], recordLine};
-    emptyPartWarning(run_.outputPattern, outputName, where);
-    emptyPartWarning(run_.templatePattern, templateName, where);
-    std::string clash = pageFolders_.clash(outputName, [this](std::u16string_view name) -> std::optional<std::uint64_t> {
-      auto found = pages_.find(std::hash<std::u16string_view>{}(name));
-      if (found == pages_.end()) return std::nullopt;
-      return found->second;
-    });
-    if (!clash.empty()) error("page-folder-clash", clash + "（" + where.text() + "）");
-    pageFolders_.note(outputName, static_cast<std::uint64_t>(recordIndex_));
-    duplicateWarning(outputName, fields[0], where);
-    lastRunPages_.written(outputName);
-    if (templateName != lastTemplate_) {
-      inputs_.addName("テンプレート", templateName);
-      lastTemplate_ = templateName;
-    }
-    if (clash.empty()) ++report_.pages;
-    checkTemplate(titles, fields, templateName, where);
-  }
-
-  // wholeDatabase: the pass read every record, so a page of the last run that no record names is
-  // one this run leaves behind.
-  void finish(bool wholeDatabase) {
+  // A last record whose items did not end with its line is told at the end.
+  void flushCountWarning() {
     if (pending_) countWarning(*pending_, lineItems_);
-    if (wholeDatabase) {
-      inputs_.addName("データベース", run_.dbfilename);
-      inputs_.addName("設定ファイル", keys::INIFILENAME);
-      inputs_.addName("変換ログ", logName_);
-      for (const std::u16string& name : run_.replacements.extextfile) inputs_.addName("置換テキストファイル", name);
-      for (const std::u16string& name : lastRunPages_.left(inputs_))
-        warning("page-left", "前回の変換が書いた出力ファイル" + quotedName(name) +
-                                 " は、この変換では書かれません（レコードが消えたか、名前が変わりました）。要らなければ削除してください（変換ログ" +
-                                 quotedName(logName_) + "）");
-    }
-    columnWarnings();
-    for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
-      if (run_.replacements.extextsrc[k].empty() || markerSeen_[static_cast<std::size_t>(k)]) continue;
-      warning("marker-unused", "置換テキストファイル" + quotedName(run_.replacements.extextfile[k]) + " の目印" +
-                                   quotedName(run_.replacements.extextsrc[k]) +
-                                   " を含むテンプレートの行がありません：目印かテンプレートを直してください");
-    }
-    report_.records = recordIndex_ > 0 ? static_cast<std::uint64_t>(recordIndex_) : 0;
-  }
-
-private:
-  void error(const std::string& kind, const std::string& text) { report_.problems.add(Severity::Error, kind, text); }
-  void warning(const std::string& kind, const std::string& text) {
-    report_.problems.add(Severity::Warning, kind, text);
+    pending_.reset();
   }
 
   void countWarning(long record, long items) {
@@ -268,12 +270,7 @@ private:
       if (!line.ready) prepare(line, lines[index], titles, templateName, index, where);
       if (line.broken) continue;
       try {
-        if (line.hasMarker &&
-            extextblock(lines[index], run_.replacements, titles, fields, page_, log_, replacementFiles_, line.blocks,
-                        run_.escape))
-          continue;
-        scratch_.clear();
-        line.fields->appendEncoded(fields, scratch_);
+        if (expander_.expand(line.line, lines[index], titles, fields, scratch_, page_, log_)) continue;
       } catch (const Failure& failure) {
         error(kindOf(failure.what()), std::string(failure.what()) + "（" + where.text() + "）");
         continue;
@@ -293,14 +290,11 @@ private:
     }
     bool firstLook = lookedAt_.insert(index).second;
     line.ready = true;
-    for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
-      const std::u16string& marker = run_.replacements.extextsrc[k];
-      if (marker.empty() || instr(1, text, marker) == 0) continue;
-      line.hasMarker = true;
-      markerSeen_[static_cast<std::size_t>(k)] = true;
-    }
+    line.line = expander_.meet(text);
+    for (std::size_t k = 1; k < markerSeen_.size(); ++k)
+      if (line.line.markers.at[k] != 0) markerSeen_[k] = true;
     try {
-      std::u16string titled = exchangetag(text, tags::kTitleOpener, tags::TAGOUT, titles, run_.escape);
+      std::u16string titled = expander_.withTitles(text, titles);
       // The exchange read every title tag without a failure.
       for (std::optional<TagSpot> spot = findTag(text, 0, tags::kTitleOpener, tags::TAGOUT); spot && firstLook;
            spot = findTag(text, spot->end, tags::kTitleOpener, tags::TAGOUT)) {
@@ -318,7 +312,7 @@ private:
                                         where.text() + "）");
         if (firstLook) pastCountWarning(tags::kFieldOpener, inner, line.tags.back(), where);
       }
-      line.fields.emplace(titled, tags::kFieldOpener, tags::TAGOUT, run_.encoding, run_.escape);
+      expander_.plan(line.line, titled);
     } catch (const Failure& failure) {
       line.broken = true;
       if (firstLook) error("tag", std::string(failure.what()) + "（" + where.text() + "）");
@@ -406,14 +400,11 @@ private:
   std::size_t pageNames_;
   const std::u16string& logName_;
   LastRunPages lastRunPages_;
-  // The files the run reads, none of which is offered as a page left behind.
-  InputFiles inputs_;
-  std::u16string lastTemplate_;
   // Templates are read as the conversion reads them: inside the pattern's folder.
   Folder templateFolder_;
   FileWatch watch_;
   KeptLines templateLines_;
-  ReplacementFiles replacementFiles_;
+  LineExpander expander_;
   // The blocks are expanded as the conversion writes them, into nothing.
   TextWriter page_, log_;
   PerLine<CheckedLine> checked_;
@@ -477,15 +468,13 @@ CheckReport checkEntries(const RunRequest& request, std::size_t pageNames) {
   else log.missing = placeOfMissing(logName);
 
   Check check(run, report, pageNames, logName);
-  bool wholeDatabase = true;
   try {
     passOverDatabase(run, log, check);
   } catch (const Failure& failure) {
     // The database cannot be opened or read at all.
     report.problems.add(Severity::Error, "database", failure.what());
-    wholeDatabase = false;
   }
-  check.finish(wholeDatabase);
+  check.finish();
   return report;
 }
 

@@ -1,31 +1,18 @@
 #include "convert/databasepass.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <set>
 #include <utility>
 
-#include "convert/counter.h"
-#include "convert/encodingcheck.h"
-#include "convert/exchangetag.h"
-#include "convert/fieldcount.h"
-#include "convert/folderlisting.h"
 #include "convert/inputfiles.h"
-#include "convert/namepattern.h"
 #include "convert/pathguard.h"
 #include "convert/place.h"
 #include "convert/platform.h"
-#include "files/spoolfile.h"
-#include "files/textreader.h"
-#include "files/textwriter.h"
-#include "settings/keys.h"
-#include "text/codepage.h"
-#include "text/csvitem.h"
 #include "text/failure.h"
-#include "text/shown.h"
+#include "text/number.h"
+#include "files/stopwait.h"
 
 namespace folimar {
 namespace {
@@ -34,38 +21,38 @@ using FileKey = FolderListings::FileKey;
 
 FileKey keyOf(const FileStamp& stamp) { return {stamp.device, stamp.inode}; }
 
-using UsedFields = std::array<bool, kMaxIndex + 1>;
-
-// Reads a record's items and decodes those the names are made from (all of them when used is
-// null): only those are looked at, unless one holds a "<", which may bring in a tag for any other.
-void readItems(TextReader& db, double fieldCount, Table& table, std::array<std::string, kMaxIndex + 1>& bytes,
-               const UsedFields* used, PassChecks* checks) {
-  bool all = used == nullptr;
-  for (int i = 1; i <= fieldCount; ++i) {
-    ItemEnd end = csvitem(db, bytes[i]);
-    if (checks) checks->itemRead(i, end);
-    if (!all && (*used)[i] && std::memchr(bytes[i].data(), '<', bytes[i].size()) != nullptr) all = true;
-  }
-  for (int i = 1; i <= fieldCount; ++i) {
-    if (!all && !(*used)[i]) continue;
-    table[i].clear();
-    decodeAppend(db.encoding(), bytes[i], table[i]);
-  }
-}
-
-struct Template {
-  std::u16string name;
-};
-
-// The templates the run reads and the pages that are there already, each by the file it is.
-class RunNames {
+// What the pass looks at in each record's names: the templates the run reads and the pages that
+// are there already, each by the file it is. A conversion's pass and a check's differ in what they
+// look at beyond what stops the run.
+class PassNames : public RecordVisitor {
 public:
-  RunNames(const RunFiles& run, const LogFile& log, FolderListings& listings, bool checking)
-      : run_(run), templateFolder_(patternFolder(run.templatePattern)), outputFolder_(patternFolder(run.outputPattern)),
-        log_(log.stamp), logName_(log.name), logMissing_(log.missing), checking_(checking), places_(checking),
-        listings_(listings) {}
+  bool readsFields() const override { return false; }
 
-  void noteTemplate(const std::u16string& name) {
+  void record(RecordWalk& walk) override {
+    if (walk.templateNamedAfresh()) noteTemplate(walk);
+    PagePlaces::Look look = notePage(walk);
+    if (look.inPlaceFolder) writtenInPlace(walk, look);
+  }
+
+  void end(RecordWalk& walk) override { refusePagesOverTemplates(walk); }
+
+protected:
+  PassNames(const RunFiles& run, const LogFile& log, FolderListings& listings, PagePlaces places,
+            WalkFailures& failures)
+      : run_(run), templateFolder_(patternFolder(run.templatePattern)), outputFolder_(patternFolder(run.outputPattern)),
+        logName_(log.name), logMissing_(log.missing), places_(std::move(places)), listings_(listings),
+        failures_(failures) {}
+
+  // A page's name that reaches a folder, at the page's name.
+  virtual void pageIsFolder(const std::u16string& name) = 0;
+  // A page that can only be written in place.
+  virtual void writtenInPlace(RecordWalk& walk, const PagePlaces::Look& look) = 0;
+
+private:
+  using Page = FolderListings::Named;
+
+  void noteTemplate(RecordWalk& walk) {
+    const std::u16string& name = walk.templateName();
     // Most runs use one template, or a few in turn: its file is asked for when its name changes.
     if (haveTemplate_ && name == lastTemplate_) return;
     std::optional<FileStamp> stamp = templateFolder_.stamp(name);
@@ -73,16 +60,17 @@ public:
     if (!stamp && error != ENOENT) throw Failure(quotedName(name) + " を開けません（" + systemReason(error) + "）");
     if (!stamp) throw Failure("テンプレート" + quotedName(name) + " がありません");
     if (stamp->directory) throw Failure(quotedName(name) + " を開けません（" + systemReason(EISDIR) + "）");
-    if (stamp->regular && stamp->sameFile(log_))
-      throw Failure("テンプレート" + quotedName(name) + " は変換ログ" + quotedName(logName_) +
-                    " と同じファイルです（テンプレートとして読めません）");
-    if (stamp->regular && templates_.try_emplace(keyOf(*stamp), name).second) reads_.add("テンプレート", name, *stamp);
+    walk.refuseLogAsTemplate(name, *stamp);
+    if (stamp->regular && templates_.try_emplace(keyOf(*stamp), name).second)
+      walk.reads().add("テンプレート", name, *stamp);
     lastTemplate_ = name;
     haveTemplate_ = true;
   }
 
   // What the page's name meets: for a check, where it goes and whether it is written in place.
-  PagePlaces::Look notePage(const std::u16string& name, std::uint64_t record) {
+  PagePlaces::Look notePage(RecordWalk& walk) {
+    const std::u16string& name = walk.pageName();
+    std::uint64_t record = walk.record();
     // Found here, before a page is written, rather than when the page is opened.
     if (name.empty())
       throw Failure("出力ファイル名が空のため、ファイルを作成できません（パターン" + quotedName(run_.outputPattern) + "）");
@@ -94,18 +82,15 @@ public:
     if (!mayExist) return look;
     // A file the listing told by its inode: the listing keeps its record for the templates.
     if (listed) {
-      reads_.refuse("出力ファイル", name, *listed);
+      walk.reads().refuse("出力ファイル", name, *listed);
       return look;
     }
     std::optional<FileStamp> stamp = outputFolder_.stamp(name);
     // A link to nothing at the page's name, leading to where the log is to be made.
     if (!stamp && logMissing_ && placeOfMissing(name) == logMissing_) refusePageOverLog(name);
-    // The conversion finds a folder when it opens the page, after the pages before it; a check must
-    // find it without opening it.
-    if (checking_ && stamp && stamp->directory)
-      throw Failure("出力ファイル" + quotedName(name) + " を作成できません（" + systemReason(EISDIR) + "）");
+    if (stamp && stamp->directory) pageIsFolder(name);
     if (!stamp || !stamp->regular) return look;
-    reads_.refuse("出力ファイル", name, *stamp);
+    walk.reads().refuse("出力ファイル", name, *stamp);
     pages_.try_emplace(keyOf(*stamp), Page{record, name});
     return look;
   }
@@ -115,7 +100,7 @@ public:
   }
 
   // A page that a later record reads as its template.
-  void refusePagesOverTemplates(const std::u16string& dbfilename, PassChecks* checks) const {
+  void refusePagesOverTemplates(const RecordWalk& walk) const {
     std::set<FileKey> templateFiles;
     for (const auto& entry : templates_) templateFiles.insert(entry.first);
     std::map<FileKey, FolderListings::Named> listed = listings_.named(templateFiles);
@@ -128,127 +113,83 @@ public:
       double record = static_cast<double>(page->record);
       Failure failure("出力ファイル" + quotedName(page->name) + " は、この変換が読むテンプレート" +
                       quotedName(name) + " と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）");
-      std::string place = recordPlace(dbfilename, numtextTrimmed(record), numtextTrimmed(record + 1));
-      if (!checks) rethrowWithPlace(failure, place);
-      checks->failed(failure, place);
+      failures_.failed(failure, recordPlace(walk.run().dbfilename, numtextTrimmed(record), numtextTrimmed(record + 1)));
     }
   }
-
-  InputFiles& reads() { return reads_; }
-
-private:
-  using Page = FolderListings::Named;
 
   const RunFiles& run_;
   // Where the names are opened, as the run opens them: no link leads a value out.
   Folder templateFolder_;
   Folder outputFolder_;
-  FileStamp log_;
   std::u16string logName_;
   std::optional<Place> logMissing_;
-  bool checking_;
   PagePlaces places_;
-  InputFiles reads_;
   FolderListings& listings_;
+  WalkFailures& failures_;
   std::map<FileKey, std::u16string> templates_;
   std::map<FileKey, Page> pages_;
   std::u16string lastTemplate_;
   bool haveTemplate_ = false;
 };
 
-// The pass for a conversion when checks is null, which stops at the first failure; for a check
-// otherwise.
-DatabasePass walkDatabase(const RunFiles& run, const LogFile& log, Platform* platform, PassChecks* checks) {
-  refuseFieldCountBelowOne(run.fieldCount);
+// The pass before a conversion: what writing the pages finds as it goes is left to it, and a stop
+// the platform asks for ends the pass before the next record.
+class ConversionNames final : public PassNames {
+public:
+  ConversionNames(const RunFiles& run, const LogFile& log, FolderListings& listings, Platform* platform,
+                  WalkFailures& failures)
+      : PassNames(run, log, listings, PagePlaces(false), failures), platform_(platform) {}
 
-  DatabasePass pass;
-  TextReader file(run.dbfilename, run.encoding);
-  FileStamp dbStamp = file.stamp();
-  // A pipe's byte-order mark is seen only here, where its bytes are read.
-  refuseByteOrderMark(file, "データベース");
-  std::optional<TextReader> spooled;
-  if (!dbStamp.regular) {
-    pass.spool = spoolRest(file, "データベース");
-    spooled.emplace(run.dbfilename, readSpoolAgain(pass.spool), run.encoding);
-  }
-  TextReader& db = spooled ? *spooled : file;
-
-  if (!checks) pass.pageFolders.removeAbandonedTemporaries();
-  RunNames names(run, log, pass.pageFolders, checks != nullptr);
-  names.reads().add("データベース", run.dbfilename, dbStamp);
-  names.reads().addName("設定ファイル", keys::INIFILENAME);
-  for (int k = 1; k <= keys::EXTEXTMAX; ++k)
-    names.reads().addName("置換テキストファイル", run.replacements.extextfile[k]);
-  names.reads().add("変換ログ", log.name, log.stamp);
-
-  Table titles;
-  Table fields;
-  std::array<std::string, kMaxIndex + 1> bytes;
-  NamePattern output(run.outputPattern);
-  NamePattern templ(run.templatePattern);
-  // A check looks at every item; a conversion's pass only at what the names are made from.
-  UsedFields used{};
-  bool allFields = checks != nullptr || !output.markFields(used) || !templ.markFields(used);
-  try {
-    refuseFieldCountAboveTable(run.fieldCount);
-    if (checks) readItems(db, run.fieldCount, titles, bytes, nullptr, checks);
-    else for (int i = 1; i <= run.fieldCount; ++i) csvitem(db, bytes[i]);
-  } catch (const Failure& failure) {
-    if (!checks) rethrowWithPlace(failure, titlePlace(run.dbfilename));
-    checks->failed(failure, titlePlace(run.dbfilename));
-    return pass;
+  bool goOn(RecordWalk&, bool more) override {
+    if (more && platform_ && platform_->stopRequested()) throw Stopped();
+    return true;
   }
 
-  Counter lineCounter(1);
-  Counter recordCounter(0);
-  while (!db.eof()) {
-    if (platform && platform->stopRequested()) {
-      pass.stopped = true;
-      return pass;
-    }
-    lineCounter.next();
-    recordCounter.next();
-    fields[0] = recordCounter.text();
-    try {
-      readItems(db, run.fieldCount, fields, bytes, allFields ? nullptr : &used, checks);
-    } catch (const Failure& failure) {
-      if (!checks) rethrowWithPlace(failure, recordPlace(run.dbfilename, fields[0], lineCounter.text()));
-      // The database ends within this record: no further record can be read.
-      checks->failed(failure, recordPlace(run.dbfilename, fields[0], lineCounter.text()));
-      break;
-    }
-    try {
-      std::u16string outputName = output.expand(fields);
-      checkExpandedName(run.outputPattern, outputName);
-      std::u16string templateName = templ.expand(fields);
-      // The same name for every record passes or fails at the first, and is the same file.
-      if (!templ.constant() || recordCounter.value() == 1) {
-        checkExpandedName(run.templatePattern, templateName);
-        names.noteTemplate(templateName);
-      }
-      PagePlaces::Look page = names.notePage(outputName, static_cast<std::uint64_t>(recordCounter.value()));
-      if (checks && page.inPlaceFolder) {
-        checks->warned("in-place", inPlaceWarning(*page.inPlaceFolder, outputName, page.why),
-                       recordPlace(run.dbfilename, fields[0], lineCounter.text()));
-      }
-      if (checks) checks->record(titles, fields, lineCounter.text(), outputName, templateName);
-    } catch (const Failure& failure) {
-      if (!checks) rethrowWithPlace(failure, recordPlace(run.dbfilename, fields[0], lineCounter.text()));
-      checks->failed(failure, recordPlace(run.dbfilename, fields[0], lineCounter.text()));
-    }
+private:
+  // The conversion finds a folder when it opens the page, after the pages before it.
+  void pageIsFolder(const std::u16string&) override {}
+  void writtenInPlace(RecordWalk&, const PagePlaces::Look&) override {}
+
+  Platform* platform_;
+};
+
+// The pass for a check, which must find without writing what the conversion would find as it writes.
+class CheckNames final : public PassNames {
+public:
+  CheckNames(const RunFiles& run, const LogFile& log, FolderListings& listings, PassChecks& checks)
+      : PassNames(run, log, listings, PagePlaces(true), checks), checks_(checks) {}
+
+private:
+  void pageIsFolder(const std::u16string& name) override {
+    throw Failure("出力ファイル" + quotedName(name) + " を作成できません（" + systemReason(EISDIR) + "）");
   }
-  names.refusePagesOverTemplates(run.dbfilename, checks);
-  return pass;
-}
+  void writtenInPlace(RecordWalk& walk, const PagePlaces::Look& look) override {
+    checks_.warned("in-place", inPlaceWarning(*look.inPlaceFolder, walk.pageName(), look.why), walk.place());
+  }
+
+  PassChecks& checks_;
+};
 
 }  // namespace
 
 DatabasePass passOverDatabase(const RunFiles& run, const TextWriter& log, Platform* platform) {
-  return walkDatabase(run, LogFile{log.name(), log.stamp()}, platform, nullptr);
+  DatabasePass pass;
+  LogFile logFile{log.name(), log.stamp()};
+  RecordWalk walk(run, logFile.name, logFile.stamp, &pass.spool);
+  pass.pageFolders.removeAbandonedTemporaries();
+  StopAtFirstFailure failures;
+  ConversionNames names(run, logFile, pass.pageFolders, platform, failures);
+  walk.walk(failures, {&names});
+  return pass;
 }
 
 void passOverDatabase(const RunFiles& run, const LogFile& log, PassChecks& checks) {
-  walkDatabase(run, log, nullptr, &checks);
+  FolderListings pageFolders;
+  // A check reads a pipe's bytes as the conversion would: spooled first.
+  Descriptor spool;
+  RecordWalk walk(run, log.name, log.stamp, &spool);
+  CheckNames names(run, log, pageFolders, checks);
+  walk.walk(checks, {&names, &checks});
 }
 
 }  // namespace folimar

@@ -7,9 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "convert/extextblock.h"
 #include "convert/folderlisting.h"
-#include "convert/tagtable.h"
+#include "convert/recordwalk.h"
 #include "convert/writeplaces.h"
 #include "files/descriptor.h"
 #include "files/textwriter.h"
@@ -19,46 +18,27 @@
 
 namespace folimar {
 
-class Failure;
 class Platform;
 class TextWriter;
 
-struct RunFiles {
-  std::u16string dbfilename;
-  double fieldCount = 0;
-  std::u16string templatePattern;
-  std::u16string outputPattern;
-  ReplacementList replacements;
-  Encoding encoding = Encoding::Cp932;
-  Escape escape = Escape::None;
-};
-
+// What the look before a conversion leaves for it.
 struct DatabasePass {
   // The database's bytes when it cannot be read a second time, such as a pipe's, in a spool file
   // (spoolfile.h): the run reads these instead. Holds nothing for a regular file.
   Descriptor spool;
-  // The platform asked for a stop before the pass was over.
-  bool stopped = false;
   // The folders of the pages as they were before the run: a page they did not hold needs no look
   // at its name before it is written.
   FolderListings pageFolders;
 };
 
-// What a check of a run hears from the pass, so that it goes on past a failure and looks at
-// what the pass itself does not: the items' line ends and each record's template lines.
-class PassChecks {
+// What a check of a run hears from the pass, so that it goes on past a failure and looks at what
+// the pass itself does not: it reads every record as one more reader of the pass's walk, after
+// the pass has looked at the record's names, and hears of every failure and of the pass's own
+// warnings.
+class PassChecks : public WalkFailures, public RecordVisitor {
 public:
-  virtual ~PassChecks() = default;
-  // A failure the conversion would stop at; place says where, as the conversion's message would.
-  // The pass goes on with the next record when it can.
-  virtual void failed(const Failure& failure, const std::string& place) = 0;
-  // Each item as it is read, titles first: its number in its record (1 up) and what ended it.
-  virtual void itemRead(int item, ItemEnd end) = 0;
   // A warning of the pass itself, such as pages written in place; place says where.
   virtual void warned(const std::string& kind, const std::string& text, const std::string& place) = 0;
-  // A record whose names passed the guard; titles hold the title record.
-  virtual void record(const Table& titles, const Table& fields, const std::u16string& recordLine,
-                      const std::u16string& outputName, const std::u16string& templateName) = 0;
 };
 
 // The log as the pass sees it: its name and, when it is there, the file it is.
@@ -75,7 +55,8 @@ void passOverDatabase(const RunFiles& run, const LogFile& log, PassChecks& check
 
 // Reads the database and nothing else, and keeps only the distinct templates and the pages that
 // already exist, by device and inode. The log, opened but not emptied yet, counts as a file the
-// run reads: no page and no template may be it. Failures name the record, as the run's would.
+// run reads: no page and no template may be it. Failures name the record, as the run's would. A
+// stop the platform asks for before the pass is over is Stopped, with nothing written.
 DatabasePass passOverDatabase(const RunFiles& run, const TextWriter& log, Platform* platform);
 
 }  // namespace folimar

@@ -74,30 +74,40 @@ void writeBlock(const std::u16string& fileName, std::u16string_view before, std:
 
 }  // namespace
 
+MarkerSpots findMarkers(std::u16string_view line, const ReplacementList& replacements) {
+  MarkerSpots spots;
+  for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
+    const std::u16string& marker = replacements.extextsrc[k];
+    if (marker.empty()) continue;
+    std::size_t pos = instr(1, line, marker);
+    spots.at[static_cast<std::size_t>(k)] = pos;
+    if (pos != 0) spots.any = true;
+  }
+  return spots;
+}
+
 bool extextblock(std::u16string_view line, const ReplacementList& replacements,
                  const Table& titles, const Table& fields, TextWriter& page, TextWriter& log, Escape escape) {
   FileWatch watch;
   ReplacementFiles files(watch, page.encoding());
   LineBlocks blocks;
-  return extextblock(line, replacements, titles, fields, page, log, files, blocks, escape);
+  return extextblock(line, findMarkers(line, replacements), replacements, titles, fields, page, log, files, blocks,
+                     escape);
 }
 
-bool extextblock(std::u16string_view line, const ReplacementList& replacements,
+bool extextblock(std::u16string_view line, const MarkerSpots& markers, const ReplacementList& replacements,
                  const Table& titles, const Table& fields, TextWriter& page, TextWriter& log,
                  ReplacementFiles& files, LineBlocks& blocks, Escape escape) {
-  bool written = false;
+  if (!markers.any) return false;
+  if (blocks.slots.empty()) blocks.slots.resize(keys::EXTEXTMAX + 1);
   for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
-    const std::u16string& marker = replacements.extextsrc[k];
-    if (marker.empty()) continue;
-    std::size_t pos = instr(1, line, marker);
+    std::size_t pos = markers.at[static_cast<std::size_t>(k)];
     if (pos == 0) continue;
-
-    if (blocks.slots.empty()) blocks.slots.resize(keys::EXTEXTMAX + 1);
-    writeBlock(replacements.extextfile[k], mid(line, 1, pos - 1), mid(line, pos + marker.size()), files[k],
+    std::size_t size = replacements.extextsrc[k].size();
+    writeBlock(replacements.extextfile[k], mid(line, 1, pos - 1), mid(line, pos + size), files[k],
                blocks.slots[static_cast<std::size_t>(k)], files.encoding(), escape, titles, fields, page, log);
-    written = true;
   }
-  return written;
+  return true;
 }
 
 }  // namespace folimar

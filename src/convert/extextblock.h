@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -62,15 +63,26 @@ struct LineBlocks {
   std::vector<Block> slots;
 };
 
+// Where each slot's marker first stands in a template line, as instr counts (1 up); 0 where the
+// line does not hold it, and for a slot without a marker.
+struct MarkerSpots {
+  std::array<std::size_t, keys::EXTEXTMAX + 1> at{};
+  bool any = false;
+};
+
+// The one look for markers a line gets: a run makes it once per template line, not per record.
+MarkerSpots findMarkers(std::u16string_view line, const ReplacementList& replacements);
+
 // Writes one block for each slot whose marker the line holds, in slot order, each built from
 // the whole line around its own marker, in the page's encoding. Returns whether any block was
 // written. escape is how the values of the blocks' tags are written.
 bool extextblock(std::u16string_view line, const ReplacementList& replacements,
                  const Table& titles, const Table& fields, TextWriter& page, TextWriter& log,
                  Escape escape = Escape::None);
-// The same, reading a slot's file only when it is not kept or has changed on disk, and building a
-// block only when blocks holds none from its file's lines as they are now. blocks belong to line.
-bool extextblock(std::u16string_view line, const ReplacementList& replacements,
+// The same for a line whose markers markers holds, reading a slot's file only when it is not kept
+// or has changed on disk, and building a block only when blocks holds none from its file's lines
+// as they are now. markers and blocks belong to line.
+bool extextblock(std::u16string_view line, const MarkerSpots& markers, const ReplacementList& replacements,
                  const Table& titles, const Table& fields, TextWriter& page, TextWriter& log,
                  ReplacementFiles& files, LineBlocks& blocks, Escape escape = Escape::None);
 

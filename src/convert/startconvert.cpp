@@ -65,7 +65,7 @@ Outcome convert(const RunRequest& request, double fieldCount, const std::u16stri
   checkInputEncodings(entries.dbfilename, entries.templatePattern, encoding, platform);
   const StoredSettings& stored = settings.current();
   RunFiles run{entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern,
-               readMarkers(entries, stored.values, encoding), encoding};
+               readMarkers(entries, stored.values, encoding), encoding, escape};
   refuseLogOverInput(entries, logName, stored);
   // Opened without emptying it: a run refused from here on leaves the last run's log as it was.
   TextWriter log(logName, TextWriter::Open::Locked);
@@ -75,10 +75,6 @@ Outcome convert(const RunRequest& request, double fieldCount, const std::u16stri
   } catch (...) {
     discardIfMade(log);
     throw;
-  }
-  if (pass.stopped) {
-    discardIfMade(log);
-    return {Outcome::Kind::Stopped, {}, 0};
   }
   Settings saved;
   saved.dbfilename = entries.dbfilename;
@@ -122,10 +118,9 @@ Outcome convert(const RunRequest& request, double fieldCount, const std::u16stri
   }
   log.line(u"");
 
-  PagegenEnd end = pagegen(entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern,
-                           run.replacements, log, &platform, encoding, &pass, escape);
+  Outcome end = pagegen(run, log, &platform, &pass);
   log.close();
-  return {end.stopped ? Outcome::Kind::Stopped : Outcome::Kind::Done, {}, end.pagesWritten};
+  return end;
 }
 
 // Passes everything on, and keeps the count of pages written, which a failure would take with it.

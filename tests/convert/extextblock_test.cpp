@@ -83,6 +83,33 @@ BlockResult runBlock(const std::string& line, const ReplacementList& list) {
   return result;
 }
 
+// Each slot's marker is found where it first stands, counted in characters from 1; an empty
+// marker is never found, and two slots may share a line.
+TEST(ExtextBlock, FindsEachSlotsMarker) {
+  ReplacementList list;
+  list.extextsrc[1] = u"@@";
+  list.extextsrc[3] = codepage::decode(kKanjiMarker);
+  list.extextsrc[5] = u"@";
+  struct Case {
+    std::string line;
+    std::size_t at1, at3, at5;
+  };
+  const Case cases[] = {
+      {"plain <%1>", 0, 0, 0},
+      {"x@@y@@", 2, 0, 2},
+      {std::string("\x95\x5C") + kKanjiMarker + "@", 0, 2, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    MarkerSpots spots = findMarkers(codepage::decode(c.line), list);
+    EXPECT_EQ(spots.at[1], c.at1);
+    EXPECT_EQ(spots.at[3], c.at3);
+    EXPECT_EQ(spots.at[5], c.at5);
+    EXPECT_EQ(spots.any, c.at1 + c.at3 + c.at5 != 0);
+    for (std::size_t k : {0u, 2u, 4u}) EXPECT_EQ(spots.at[k], 0u) << k;
+  }
+}
+
 TEST(ExtextBlock, Blocks) {
   struct Case {
     const char* name;

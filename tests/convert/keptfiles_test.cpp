@@ -33,7 +33,7 @@ struct Run {
 
 void runPagegen(const Run& run, const std::u16string& logName) {
   TextWriter log(logName);
-  pagegen(run.database, 2, run.templatePattern, run.outputPattern, run.replacements, log);
+  pagegen(RunFiles{run.database, 2, run.templatePattern, run.outputPattern, run.replacements}, log);
   log.close();
 }
 
@@ -123,7 +123,7 @@ TEST(PagegenKeptFiles, ChangesDuringTheRunShowInTheFollowingPages) {
   platform.afterPage[6] = [] { swapFolder("tpl", "t.html", crlf({"T3 <%1>", "[[m]]"})); };
 
   TextWriter log(u"run.log");
-  pagegen(u"db.csv", 2, u"tpl/<%2>.html", u"p<%0>.html", slotOne(u"m.txt", u"[[m]]"), log, &platform);
+  pagegen(RunFiles{u"db.csv", 2, u"tpl/<%2>.html", u"p<%0>.html", slotOne(u"m.txt", u"[[m]]")}, log, &platform);
   log.close();
   const std::pair<const char*, std::string> pages[] = {
       {"p1.html", crlf({"T1 a", "M1"})}, {"p2.html", crlf({"T1 b", "M1"})}, {"p3.html", crlf({"T1 c", "M1"})},

@@ -43,7 +43,7 @@ protected:
   void run(const std::u16string& db, double n, const std::u16string& templatePattern,
            const std::u16string& outputPattern) {
     TextWriter log(u"run.log");
-    pagegen(db, n, templatePattern, outputPattern, ReplacementList{}, log);
+    pagegen(RunFiles{db, n, templatePattern, outputPattern, {}}, log);
     log.close();
   }
 
@@ -91,7 +91,7 @@ TEST_F(PagegenTest, Utf8Run) {
   std::filesystem::copy_file(data / "goods.csv", "goods.csv");
   std::filesystem::copy_file(data / "page.tpl", "page.tpl");
   TextWriter runLog(u"run.log");
-  pagegen(u"goods.csv", 3, u"page.tpl", u"<%0*3>-<%1*2>.html", ReplacementList{}, runLog, nullptr, Encoding::Utf8);
+  pagegen(RunFiles{u"goods.csv", 3, u"page.tpl", u"<%0*3>-<%1*2>.html", {}, Encoding::Utf8}, runLog);
   runLog.close();
 
   const std::string page1 = "001-\xE5\xBC\x81\xE5\xBD\x93.html";  // 001-弁当.html
@@ -100,6 +100,15 @@ TEST_F(PagegenTest, Utf8Run) {
   EXPECT_EQ(readFile(page1), readFile(data / "001.html"));
   EXPECT_EQ(readFile(page2), readFile(data / "002.html"));
   EXPECT_EQ(log(), readFile(data / "run.log"));
+}
+
+// The log grows while it is written: a template name that reaches it is refused before the page.
+TEST_F(PagegenTest, TemplateThatIsTheLogIsRefused) {
+  writeFile("db.csv", crlf({"A", "run.log"}));
+  EXPECT_EQ(failureOf(u"db.csv", 1, u"<%1>", u"p.html"),
+            "テンプレート「run.log」 は変換ログ「run.log」 と同じファイルです（テンプレートとして読めません）\n"
+            "（データベース「db.csv」 のレコード 1、ログの DB Line: 2）");
+  EXPECT_FALSE(fileExists("p.html"));
 }
 
 TEST_F(PagegenTest, OutputPatternWithoutTagsKeepsTheLastPage) {
