@@ -29,7 +29,7 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -D
 
 # The first report ends the test's process with a failing status. Qt is not built with the
 # sanitizer; the suppressions say what of Qt's is left unchecked, and why.
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions='$PWD/scripts/tsan.supp'"
 "${fixed[@]}" cmake --build build-tsan -j"$(nproc)" --target gui_tests
 QT_QPA_PLATFORM=offscreen "${fixed[@]}" ctest --test-dir build-tsan -L '^window$' --no-tests=error \
   --output-on-failure -j"$(nproc)"

@@ -22,21 +22,9 @@ constexpr std::chrono::milliseconds kRedrawInterval{100};
 void WindowRun::Reports::showWarning(const std::u16string& title, const std::u16string& text) {
   std::unique_lock lock(run_.warningMutex_);
   if (run_.abandoned_) return;
-  run_.warningAnswered_ = false;
-  QMetaObject::invokeMethod(
-      &run_,
-      [run = &run_, title, text] {
-        run->boxOpen_ = true;
-        run->desktop_.showWarning(title, text);
-        run->boxOpen_ = false;
-        {
-          std::lock_guard answered(run->warningMutex_);
-          run->warningAnswered_ = true;
-        }
-        run->warningClosed_.notify_one();
-      },
-      Qt::QueuedConnection);
-  run_.warningClosed_.wait(lock, [this] { return run_.warningAnswered_ || run_.abandoned_; });
+  run_.warning_ = Warning{title, text};
+  emit run_.warningWaiting(QPrivateSignal());
+  run_.warningClosed_.wait(lock, [this] { return !run_.warning_ || run_.abandoned_; });
 }
 
 void WindowRun::Reports::progress(const Progress& progress) {
@@ -55,12 +43,14 @@ WindowRun::WindowRun(const Entries& entries, Desktop& desktop, QWidget& over, En
   redrawTimer_.setInterval(kRedrawInterval);
   connect(&redrawTimer_, &QTimer::timeout, this, &WindowRun::redraw);
   QTimer::singleShot(kQuietTime, this, &WindowRun::showProgressWindow);
+  connect(this, &WindowRun::warningWaiting, this, &WindowRun::showWaitingWarning, Qt::QueuedConnection);
+  connect(this, &WindowRun::runEnded, this, &WindowRun::finish, Qt::QueuedConnection);
   // A stop the last run asked for is over.
   stopwait::clear();
   worker_ = std::thread([this, entries] {
-    Outcome outcome = startconvert(entries, reports_);
+    outcome_ = startconvert(entries, reports_);
     finished_ = true;
-    QMetaObject::invokeMethod(this, [this, outcome] { finish(outcome); }, Qt::QueuedConnection);
+    emit runEnded(QPrivateSignal());
   });
 }
 
@@ -84,6 +74,25 @@ WindowRun::~WindowRun() {
   }
   delete progressWindow_;
   endWaitCursor();
+}
+
+void WindowRun::showWaitingWarning() {
+  Warning warning;
+  {
+    std::lock_guard lock(warningMutex_);
+    if (!warning_) return;
+    warning = *warning_;
+  }
+  // The box waits in a loop of its own, where this run may be asked to stop or go away: the lock
+  // is not held over it.
+  boxOpen_ = true;
+  desktop_.showWarning(warning.title, warning.text);
+  boxOpen_ = false;
+  {
+    std::lock_guard lock(warningMutex_);
+    warning_.reset();
+  }
+  warningClosed_.notify_one();
 }
 
 void WindowRun::showProgressWindow() {
@@ -111,7 +120,7 @@ void WindowRun::redraw() {
   progressWindow_->showProgress(progress, std::chrono::steady_clock::now() - started_);
 }
 
-void WindowRun::finish(const Outcome& outcome) {
+void WindowRun::finish() {
   worker_.join();
   stopwait::clear();
   redrawTimer_.stop();
@@ -120,7 +129,7 @@ void WindowRun::finish(const Outcome& outcome) {
     progressWindow_->deleteLater();
   }
   endWaitCursor();
-  ended_(outcome);
+  ended_(outcome_);
 }
 
 void WindowRun::endWaitCursor() {
