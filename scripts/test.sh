@@ -9,7 +9,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DFOLIM
 cmake --build build -j"$(nproc)"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"
 
-# The same tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then a short run of
-# each fuzz target.
+# The same tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the windows' tests
+# under ThreadSanitizer, then a short run of each fuzz target.
 bash scripts/sanitize.sh
+bash scripts/tsan.sh
 bash scripts/fuzz.sh 20

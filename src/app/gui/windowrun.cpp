@@ -26,21 +26,9 @@ constexpr std::chrono::milliseconds kRedrawInterval{100};
 void WindowRun::Reports::showWarning(const std::u16string& title, const std::u16string& text) {
   std::unique_lock lock(run_.warningMutex_);
   if (run_.abandoned_) return;
-  run_.warningAnswered_ = false;
-  QMetaObject::invokeMethod(
-      &run_,
-      [run = &run_, title, text = app::inFaceWords(text)] {
-        run->boxOpen_ = true;
-        run->desktop_.showWarning(title, text);
-        run->boxOpen_ = false;
-        {
-          std::lock_guard answered(run->warningMutex_);
-          run->warningAnswered_ = true;
-        }
-        run->warningClosed_.notify_one();
-      },
-      Qt::QueuedConnection);
-  run_.warningClosed_.wait(lock, [this] { return run_.warningAnswered_ || run_.abandoned_; });
+  run_.warning_ = Warning{title, text};
+  emit run_.warningWaiting(QPrivateSignal());
+  run_.warningClosed_.wait(lock, [this] { return !run_.warning_ || run_.abandoned_; });
 }
 
 void WindowRun::Reports::progress(const Progress& progress) {
@@ -59,12 +47,14 @@ WindowRun::WindowRun(const Entries& entries, Desktop& desktop, QWidget& over, En
   redrawTimer_.setInterval(kRedrawInterval);
   connect(&redrawTimer_, &QTimer::timeout, this, &WindowRun::redraw);
   QTimer::singleShot(kQuietTime, this, &WindowRun::showProgressWindow);
+  connect(this, &WindowRun::warningWaiting, this, &WindowRun::showWaitingWarning, Qt::QueuedConnection);
+  connect(this, &WindowRun::runEnded, this, &WindowRun::finish, Qt::QueuedConnection);
   // A stop the last run asked for is over.
   stopwait::clear();
   worker_ = std::thread([this, entries] {
-    Outcome outcome = convertWithStoredSettings(entries);
+    outcome_ = convertWithStoredSettings(entries);
     finished_ = true;
-    QMetaObject::invokeMethod(this, [this, outcome] { finish(outcome); }, Qt::QueuedConnection);
+    emit runEnded(QPrivateSignal());
   });
 }
 
@@ -101,6 +91,25 @@ WindowRun::~WindowRun() {
   endWaitCursor();
 }
 
+void WindowRun::showWaitingWarning() {
+  Warning warning;
+  {
+    std::lock_guard lock(warningMutex_);
+    if (!warning_) return;
+    warning = *warning_;
+  }
+  // The box waits in a loop of its own, where this run may be asked to stop or go away: the lock
+  // is not held over it.
+  boxOpen_ = true;
+  desktop_.showWarning(warning.title, app::inFaceWords(warning.text));
+  boxOpen_ = false;
+  {
+    std::lock_guard lock(warningMutex_);
+    warning_.reset();
+  }
+  warningClosed_.notify_one();
+}
+
 void WindowRun::showProgressWindow() {
   if (finished_) return;
   // Over an open warning it would hide the box the run is waiting for.
@@ -126,7 +135,7 @@ void WindowRun::redraw() {
   progressWindow_->showProgress(progress, std::chrono::steady_clock::now() - started_);
 }
 
-void WindowRun::finish(const Outcome& outcome) {
+void WindowRun::finish() {
   worker_.join();
   stopwait::clear();
   redrawTimer_.stop();
@@ -135,7 +144,7 @@ void WindowRun::finish(const Outcome& outcome) {
     progressWindow_->deleteLater();
   }
   endWaitCursor();
-  ended_(outcome);
+  ended_(outcome_);
 }
 
 void WindowRun::endWaitCursor() {

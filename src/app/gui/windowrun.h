@@ -46,6 +46,13 @@ public:
   WindowRun(const WindowRun&) = delete;
   WindowRun& operator=(const WindowRun&) = delete;
 
+signals:
+  // Sent by the run's thread, queued to the windows' thread. They carry nothing: what they tell of
+  // waits in warning_ and outcome_, which cross threads under warningMutex_ or after the join, an
+  // order the thread sanitizer sees; it cannot see the locks of Qt's event queue.
+  void warningWaiting(QPrivateSignal);
+  void runEnded(QPrivateSignal);
+
 private:
   static constexpr std::uint64_t kUnknownSize = UINT64_MAX;
 
@@ -63,10 +70,16 @@ private:
 
   // On the run's thread.
   Outcome convertWithStoredSettings(const Entries& entries);
+  struct Warning {
+    std::u16string title;
+    std::u16string text;
+  };
+
   void askStop();
+  void showWaitingWarning();
   void showProgressWindow();
   void redraw();
-  void finish(const Outcome& outcome);
+  void finish();
   void endWaitCursor();
 
   Desktop& desktop_;
@@ -84,14 +97,17 @@ private:
   // Set by the run's thread as its last act, so that a run that has just ended shows no window.
   std::atomic<bool> finished_{false};
 
-  // A warning on its way to the windows' thread, and its OK on the way back.
+  // A warning on its way to the windows' thread; emptied by its OK on the way back.
   std::mutex warningMutex_;
   std::condition_variable warningClosed_;
-  bool warningAnswered_ = false;
+  std::optional<Warning> warning_;
   // The run outlived its window: a warning is answered at once, as nobody is there to see it.
   bool abandoned_ = false;
   // On the windows' thread: a warning box is open, so the progress window waits for it.
   bool boxOpen_ = false;
+
+  // Written by the run's thread as it ends; read once it is joined.
+  Outcome outcome_;
 
   bool waitCursor_ = false;
   QPointer<FrmProgress> progressWindow_;
