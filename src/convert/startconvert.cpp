@@ -162,6 +162,10 @@ Outcome convert(const Entries& entries, double fieldCount, const std::u16string&
   saved.extextfile = run.replacements.extextfile;
   saved.encoding = encodingName(encoding);
   saved.escape = escapeName(escape);
+  // Read under the lock: the list page window may have saved its entries just before.
+  Settings stored;
+  readini(kSettingsFile, stored);
+  saved.list = listSettingsOf(entries.list, stored.list);
   // Under the lock no other rewrite is under way: a "$$$.ini" may be what a killed one left.
   std::vector<FileStamp> runFiles{log.stamp()};
   for (const std::u16string* name : {&entries.dbfilename, &entries.templatePattern})
