@@ -71,10 +71,12 @@ int measureListCollector(std::size_t records, std::size_t groups, int runs) {
     auto finished = std::chrono::steady_clock::now();
     whole = whole && pages == groups && items == records;
     double growthMB = (peakKiB() - before) / 1024.0;
-    std::printf("| %d | %.3f s | %.3f s | %.1f MB | %.1f MB | %.1f MB |\n", run,
-                std::chrono::duration<double>(added - start).count(),
-                std::chrono::duration<double>(finished - added).count(), text / 1e6 / 1.048576, growthMB,
-                growthMB - text / 1e6 / 1.048576);
+    double textMB = text / 1048576.0;
+    std::printf("| %d | %.3f s | %.3f s | %.1f MB | ", run, std::chrono::duration<double>(added - start).count(),
+                std::chrono::duration<double>(finished - added).count(), textMB);
+    // A later run reuses the memory the first let go, so only the first shows the peak.
+    if (run == 1) std::printf("%.1f MB | %.1f MB |\n", growthMB, growthMB - textMB);
+    else std::printf("– | – |\n");
   }
   std::printf("%s\n", whole ? "Every record was on its group's page once." : "Some pages lost or doubled records.");
   return whole ? 0 : 1;
