@@ -9,6 +9,8 @@
 //                 [--keep 1]   (leaves the workload and the reference files in the folder)
 //                 [--reruns 1] (instead: a first run, a rerun over its pages with nothing changed
 //                               and one with 1 % of the records changed, round after round)
+//                 [--lists 1000] (instead: the list collector alone, the records in that many
+//                                 groups, in memory, no files)
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "listcollect.h"
 #include "runs.h"
 #include "settings/encodingkey.h"
 #include "text/codepage.h"
@@ -46,6 +49,7 @@ struct Options {
   Encoding encoding = Encoding::Cp932;
   bool keep = false;
   bool reruns = false;
+  std::size_t listGroups = 0;
 };
 
 Encoding encodingOption(const std::string& value) {
@@ -77,6 +81,7 @@ Options parseOptions(int argc, char** argv) {
     else if (name == "--encoding") options.encoding = encodingOption(value);
     else if (name == "--keep") options.keep = value != "0";
     else if (name == "--reruns") options.reruns = value != "0";
+    else if (name == "--lists") options.listGroups = std::stoul(value);
     else throw std::invalid_argument("unknown option " + name);
   }
   if (options.runs < 1) throw std::invalid_argument("--runs must be at least 1");
@@ -355,6 +360,12 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "--child") return childMain(argc, argv);
   try {
     Options options = parseOptions(argc, argv);
+    if (options.listGroups > 0) {
+      int status = 0;
+      for (std::size_t records : options.records)
+        status |= measureListCollector(records, options.listGroups, options.runs);
+      return status;
+    }
     std::printf("Machine: %u cores, %s; load average %s\n", std::thread::hardware_concurrency(),
                 processorName().c_str(), loadAverage().c_str());
     std::printf(options.reruns ? "Rounds: %d per record count (a first run, an unchanged rerun, a 1 %% changed rerun), "

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "convert/runlog.h"
 #include "convert/tagtable.h"
 #include "settings/encodingkey.h"
 #include "settings/escapekey.h"
@@ -12,6 +11,7 @@
 #include "text/shown.h"
 
 namespace folimar {
+
 namespace {
 
 using namespace keys;
@@ -66,6 +66,10 @@ std::u16string entriesRefusal(const Entries& entries) {
   std::u16string refusal = unstorableEntry(entries, logNameOf(entries), *encoding);
   if (refusal.empty()) refusal = failedCheck(entries, valnum(entries.fieldCount));
   return refusal;
+}
+
+std::u16string logNameOf(const Entries& entries) {
+  return entries.logfilename.empty() ? std::u16string(u"$$$.log") : entries.logfilename;
 }
 
 }  // namespace folimar

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "convert/listentries.h"
 #include "settings/keys.h"
 #include "settings/settings.h"
 
@@ -28,7 +29,12 @@ struct Entries {
   // EXTEXTMAX; 0 is never used); an empty name empties the slot. A slot without one keeps the
   // name the settings file gives.
   std::array<std::optional<std::u16string>, keys::EXTEXTMAX + 1> extextfile = {};
+  // The list page's entries that stand in for the stored ones in this run.
+  ListEntries list = {};
 };
+
+// The log's name, the default one when the entry is empty.
+std::u16string logNameOf(const Entries& entries);
 
 // The replacement-text file names of a run: the stored ones, with those the entries replace.
 std::array<std::u16string, keys::EXTEXTMAX + 1> extextNames(const Entries& entries, const Settings& stored);

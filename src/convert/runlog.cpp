@@ -5,16 +5,6 @@
 #include "settings/keys.h"
 
 namespace folimar {
-namespace {
-
-constexpr std::u16string_view kDefaultLog = u"$$$.log";
-
-}  // namespace
-
-std::u16string logNameOf(const Entries& entries) {
-  return entries.logfilename.empty() ? std::u16string(kDefaultLog) : entries.logfilename;
-}
-
 // Opening the log empties it, so it must not be a file the run reads. A template named by a
 // pattern with tags is known only per record; the page generation checks those.
 void refuseLogOverInput(const Entries& entries, const std::u16string& logName, const StoredSettings& stored) {

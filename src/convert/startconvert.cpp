@@ -85,6 +85,8 @@ Outcome convert(const RunRequest& request, double fieldCount, const std::u16stri
   saved.extextfile = run.replacements.extextfile;
   saved.encoding = encodingName(encoding);
   saved.escape = escapeName(escape);
+  // What the list page window saved is kept where this run's entries do not replace it.
+  saved.list = listSettingsOf(entries.list, stored.values.list);
   // A "$$$.ini" that is one of these is kept whatever it looks like.
   std::vector<FileStamp> runFiles{log.stamp()};
   for (const std::u16string* name : {&entries.dbfilename, &entries.templatePattern})

@@ -52,6 +52,30 @@ constexpr PlainKey kPlainKeys[] = {
 };
 constexpr std::size_t kPlainKeyCount = std::size(kPlainKeys);
 
+// Keys a new file leaves out and a rewrite appends only once they hold a value.
+struct ListKey {
+  std::u16string_view key;
+  std::u16string ListSettings::*value;
+};
+constexpr ListKey kListKeys[] = {
+    {TK_LSTFILENAME, &ListSettings::lstfilename},
+    {TK_LSTOUTFILENAME, &ListSettings::lstoutfilename},
+    {TK_LSTSORTNUM, &ListSettings::lstsortnum},
+    {TK_LSTSORTORDER, &ListSettings::lstsortorder},
+};
+constexpr std::size_t kListKeyCount = std::size(kListKeys);
+
+// The row of a list key in kListKeys, or kListKeyCount.
+std::size_t listKeyIndex(std::u16string_view key) {
+  std::size_t i = 0;
+  while (i < kListKeyCount && key != kListKeys[i].key) ++i;
+  return i;
+}
+
+void writeListEntry(TextWriter& file, const ListKey& row, const Settings& s) {
+  file.text(row.key).text(u" = ").text(s.list.*row.value).endLine();
+}
+
 bool isComment(std::u16string_view line) {
   return line.empty() || COMMENTCHARS.find(line.front()) != std::u16string_view::npos;
 }
@@ -115,6 +139,7 @@ void storeValue(const std::u16string& key, const std::u16string& value, Settings
     kPlainKeys[i].store(s, value);
     return;
   }
+  if (std::size_t i = listKeyIndex(key); i < kListKeyCount) s.list.*kListKeys[i].value = value;
   if (int k = slotKeyIndex(key)) s.extextfile[k] = value;
   if (key == TK_ENCODING) s.encoding = value;
   if (key == TK_ESCAPE) s.escape = value;
@@ -134,6 +159,7 @@ void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, co
   startSettingsText(file, wasUtf8 ? Encoding::Utf8 : encodingNamed(s.encoding).value_or(Encoding::Cp932));
   std::array<bool, kPlainKeyCount> plainSeen{};
   std::array<bool, EXTEXTMAX + 1> slotSeen{};
+  std::array<bool, kListKeyCount> listSeen{};
   bool encodingSeen = false, escapeSeen = false;
   std::u16string key, value;
   for (const std::u16string& line : lines) {
@@ -144,6 +170,9 @@ void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, co
     if (std::size_t i = plainKeyIndex(key); i < kPlainKeyCount) {
       writePlainEntry(file, kPlainKeys[i], s);
       plainSeen[i] = true;
+    } else if (std::size_t j = listKeyIndex(key); j < kListKeyCount) {
+      writeListEntry(file, kListKeys[j], s);
+      listSeen[j] = true;
     } else if (int k = slotKeyIndex(key)) {
       writeSlotEntry(file, k, s);
       slotSeen[k] = true;
@@ -164,6 +193,8 @@ void writeNewText(TextWriter& file, const std::vector<std::u16string>& lines, co
     if (!slotSeen[k]) writeSlotEntry(file, k, s);
   if (!encodingSeen && appendsEncodingEntry(s.encoding)) writeEncodingEntry(file, s);
   if (!escapeSeen && appendsEscapeEntry(s.escape)) writeEscapeEntry(file, s);
+  for (std::size_t i = 0; i < kListKeyCount; ++i)
+    if (!listSeen[i] && !(s.list.*kListKeys[i].value).empty()) writeListEntry(file, kListKeys[i], s);
   file.close(true);
 }
 

@@ -15,6 +15,12 @@ inline constexpr std::u16string_view TK_LOGFILENAME = u"logfilename";
 inline constexpr std::u16string_view TK_ENCODING = u"encoding";
 // Whether the values of tags are escaped in pages (settings/escapekey.h).
 inline constexpr std::u16string_view TK_ESCAPE = u"escape";
+// The list page: its template, its output pattern, the column it is sorted by and the order
+// (settings/listkeys.h).
+inline constexpr std::u16string_view TK_LSTFILENAME = u"lstfilename";
+inline constexpr std::u16string_view TK_LSTOUTFILENAME = u"lstoutfilename";
+inline constexpr std::u16string_view TK_LSTSORTNUM = u"lstsortnum";
+inline constexpr std::u16string_view TK_LSTSORTORDER = u"lstsortorder";
 // The stem of the keys exfilename(1) to exfilename(EXTEXTMAX).
 inline constexpr std::u16string_view TK_EXTEXTFILE = u"exfilename";
 // Replacement-text slots.

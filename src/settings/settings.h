@@ -6,6 +6,7 @@
 #include <string>
 
 #include "settings/keys.h"
+#include "settings/listkeys.h"
 
 namespace folimar {
 
@@ -23,6 +24,7 @@ struct Settings {
   std::u16string encoding;
   // The HTML エスケープ as the file gives it, unknown values included; empty when no line gives it.
   std::u16string escape;
+  ListSettings list;
 };
 
 }  // namespace folimar

@@ -404,6 +404,28 @@ TEST(StartConvert, EntriesAreSavedAsTypedIntoTheExistingFile) {
   EXPECT_FALSE(fileExists("$$$.log"));
 }
 
+// A run saves the list page's entries it replaced and keeps those it did not, as the file has them
+// when the run saves: the list page window may have saved them after the run began.
+TEST(StartConvert, SavingKeepsTheListEntriesTheRunDidNotReplace) {
+  TempDir dir;
+  writePriceList();
+  const std::string stored = crlf({"lstfilename = list.html", "lstsortnum = 2"});
+  writeFile("folimar.ini", stored);
+  RecordingPlatform platform;
+  ASSERT_EQ(test::runConversion(priceListEntries(), platform).kind, Outcome::Kind::Done);
+  const std::string rest = crlf({"dbfilename = list.csv", "dbfieldnum =  2 ", "temfilename = tpl.html",
+                                 "outfilename = out<%0*2>.html", "logfilename = $$$.log", "exfilename(1) = ",
+                                 "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "});
+  EXPECT_EQ(readFile("folimar.ini"), stored + rest);
+
+  Entries replaced = priceListEntries();
+  replaced.list.lstsortnum = u"";
+  replaced.list.lstsortorder = u"desc";
+  ASSERT_EQ(test::runConversion(replaced, platform).kind, Outcome::Kind::Done);
+  EXPECT_EQ(readFile("folimar.ini"), crlf({"lstfilename = list.html", "lstsortnum = "}) + rest +
+                                         crlf({"lstsortorder = desc"}));
+}
+
 // Pages come after the settings are saved, so a run that fails on its pages keeps them.
 TEST(StartConvert, SettingsSurviveAFailingPageGeneration) {
   TempDir dir;

@@ -425,6 +425,50 @@ TEST(WriteIni, EscapeEntry) {
   }
 }
 
+// The list page's entries are read where the file has them, rewritten in place, and appended
+// only once they hold a value: a file without them reads and rewrites to the same bytes.
+TEST(WriteIni, ListEntries) {
+  const std::string plain = crlf({kHeader, "dbfilename = a", "dbfieldnum =  3 ", "temfilename = t.html",
+                                  "outfilename = <%1>.html", "logfilename = ", "exfilename(1) = ", "exfilename(2) = ",
+                                  "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "});
+  struct Case {
+    const char* name;
+    std::string before;
+    ListSettings list;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"NoneAddsNone", plain, {}, plain},
+      {"AppendedInKeyOrderOnlyWithValues", plain, {.lstfilename = u"list.html", .lstsortorder = u"desc"},
+       plain + crlf({"lstfilename = list.html", "lstsortorder = desc"})},
+      {"RewrittenWhereTheyStand",
+       crlf({"lstsortnum = 2", "; mine", "lstoutfilename=<%2>.html"}) + plain,
+       {.lstoutfilename = u"index.html", .lstsortnum = u"4"},
+       crlf({"lstsortnum = 4", "; mine", "lstoutfilename = index.html"}) + plain},
+      // Emptied, a key the file has stays with no value.
+      {"EmptiedWhereTheyStand", plain + crlf({"lstfilename = list.html"}), {}, plain + crlf({"lstfilename = "})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile("folimar.ini", c.before);
+    Settings settings = readBack();
+    settings.list = c.list;
+    writeini(kIni, settings);
+    EXPECT_EQ(readFile("folimar.ini"), c.after);
+    Settings back = readBack();
+    std::vector<std::u16string> got = {back.list.lstfilename, back.list.lstoutfilename, back.list.lstsortnum,
+                                       back.list.lstsortorder};
+    EXPECT_EQ(got, (std::vector<std::u16string>{c.list.lstfilename, c.list.lstoutfilename, c.list.lstsortnum,
+                                                c.list.lstsortorder}));
+  }
+  // A file the program creates has none of them.
+  TempDir dir;
+  Settings created;
+  readini(kIni, created);
+  EXPECT_EQ(readFile("folimar.ini").find("lst"), std::string::npos);
+}
+
 // Stored in UTF-8, names that code page 932 cannot hold come back as they were.
 TEST(WriteIni, Utf8FileKeepsNamesCodePage932CannotHold) {
   TempDir dir;

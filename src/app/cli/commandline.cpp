@@ -8,6 +8,8 @@
 
 #include "app/entrycaptions.h"
 #include "app/qtext.h"
+#include "convert/listentries.h"
+#include "convert/tagtable.h"
 #include "settings/keys.h"
 #include "text/codepage.h"
 #include "text/number.h"
@@ -40,6 +42,31 @@ constexpr EntryOption kEntryOptions[] = {
     {u"escape", u"html|none", app::captions::kEscape, &Entries::escape},
 };
 
+// The list page's entries, each replaced for the run like the entries above.
+struct ListOption {
+  const char16_t* name;
+  const char16_t* valueName;
+  std::u16string_view description;
+  std::optional<std::u16string> ListEntries::*entry;
+};
+
+constexpr ListOption kListOptions[] = {
+    {u"list-template", u"FILE", app::captions::kLstfilename, &ListEntries::lstfilename},
+    {u"list-output", u"PATTERN", app::captions::kLstoutfilename, &ListEntries::lstoutfilename},
+    {u"list-sort", u"N", app::captions::kLstsortnum, &ListEntries::lstsortnum},
+    {u"list-order", u"asc|desc", app::captions::kLstsortorder, &ListEntries::lstsortorder},
+};
+
+// Why a list option's value is refused, or empty. The names are checked with the run's encoding
+// by the conversion, as the other names are.
+std::u16string listValueRefusal(std::u16string_view option, std::u16string_view value) {
+  if (option == u"list-sort" && !sortColumnNamed(value))
+    return u"--list-sort の値は 0～" + numtextTrimmed(kMaxIndex) + u" の列の番号です: " + shownText(value);
+  if (option == u"list-order" && !listOrderNamed(value))
+    return u"--list-order の値は asc か desc です: " + shownText(value);
+  return {};
+}
+
 constexpr std::u16string_view kConvert = u"convert";
 constexpr std::u16string_view kCheck = u"check";
 constexpr std::u16string_view kSave = u"save";
@@ -57,6 +84,10 @@ std::u16string refusalOf(const QCommandLineParser& parser, const QStringList& ar
   if (!parser.unknownOptionNames().isEmpty())
     return u"不明なオプションです: " + dashed(parser.unknownOptionNames().first());
   for (const EntryOption& option : kEntryOptions) {
+    if (arguments.last() == u"--"_s + toQString(option.name))
+      return u"--" + std::u16string(option.name) + u" の後に値がありません";
+  }
+  for (const ListOption& option : kListOptions) {
     if (arguments.last() == u"--"_s + toQString(option.name))
       return u"--" + std::u16string(option.name) + u" の後に値がありません";
   }
@@ -114,6 +145,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   parser.addOption(version);
   for (const EntryOption& option : kEntryOptions)
     parser.addOption(QCommandLineOption(toQString(option.name), QString(), toQString(option.valueName)));
+  for (const ListOption& option : kListOptions)
+    parser.addOption(QCommandLineOption(toQString(option.name), QString(), toQString(option.valueName)));
 
   if (!parser.parse(list)) return refused(refusalOf(parser, list));
   if (parser.isSet(help)) return withAction(CommandLine::Action::ShowHelp);
@@ -130,6 +163,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       return refused(u"--" + std::u16string(option.name) + u" は --convert か --check と一緒に使ってください");
     // Given twice, the last one counts.
     command.replacements.push_back({option.entry, toU16(parser.value(toQString(option.name)))});
+  }
+  for (const ListOption& option : kListOptions) {
+    if (!parser.isSet(toQString(option.name))) continue;
+    if (!parser.isSet(convert) && !parser.isSet(check))
+      return refused(u"--" + std::u16string(option.name) + u" は --convert か --check と一緒に使ってください");
+    std::u16string value = toU16(parser.value(toQString(option.name)));
+    if (std::u16string why = listValueRefusal(option.name, value); !why.empty()) return refused(why);
+    command.list.*option.entry = std::move(value);
   }
   for (const QString& value : parser.values(extext)) {
     if (!parser.isSet(convert) && !parser.isSet(check))
@@ -159,6 +200,8 @@ void replaceEntries(const CommandLine& command, Entries& entries) {
   for (const CommandLine::Replacement& replacement : command.replacements)
     entries.*replacement.entry = replacement.value;
   for (const auto& [slot, name] : command.extexts) entries.extextfile[slot] = name;
+  for (const ListOption& option : kListOptions)
+    if (command.list.*option.entry) entries.list.*option.entry = command.list.*option.entry;
 }
 
 std::string helpText() {
@@ -177,12 +220,14 @@ std::string helpText() {
       u"番号の後に「!」を付けます（<%3!>、<&2!>）。escape の行がない folimar.ini は none です。\n\n"
       u"  --convert            ウィンドウなしで変換する\n"
       u"  --check              何も書かずに、変換の問題をすべて挙げる\n";
-  for (const EntryOption& option : kEntryOptions) {
-    std::u16string left = u"  --" + std::u16string(option.name) + u" " + option.valueName;
+  auto optionLine = [&](std::u16string_view name, std::u16string_view valueName, std::u16string_view description) {
+    std::u16string left = u"  --" + std::u16string(name) + u" " + std::u16string(valueName);
     help += left + std::u16string(left.size() < 23 ? 23 - left.size() : 1, u' ');
-    help += option.description;
+    help += description;
     help += u"\n";
-  }
+  };
+  for (const EntryOption& option : kEntryOptions) optionLine(option.name, option.valueName, option.description);
+  for (const ListOption& option : kListOptions) optionLine(option.name, option.valueName, option.description);
   help +=
       u"  --extext K=FILE      置換テキストファイル K（1～5）。FILE が空ならその欄を空にする\n"
       u"  --save               変換に使った設定を「変換開始」と同じように folimar.ini に保存する\n"

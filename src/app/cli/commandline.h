@@ -32,6 +32,8 @@ struct CommandLine {
   // --extext K=FILE: replacement-text file names by slot, in the order given (the last for a slot
   // counts); an empty name empties the slot for the run.
   std::vector<std::pair<int, std::u16string>> extexts;
+  // --list-template, --list-output, --list-sort, --list-order: the list page's entries for the run.
+  ListEntries list;
   // Whether the conversion stores the entries it used in the settings file.
   bool save = false;
   // Whether --check fails (exit status 1) on warnings as on errors.

@@ -9,10 +9,9 @@
 
 #include "app/gui/desktop.h"
 #include "app/gui/formlayout.h"
+#include "app/gui/settingssave.h"
 #include "app/qtext.h"
 #include "convert/encodingcheck.h"
-#include "files/runlock.h"
-#include "convert/settingsstore.h"
 #include "convert/storedentries.h"
 #include "settings/encodingkey.h"
 #include "settings/inifile.h"
@@ -78,23 +77,7 @@ void FrmExtext::cmdOkClick() {
       desktop_.showWarning(u"設定エラー", unstorable);
       return;
     }
-    // Told before the file is rewritten with what the boxes show, which may be garbled; outside the
-    // lock, which a box left open would hold.
-    std::u16string garbled = settingsEncodingWarning();
-    if (!garbled.empty()) desktop_.showWarning(std::u16string(kEncodingWarningTitle), garbled);
-    // A conversion running in the folder rewrites the file too; the window stays open, so Ok can
-    // be pressed again once it is over.
-    std::optional<SettingsStore> store;
-    try {
-      store.emplace(std::move(read));
-    } catch (const Busy& busy) {
-      desktop_.showWarning(u"変換中", codepage::fromUtf8(busy.what()));
-      return;
-    }
-    // As the file is now: a conversion that just ended may have saved its entries.
-    Settings stored = store->current().values;
-    stored.extextfile = list;
-    store->save(stored);
+    if (!saveFromWindow(desktop_, std::move(read), [&](Settings& stored) { stored.extextfile = list; })) return;
     close();
   });
 }

@@ -13,6 +13,7 @@
 #include "app/gui/desktop.h"
 #include "app/gui/formlayout.h"
 #include "app/gui/frmextext.h"
+#include "app/gui/frmlist.h"
 #include "app/gui/outcomebox.h"
 #include "app/gui/windowrun.h"
 #include "app/qtext.h"
@@ -61,6 +62,8 @@ FrmSetting::FrmSetting(Desktop& desktop) : desktop_(desktop) {
   cmdStart_ = addButton(*this, "cmdStart", u"変換開始"_s, twips(120, 3960, 1335, 375));
   cmdExtext_ = addButton(*this, "cmdExtext", u"置換テキスト設定"_s, twips(1680, 3960, 1575, 375));
   cmdEnd_ = addButton(*this, "cmdEnd", u"終了"_s, twips(3480, 3960, 1215, 375));
+  // In the free room right of the first caption, above its box, so that nothing else moves.
+  cmdList_ = addButton(*this, "cmdList", u"一覧ページ設定"_s, twips(3120, 60, 1575, 375));
   QLabel* credit =
       addLabel(*this, "lblVersion", u"FOLIMAR for Linux "_s + QStringLiteral(FOLIMAR_VERSION), twips(2160, 4560, 2415, 195));
   QFont small = font();
@@ -85,11 +88,13 @@ FrmSetting::FrmSetting(Desktop& desktop) : desktop_(desktop) {
   setTabOrder(chkEscape_, cmdStart_);
   setTabOrder(cmdStart_, cmdEnd_);
   setTabOrder(cmdEnd_, cmdExtext_);
+  setTabOrder(cmdExtext_, cmdList_);
   txtDbfilename_->setFocus();
 
   connect(cmdStart_, &QPushButton::clicked, this, &FrmSetting::cmdStartClick);
   connect(cmdExtext_, &QPushButton::clicked, this, &FrmSetting::cmdExtextClick);
   connect(cmdEnd_, &QPushButton::clicked, this, &FrmSetting::cmdEndClick);
+  connect(cmdList_, &QPushButton::clicked, this, &FrmSetting::cmdListClick);
 
   load();
 }
@@ -97,6 +102,7 @@ FrmSetting::FrmSetting(Desktop& desktop) : desktop_(desktop) {
 FrmSetting::~FrmSetting() {
   delete run_;
   delete frmExtext_;
+  delete frmList_;
 }
 
 void FrmSetting::keyPressEvent(QKeyEvent* event) {
@@ -166,6 +172,13 @@ void FrmSetting::cmdExtextClick() {
   frmExtext_->show();
   frmExtext_->raise();
   frmExtext_->activateWindow();
+}
+
+void FrmSetting::cmdListClick() {
+  if (!frmList_) frmList_ = new FrmList(desktop_);
+  frmList_->show();
+  frmList_->raise();
+  frmList_->activateWindow();
 }
 
 void FrmSetting::cmdEndClick() { desktop_.endProgram(); }

@@ -22,6 +22,7 @@ namespace folimar::gui {
 
 class Desktop;
 class FrmExtext;
+class FrmList;
 class WindowRun;
 
 class FrmSetting : public QWidget {
@@ -52,6 +53,7 @@ private:
   void offerUtf8(Entries& entries);
   void conversionOver(const Outcome& outcome);
   void cmdExtextClick();
+  void cmdListClick();
   void cmdEndClick();
 
   Desktop& desktop_;
@@ -69,8 +71,10 @@ private:
   QPushButton* cmdStart_;
   QPushButton* cmdExtext_;
   QPushButton* cmdEnd_;
+  QPushButton* cmdList_;
   // Not a child: it may outlive this window, and the program ends only when both are closed.
   QPointer<FrmExtext> frmExtext_;
+  QPointer<FrmList> frmList_;
   // The conversion under way, if any: one at a time.
   QPointer<WindowRun> run_;
 };

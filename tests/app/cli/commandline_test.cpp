@@ -195,6 +195,54 @@ TEST(CommandLineTest, EscapeOptionReplacesTheStoredChoice) {
   EXPECT_NE(cli::helpText().find("--escape html|none"), std::string::npos) << cli::helpText();
 }
 
+// The list page's options replace the stored entries for the run, each on its own; the sort
+// column and the order are refused at once when they name none.
+TEST(CommandLineTest, ListOptionsReplaceTheListEntries) {
+  using Values = std::vector<std::optional<std::u16string>>;
+  struct Case {
+    std::vector<std::string> arguments;
+    Values list;  // template, output, sort column, order; none: as stored
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {{"--convert"}, {std::nullopt, std::nullopt, std::nullopt, std::nullopt}, ""},
+      {{"--convert", "--list-template", "list.html", "--list-output", "<%2>.html"},
+       {u"list.html", u"<%2>.html", std::nullopt, std::nullopt}, ""},
+      {{"--check", "--list-sort=3", "--list-order", "DESC"}, {std::nullopt, std::nullopt, u"3", u"DESC"}, ""},
+      // Emptied for the run: no list, or database order.
+      {{"--convert", "--list-output", "", "--list-sort", ""}, {std::nullopt, u"", u"", std::nullopt}, ""},
+      {{"--convert", "--list-sort", "0", "--list-sort", "100"}, {std::nullopt, std::nullopt, u"100", std::nullopt}, ""},
+      {{"--convert", "--list-sort", "101"}, {}, "--list-sort の値は 0～100 の列の番号です: 101"},
+      {{"--convert", "--list-sort", "1.5"}, {}, "--list-sort の値は 0～100 の列の番号です: 1.5"},
+      {{"--convert", "--list-sort", "-1"}, {}, "--list-sort の値は 0～100 の列の番号です: -1"},
+      {{"--convert", "--list-sort", "price"}, {}, "--list-sort の値は 0～100 の列の番号です: price"},
+      {{"--convert", "--list-order", "down"}, {}, "--list-order の値は asc か desc です: down"},
+      {{"--convert", "--list-order", "\x1b[2J"}, {}, "--list-order の値は asc か desc です: ␛[2J"},
+      {{"--list-template", "l.html"}, {}, "--list-template は --convert か --check と一緒に使ってください"},
+      {{"--convert", "--list-order"}, {}, "--list-order の後に値がありません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    CommandLine command = parseCommandLine(c.arguments);
+    EXPECT_EQ(codepage::toUtf8(command.refusal), c.refusal);
+    if (!c.refusal.empty()) {
+      EXPECT_EQ(command.action, Action::Refuse);
+      continue;
+    }
+    Entries entries = kStored;
+    entries.list.lstsortorder = u"stored order";
+    cli::replaceEntries(command, entries);
+    Values expected = c.list;
+    if (!expected[3]) expected[3] = u"stored order";
+    EXPECT_EQ(Values({entries.list.lstfilename, entries.list.lstoutfilename, entries.list.lstsortnum,
+                      entries.list.lstsortorder}),
+              expected);
+    EXPECT_EQ(fieldsOf(entries), fieldsOf(kStored));
+  }
+  for (const char* option : {"--list-template FILE", "--list-output PATTERN", "--list-sort N", "--list-order asc|desc"})
+    EXPECT_NE(cli::helpText().find(option), std::string::npos) << option;
+}
+
 TEST(CommandLineTest, RefusalsNameWhatIsWrong) {
   struct Case {
     std::vector<std::string> arguments;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/gui/frmextext.h"
+#include "app/gui/frmlist.h"
 #include "files/runlock.h"
 #include "recording_desktop.h"
 #include "support/cp932.h"
@@ -398,12 +399,12 @@ TEST_F(FrmSettingTest, TabVisitsBoxesThenStartEndAndExtext) {
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtDbfilename");
 
   // The encoding list follows the count box it sits beside; the escape box comes after the entries.
-  EXPECT_EQ(test::tabVisits(10), QStringList({"txtDbfieldnum", "cboEncoding", "txtTemplatefilename", "txtOutfilename",
+  EXPECT_EQ(test::tabVisits(11), QStringList({"txtDbfieldnum", "cboEncoding", "txtTemplatefilename", "txtOutfilename",
                                                "txtLogfilename", "chkEscape", "cmdStart", "cmdEnd", "cmdExtext",
-                                               "txtDbfilename"}));
+                                               "cmdList", "txtDbfilename"}));
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-  EXPECT_EQ(QApplication::focusWidget()->objectName(), "cmdExtext");
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "cmdList");
 }
 
 TEST_F(FrmSettingTest, EnterAnywherePressesStart) {
@@ -545,6 +546,33 @@ TEST_F(FrmSettingTest, EscapeBoxSitsInFreeRoom) {
     SCOPED_TRACE(other->objectName().toStdString());
     EXPECT_FALSE(other->geometry().intersects(escape->geometry()));
   }
+}
+
+// The list page button sits in room no other control takes, inside the window; the controls that
+// were there before it keep their places (ControlsSitWhereTheLayoutPutsThem).
+TEST_F(FrmSettingTest, ListButtonSitsInFreeRoomAndOpensTheListWindowOnce) {
+  writeFile("folimar.ini", crlf({"lstfilename = stored.html"}));
+  open();
+  auto* list = button("cmdList");
+  EXPECT_EQ(list->geometry(), test::fromTwips(3120, 60, 1575, 375));
+  EXPECT_EQ(list->text(), u"一覧ページ設定"_s);
+  EXPECT_TRUE(window->rect().contains(list->geometry()));
+  for (QWidget* other : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (other == list) continue;
+    SCOPED_TRACE(other->objectName().toStdString());
+    EXPECT_FALSE(other->geometry().intersects(list->geometry()));
+  }
+  auto openListWindows = [] {
+    std::vector<gui::FrmList*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* l = qobject_cast<gui::FrmList*>(w); l && l->isVisible()) found.push_back(l);
+    return found;
+  };
+  QTest::mouseClick(list, Qt::LeftButton);
+  QTest::mouseClick(list, Qt::LeftButton);
+  ASSERT_EQ(openListWindows().size(), 1u);
+  EXPECT_EQ(control<QLineEdit>(*openListWindows()[0], "txtLstfilename")->text(), "stored.html");
+  EXPECT_FALSE(openListWindows()[0]->isModal());
 }
 
 // The box shows the stored choice; a file without the entry stays without it while the box stays
