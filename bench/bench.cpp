@@ -20,8 +20,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -221,8 +221,8 @@ Row measure(std::size_t records, const Options& options, bool& allSame) {
                              ? runChild({"--child", "convert", folder.string(), encoding})
                              : runChild({"--child", "baseline", folder.string(), reference.string(), encoding});
       std::string difference = compareWithReference(folder, reference);
-      std::printf("  %7zu records, run %d, %-10s %8.3f s  user %.3f s  system %.3f s  peak %s%s%s\n", records,
-                  run + 1, isConversion ? "conversion" : "baseline", result.seconds, result.user, result.system,
+      std::printf("  %7zu records, run %d, %-10s %8.3f s  user %.3f s  system %.3f s  peak %s%s%s\n", records, run + 1,
+                  isConversion ? "conversion" : "baseline", result.seconds, result.user, result.system,
                   megabytes(result.peakKiB).c_str(), difference.empty() ? "" : "  DIFFERENT: ", difference.c_str());
       std::fflush(stdout);
       if (!difference.empty()) allSame = false;
@@ -268,8 +268,8 @@ struct RerunRow {
 
 std::string runLine(std::size_t records, int run, const char* kind, const RunResult& result) {
   char text[200];
-  std::snprintf(text, sizeof text, "  %7zu records, run %d, %-17s %8.3f s  user %.3f s  system %.3f s  peak %s", records,
-                run, kind, result.seconds, result.user, result.system, megabytes(result.peakKiB).c_str());
+  std::snprintf(text, sizeof text, "  %7zu records, run %d, %-17s %8.3f s  user %.3f s  system %.3f s  peak %s",
+                records, run, kind, result.seconds, result.user, result.system, megabytes(result.peakKiB).c_str());
   return text;
 }
 
@@ -347,7 +347,8 @@ void printReruns(const std::vector<RerunRow>& rows) {
   std::printf("|---:|---|---:|---:|---:|\n");
   for (const RerunRow& row : rows) {
     for (auto [kind, medians] : {std::pair<const char*, const Medians*>{"first run", &row.first},
-                                 {"unchanged rerun", &row.unchanged}, {"1 % changed rerun", &row.changed}}) {
+                                 {"unchanged rerun", &row.unchanged},
+                                 {"1 % changed rerun", &row.changed}}) {
       std::printf("| %zu | %s | %.3f s | %.3f s | %s |\n", row.records, kind, medians->user, medians->system,
                   megabytes(medians->peakKiB).c_str());
     }
@@ -368,26 +369,28 @@ int main(int argc, char** argv) {
     }
     std::printf("Machine: %u cores, %s; load average %s\n", std::thread::hardware_concurrency(),
                 processorName().c_str(), loadAverage().c_str());
-    std::printf(options.reruns ? "Rounds: %d per record count (a first run, an unchanged rerun, a 1 %% changed rerun), "
-                                 "%.0f s rest before each; files in %s\n"
-                               : "Runs: %d of each per record count, alternated, %.0f s rest before each; files in %s\n",
-                options.runs, options.rest,
-                options.encoding == Encoding::Utf8 ? "UTF-8 with LF" : "code page 932 with CR LF");
+    std::printf(
+        options.reruns ? "Rounds: %d per record count (a first run, an unchanged rerun, a 1 %% changed rerun), "
+                         "%.0f s rest before each; files in %s\n"
+                       : "Runs: %d of each per record count, alternated, %.0f s rest before each; files in %s\n",
+        options.runs, options.rest, options.encoding == Encoding::Utf8 ? "UTF-8 with LF" : "code page 932 with CR LF");
     bool allSame = true;
     if (options.reruns) {
       std::vector<RerunRow> rows;
       for (std::size_t records : options.records) rows.push_back(measureReruns(records, options, allSame));
       std::printf("\nLoad average afterwards: %s\n\n", loadAverage().c_str());
       printReruns(rows);
-      std::printf("%s\n", allSame ? "Every run wrote the same files as the reference, and each rerun the pages it had to."
-                                  : "Some runs wrote files that differ from the reference, or other pages.");
+      std::printf("%s\n", allSame
+                              ? "Every run wrote the same files as the reference, and each rerun the pages it had to."
+                              : "Some runs wrote files that differ from the reference, or other pages.");
       return allSame ? 0 : 1;
     }
     std::vector<Row> rows;
     for (std::size_t records : options.records) rows.push_back(measure(records, options, allSame));
 
     std::printf("\nLoad average afterwards: %s\n\n", loadAverage().c_str());
-    std::printf("| Records | Conversion | Baseline | Ratio | Records per second | Peak memory, conversion | Peak memory, baseline |\n");
+    std::printf(
+        "| Records | Conversion | Baseline | Ratio | Records per second | Peak memory, conversion | Peak memory, baseline |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const Row& row : rows) {
       std::printf("| %zu | %.3f s | %.3f s | %.2f | %.0f | %s | %s |\n", row.records, row.conversion.seconds,
@@ -420,8 +423,8 @@ int main(int argc, char** argv) {
                   megabytes(row.conversion.peakKiB).c_str());
     }
     if (rows.size() >= 2) {
-      double growth = 100.0 * (rows.back().conversion.peakKiB - rows.front().conversion.peakKiB) /
-                      rows.front().conversion.peakKiB;
+      double growth =
+          100.0 * (rows.back().conversion.peakKiB - rows.front().conversion.peakKiB) / rows.front().conversion.peakKiB;
       std::printf("\nPeak memory of the conversion from %zu to %zu records: %+.1f %%\n", rows.front().records,
                   rows.back().records, growth);
     }

@@ -22,8 +22,7 @@ long peakKiB() {
 // One list line per record, as a list of links would have, and a heading from the group.
 ListTemplate catalogueList() {
   return splitListTemplate({u"<h1><&2> <%2!></h1>", u"<ul>", u"<!--folimar:each-->",
-                            u"<li><a href=\"pages/<%1>.html\"><%3></a> <%4*6></li>", u"<!--folimar:end-->",
-                            u"</ul>"},
+                            u"<li><a href=\"pages/<%1>.html\"><%3></a> <%4*6></li>", u"<!--folimar:end-->", u"</ul>"},
                            u"list.html");
 }
 
@@ -39,7 +38,8 @@ int measureListCollector(std::size_t records, std::size_t groups, int runs) {
   ReplacementList none;
   std::printf("List collector: %zu records in %zu groups, sorted by price, %d runs in one process\n", records, groups,
               runs);
-  std::printf("| Run | Add | Finish | Page text | Peak memory growth | Beyond the page text |\n|---:|---:|---:|---:|---:|---:|\n");
+  std::printf(
+      "| Run | Add | Finish | Page text | Peak memory growth | Beyond the page text |\n|---:|---:|---:|---:|---:|---:|\n");
   bool whole = true;
   for (int run = 1; run <= runs; ++run) {
     long before = peakKiB();

@@ -58,7 +58,7 @@ public:
   }
   RunResult finish() const {
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
-    rusage now {};
+    rusage now{};
     ::getrusage(RUSAGE_SELF, &now);
     return {elapsed.count(), seconds(now.ru_utime) - seconds(usage_.ru_utime),
             seconds(now.ru_stime) - seconds(usage_.ru_stime), peakMemoryKiB()};
@@ -68,7 +68,7 @@ private:
   static double seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; }
   static long peakMemoryKiB();
 
-  rusage usage_ {};
+  rusage usage_{};
   std::chrono::steady_clock::time_point start_;
 };
 
@@ -134,8 +134,8 @@ std::string compareLogs(const fs::path& got, const fs::path& expected) {
     bool moreB = static_cast<bool>(std::getline(b, lineB));
     if (!moreA && !moreB) return {};
     if (moreA != moreB) return "the log's length differs at line " + std::to_string(number);
-    bool same = lineA == lineB || (isTimeLine(lineA) && lineA.size() == lineB.size() &&
-                                   lineA.compare(0, 13, lineB, 0, 13) == 0);
+    bool same = lineA == lineB ||
+                (isTimeLine(lineA) && lineA.size() == lineB.size() && lineA.compare(0, 13, lineB, 0, 13) == 0);
     if (!same) return "the log differs at line " + std::to_string(number);
   }
 }
@@ -154,12 +154,9 @@ namespace {
 
 Entries runEntries(Encoding encoding) {
   auto input = [](const char* name) { return codepage::fromUtf8(std::string("../input/") + name); };
-  return {input(kDatabase),
-          codepage::fromUtf8(std::to_string(kFieldCount)),
-          input(kTemplate),
-          codepage::fromUtf8(std::string(kPages) + "/p<%0*6>.html"),
-          codepage::fromUtf8(kLog),
-          std::u16string(encodingName(encoding))};
+  return {input(kDatabase),         codepage::fromUtf8(std::to_string(kFieldCount)),
+          input(kTemplate),         codepage::fromUtf8(std::string(kPages) + "/p<%0*6>.html"),
+          codepage::fromUtf8(kLog), std::u16string(encodingName(encoding))};
 }
 
 }  // namespace
@@ -172,7 +169,8 @@ RunResult checkHere(const fs::path& folder, Encoding encoding) {
   timing.start();
   CheckReport report = checkrun({entries, loadStoredSettings(MissingSettings::Assume)});
   RunResult result = timing.finish();
-  if (report.problems.errors() > 0) throw std::runtime_error("the check found errors: " + report.problems.lines().front());
+  if (report.problems.errors() > 0)
+    throw std::runtime_error("the check found errors: " + report.problems.lines().front());
   return result;
 }
 

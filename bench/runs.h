@@ -19,7 +19,7 @@ struct RunResult {
   double seconds = 0;  // wall time of the writing alone, measured inside the process
   double user = 0;     // processor time of the writing alone, in the program and in the system
   double system = 0;
-  long peakKiB = 0;    // VmHWM of the process at its end
+  long peakKiB = 0;  // VmHWM of the process at its end
 };
 
 // Makes folder a fresh working folder for a run: empty, with the pages' folder and a settings
@@ -32,8 +32,7 @@ RunResult convertHere(const std::filesystem::path& folder, Encoding encoding);
 
 // In this process: the conversion as above, in folder, with its database "../input/db.csv" a FIFO
 // that a thread fills from source as the run reads it, as a database piped in.
-RunResult convertPipedHere(const std::filesystem::path& folder, const std::filesystem::path& source,
-                           Encoding encoding);
+RunResult convertPipedHere(const std::filesystem::path& folder, const std::filesystem::path& source, Encoding encoding);
 
 // Makes folder/input a copy of input whose database is a FIFO (the other files are links to
 // input's), and folder/run a fresh run folder beside it: the names the run uses stay the same.

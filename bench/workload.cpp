@@ -24,7 +24,9 @@ public:
   // 0 to bound - 1.
   std::size_t below(std::size_t bound) { return static_cast<std::size_t>(next() % bound); }
   template <typename T, std::size_t N>
-  const T& pick(const std::array<T, N>& items) { return items[below(N)]; }
+  const T& pick(const std::array<T, N>& items) {
+    return items[below(N)];
+  }
 
 private:
   std::uint64_t state_;
@@ -37,20 +39,42 @@ struct Name {
 
 // Readings with ソ, and kanji such as 表 and 能, put the trail byte 0x5C ("\") into the data.
 constexpr std::array<Name, 14> kFamilyNames = {{
-    {u"佐藤", u"サトウ"}, {u"鈴木", u"スズキ"}, {u"高橋", u"タカハシ"}, {u"田中", u"タナカ"},
-    {u"伊藤", u"イトウ"}, {u"渡辺", u"ワタナベ"}, {u"山本", u"ヤマモト"}, {u"中村", u"ナカムラ"},
-    {u"小林", u"コバヤシ"}, {u"相馬", u"ソウマ"}, {u"表", u"オモテ"}, {u"能登", u"ノト"},
-    {u"十河", u"ソゴウ"}, {u"髙木", u"タカギ"},
+    {u"佐藤", u"サトウ"},
+    {u"鈴木", u"スズキ"},
+    {u"高橋", u"タカハシ"},
+    {u"田中", u"タナカ"},
+    {u"伊藤", u"イトウ"},
+    {u"渡辺", u"ワタナベ"},
+    {u"山本", u"ヤマモト"},
+    {u"中村", u"ナカムラ"},
+    {u"小林", u"コバヤシ"},
+    {u"相馬", u"ソウマ"},
+    {u"表", u"オモテ"},
+    {u"能登", u"ノト"},
+    {u"十河", u"ソゴウ"},
+    {u"髙木", u"タカギ"},
 }};
 constexpr std::array<Name, 10> kGivenNames = {{
-    {u"花子", u"ハナコ"}, {u"太郎", u"タロウ"}, {u"美咲", u"ミサキ"}, {u"翔太", u"ショウタ"},
-    {u"陽菜", u"ヒナ"}, {u"蒼", u"ソウ"}, {u"結衣", u"ユイ"}, {u"大輝", u"ダイキ"},
-    {u"芽依", u"メイ"}, {u"颯", u"ハヤテ"},
+    {u"花子", u"ハナコ"},
+    {u"太郎", u"タロウ"},
+    {u"美咲", u"ミサキ"},
+    {u"翔太", u"ショウタ"},
+    {u"陽菜", u"ヒナ"},
+    {u"蒼", u"ソウ"},
+    {u"結衣", u"ユイ"},
+    {u"大輝", u"ダイキ"},
+    {u"芽依", u"メイ"},
+    {u"颯", u"ハヤテ"},
 }};
 constexpr std::array<std::u16string_view, 8> kPlaces = {
-    u"東京都新宿区西新宿", u"大阪府大阪市北区梅田", u"北海道札幌市中央区北一条西",
-    u"福岡県福岡市博多区博多駅前", u"愛知県名古屋市中村区名駅", u"京都府京都市下京区四条通",
-    u"神奈川県横浜市西区みなとみらい", u"沖縄県那覇市おもろまち",
+    u"東京都新宿区西新宿",
+    u"大阪府大阪市北区梅田",
+    u"北海道札幌市中央区北一条西",
+    u"福岡県福岡市博多区博多駅前",
+    u"愛知県名古屋市中村区名駅",
+    u"京都府京都市下京区四条通",
+    u"神奈川県横浜市西区みなとみらい",
+    u"沖縄県那覇市おもろまち",
 };
 constexpr std::array<std::u16string_view, 5> kBuildings = {
     u"表参道ビル", u"ソレイユ館", u"グランドメゾン", u"能見台ハイツ", u"",
@@ -83,8 +107,8 @@ std::u16string record(std::size_t index, Random& random) {
 
   line += u",\"";
   line += random.pick(kPlaces);
-  line += digits(1 + random.below(9), 1) + u'-' + digits(1 + random.below(30), 1) + u'-' +
-          digits(1 + random.below(20), 1);
+  line +=
+      digits(1 + random.below(9), 1) + u'-' + digits(1 + random.below(30), 1) + u'-' + digits(1 + random.below(20), 1);
   std::u16string_view building = random.pick(kBuildings);
   if (!building.empty()) {
     line += u", ";
@@ -108,8 +132,7 @@ std::u16string record(std::size_t index, Random& random) {
   return line;
 }
 
-constexpr std::u16string_view kTitles =
-    u"会員番号,氏名,フリガナ,郵便番号,住所,金額,数量,備考";
+constexpr std::u16string_view kTitles = u"会員番号,氏名,フリガナ,郵便番号,住所,金額,数量,備考";
 
 // Two to four tags a line, padding and arithmetic among them, and the menu's marker in one line.
 constexpr std::array<std::u16string_view, 30> kTemplateLines = {
@@ -182,8 +205,8 @@ private:
 
 }  // namespace
 
-void writeWorkload(const std::filesystem::path& folder, std::size_t records, std::uint64_t seed,
-                   Encoding encoding, std::size_t changeEvery) {
+void writeWorkload(const std::filesystem::path& folder, std::size_t records, std::uint64_t seed, Encoding encoding,
+                   std::size_t changeEvery) {
   Random random(seed);
   Output database(folder / kDatabase, encoding);
   if (encoding == Encoding::Utf8) database.byteOrderMark();

@@ -86,7 +86,8 @@ std::vector<std::u16string> parts(const std::string& bytes, bool utf16) {
   }
   std::u16string units;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
+    units +=
+        static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
   return split(units, u'\0');
 }
 

@@ -15,9 +15,8 @@ namespace {
 using namespace folimar;
 
 bool sameTexts(const Settings& a, const Settings& b) {
-  return a.dbfilename == b.dbfilename && a.temfilename == b.temfilename &&
-         a.outfilename == b.outfilename && a.logfilename == b.logfilename &&
-         a.extextfile == b.extextfile;
+  return a.dbfilename == b.dbfilename && a.temfilename == b.temfilename && a.outfilename == b.outfilename &&
+         a.logfilename == b.logfilename && a.extextfile == b.extextfile;
 }
 
 // The count is written as its number text, with 15 significant digits, so it comes back to

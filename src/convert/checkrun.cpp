@@ -8,17 +8,17 @@
 
 #include "convert/databasepass.h"
 #include "convert/encodingcheck.h"
-#include "convert/pagefolders.h"
 #include "convert/lastrunpages.h"
+#include "convert/pagefolders.h"
 #include "convert/pathguard.h"
-#include "convert/replacementmarker.h"
-#include "convert/runlog.h"
 #include "convert/place.h"
 #include "convert/recordwalk.h"
+#include "convert/replacementmarker.h"
+#include "convert/runlog.h"
 #include "convert/tagscanner.h"
+#include "convert/tagsyntax.h"
 #include "convert/templateline.h"
 #include "convert/writeplaces.h"
-#include "convert/tagsyntax.h"
 #include "files/folder.h"
 #include "settings/encodingkey.h"
 #include "settings/escapekey.h"
@@ -142,11 +142,12 @@ public:
     Where where{run_.dbfilename, fields[0], walk.line()};
     emptyPartWarning(run_.outputPattern, outputName, where);
     emptyPartWarning(run_.templatePattern, templateName, where);
-    std::string clash = pageFolders_.clash(outputName, [this](std::u16string_view name) -> std::optional<std::uint64_t> {
-      auto found = pages_.find(std::hash<std::u16string_view>{}(name));
-      if (found == pages_.end()) return std::nullopt;
-      return found->second;
-    });
+    std::string clash =
+        pageFolders_.clash(outputName, [this](std::u16string_view name) -> std::optional<std::uint64_t> {
+          auto found = pages_.find(std::hash<std::u16string_view>{}(name));
+          if (found == pages_.end()) return std::nullopt;
+          return found->second;
+        });
     if (!clash.empty()) error("page-folder-clash", clash + "（" + where.text() + "）");
     pageFolders_.note(outputName, static_cast<std::uint64_t>(recordIndex_));
     duplicateWarning(outputName, fields[0], where);
@@ -160,9 +161,11 @@ public:
   void end(RecordWalk& walk) override {
     flushCountWarning();
     for (const std::u16string& name : lastRunPages_.left(walk.reads()))
-      warning("page-left", "前回の変換が書いた出力ファイル" + quotedName(name) +
-                               " は、この変換では書かれません（レコードが消えたか、名前が変わりました）。要らなければ削除してください（変換ログ" +
-                               quotedName(logName_) + "）");
+      warning(
+          "page-left",
+          "前回の変換が書いた出力ファイル" + quotedName(name) +
+              " は、この変換では書かれません（レコードが消えたか、名前が変わりました）。要らなければ削除してください（変換ログ" +
+              quotedName(logName_) + "）");
   }
 
   void finish() {
@@ -215,12 +218,13 @@ private:
                                                   numtextTrimmed(static_cast<double>(record + 1)));
     if (record == 0) {
       warning("count-titles", "見出しの行の項目は " + std::to_string(items) + " 個ですが、フィールド数は " + count +
-                                  " です：フィールド数を " + std::to_string(items) + " にしてください（" + place + "）");
+                                  " です：フィールド数を " + std::to_string(items) + " にしてください（" + place +
+                                  "）");
       return;
     }
     warning("count-record", "レコードの最後の項目が行末と揃いません（この行の項目は " + std::to_string(items) +
-                                " 個、フィールド数は " + count + "）：行の項目数かフィールド数を直してください（" + place +
-                                "）");
+                                " 個、フィールド数は " + count + "）：行の項目数かフィールド数を直してください（" +
+                                place + "）");
   }
 
   void emptyPartWarning(const std::u16string& pattern, const std::u16string& name, const Where& where) {
@@ -236,11 +240,12 @@ private:
     std::uint64_t key = std::hash<std::u16string>{}(name);
     auto found = pages_.find(key);
     if (found != pages_.end()) {
-      warning("duplicate-page", "出力ファイル" + quotedName(name) + " はレコード " +
-                                    codepage::toUtf8(numtextTrimmed(static_cast<double>(found->second))) +
-                                    " とレコード " + codepage::toUtf8(record) +
-                                    " が書きます（後のレコードが上書きします）。出力ファイル名のパターンを直してください（" +
-                                    where.text() + "）");
+      warning("duplicate-page",
+              "出力ファイル" + quotedName(name) + " はレコード " +
+                  codepage::toUtf8(numtextTrimmed(static_cast<double>(found->second))) + " とレコード " +
+                  codepage::toUtf8(record) +
+                  " が書きます（後のレコードが上書きします）。出力ファイル名のパターンを直してください（" +
+                  where.text() + "）");
       return;
     }
     if (pages_.size() < pageNames_) {
@@ -250,7 +255,8 @@ private:
     if (boundNoted_) return;
     boundNoted_ = true;
     warning("duplicate-bound", "出力ファイル名が " + numberText(pageNames_) +
-                                   " を超えたため、これより後のレコードのページ名の重複は確かめていません（" + where.text() + "）");
+                                   " を超えたため、これより後のレコードのページ名の重複は確かめていません（" +
+                                   where.text() + "）");
   }
 
   void checkTemplate(const Table& titles, const Table& fields, const std::u16string& templateName,
@@ -280,8 +286,8 @@ private:
   }
 
   // What stays the same for a line from record to record, with the problems of the line itself.
-  void prepare(CheckedLine& line, const std::u16string& text, const Table& titles,
-               const std::u16string& templateName, std::size_t index, const Where& where) {
+  void prepare(CheckedLine& line, const std::u16string& text, const Table& titles, const std::u16string& templateName,
+               std::size_t index, const Where& where) {
     // A template read again, as one is until it is kept, has its lines' own problems told once.
     // Only the last template's lines are remembered, so that a template per record costs no memory.
     if (templateName != lookedAtTemplate_) {
@@ -307,9 +313,11 @@ private:
         line.tags.push_back(readTag(inner, tags::kFieldOpener, tags::TAGOUT));
         line.tagTexts.push_back(titled.substr(spot->start, spot->end - spot->start));
         if (firstLook && findUnit(inner, 0, tags::TAGIN.front()) != std::u16string_view::npos)
-          warning("tag-holds-open", namedTag(tags::kFieldOpener, inner, tags::TAGOUT) +
-                                        " の「>」の前に「<」があります（「>」が抜けていると、次の「>」までがタグになり、ページから消えます）：タグを「>」で閉じてください（" +
-                                        where.text() + "）");
+          warning(
+              "tag-holds-open",
+              namedTag(tags::kFieldOpener, inner, tags::TAGOUT) +
+                  " の「>」の前に「<」があります（「>」が抜けていると、次の「>」までがタグになり、ページから消えます）：タグを「>」で閉じてください（" +
+                  where.text() + "）");
         if (firstLook) pastCountWarning(tags::kFieldOpener, inner, line.tags.back(), where);
       }
       expander_.plan(line.line, titled);
@@ -324,9 +332,9 @@ private:
                         const Where& where) {
     if (static_cast<double>(tag.index) <= run_.fieldCount) return;
     std::string count = codepage::toUtf8(numtextTrimmed(run_.fieldCount));
-    warning("tag-past-count", namedTag(opener, inner, tags::TAGOUT) + " の番号 " + std::to_string(tag.index) +
-                                  " はフィールド数 " + count + " を超えるため、値はいつも空です：番号かフィールド数を直してください（" +
-                                  where.text() + "）");
+    warning("tag-past-count",
+            namedTag(opener, inner, tags::TAGOUT) + " の番号 " + std::to_string(tag.index) + " はフィールド数 " +
+                count + " を超えるため、値はいつも空です：番号かフィールド数を直してください（" + where.text() + "）");
   }
 
   // A column whose values a browser would read as HTML: counted once per record, told once at the end.
@@ -343,8 +351,7 @@ private:
     if (run_.escape == Escape::Html && !escaped) return;
     ColumnLook& look = columns_[tag.index];
     if (look.lastRecord == recordIndex_) return;
-    bool found = escaped ? looksLikeHtml(value)
-                         : value.find_first_of(u"<&") != std::u16string::npos;
+    bool found = escaped ? looksLikeHtml(value) : value.find_first_of(u"<&") != std::u16string::npos;
     if (!found) return;
     look.lastRecord = recordIndex_;
     if (look.values++ == 0) {
@@ -361,13 +368,14 @@ private:
       std::string first = "最初はデータベース" + quotedName(run_.dbfilename) + " のレコード " +
                           codepage::toUtf8(look.firstRecord) + "、ログの DB Line: " + codepage::toUtf8(look.firstLine);
       if (run_.escape == Escape::Html) {
-        warning("html-escaped", column + "が HTML のように見えます（<b>、<br>、&amp; など）が、エスケープされて文字のまま" +
-                                    "表示されます：HTML として入れるなら、その列のタグの番号の後に「!」を付けてください（<%" +
-                                    std::to_string(n) + "!>）（" + first + "）");
+        warning("html-escaped",
+                column + "が HTML のように見えます（<b>、<br>、&amp; など）が、エスケープされて文字のまま" +
+                    "表示されます：HTML として入れるなら、その列のタグの番号の後に「!」を付けてください（<%" +
+                    std::to_string(n) + "!>）（" + first + "）");
       } else {
-        warning("html-unescaped", column + "に、ブラウザーが HTML として読む文字（<、&）か、展開される制御タグがあります：" +
-                                      "値を文字のまま見せるには HTML エスケープを html にしてください（--escape html）（" +
-                                      first + "）");
+        warning("html-unescaped",
+                column + "に、ブラウザーが HTML として読む文字（<、&）か、展開される制御タグがあります：" +
+                    "値を文字のまま見せるには HTML エスケープを html にしてください（--escape html）（" + first + "）");
       }
     }
   }
@@ -389,8 +397,8 @@ private:
       // its last characters can be meant.
       if (!arithmetic && whole) {
         warning("width-cuts", "制御タグ" + quotedName(line.tagTexts[t]) + " が値" + quotedName(value) + " を " +
-                                  std::to_string(tag.width) + " 桁に切ります：桁数を " +
-                                  std::to_string(value.size()) + " 以上にしてください（" + where.text() + "）");
+                                  std::to_string(tag.width) + " 桁に切ります：桁数を " + std::to_string(value.size()) +
+                                  " 以上にしてください（" + where.text() + "）");
       }
     }
   }
@@ -437,19 +445,21 @@ CheckReport checkEntries(const RunRequest& request, std::size_t pageNames) {
 
   // The encoding's name passed the checks.
   Encoding encoding = *encodingNamed(entries.encoding);
-  RunFiles run{entries.dbfilename, valnum(entries.fieldCount), entries.templatePattern, entries.outputPattern, {},
-               encoding, *escapeNamed(entries.escape)};
+  RunFiles run{entries.dbfilename, valnum(entries.fieldCount),  entries.templatePattern, entries.outputPattern, {},
+               encoding,           *escapeNamed(entries.escape)};
   run.replacements.extextfile = extextNames(entries, request.stored.values);
   std::u16string settingsWarning = settingsEncodingWarning();
-  if (!settingsWarning.empty()) report.problems.add(Severity::Warning, "settings-encoding", codepage::toUtf8(settingsWarning));
+  if (!settingsWarning.empty())
+    report.problems.add(Severity::Warning, "settings-encoding", codepage::toUtf8(settingsWarning));
   for (int k = 1; k <= keys::EXTEXTMAX; ++k) {
     if (run.replacements.extextfile[k].empty()) continue;
     try {
       run.replacements.extextsrc[k] = readMarker(run.replacements.extextfile[k], encoding);
     } catch (const Failure& failure) {
-      std::string slot = entries.extextfile[k] ? "置換テキストファイル" + std::to_string(k)
-                                               : codepage::toUtf8(keys::INIFILENAME) + " の " +
-                                                     codepage::toUtf8(keys::TK_EXTEXTFILE) + "(" + std::to_string(k) + ")";
+      std::string slot = entries.extextfile[k]
+                             ? "置換テキストファイル" + std::to_string(k)
+                             : codepage::toUtf8(keys::INIFILENAME) + " の " + codepage::toUtf8(keys::TK_EXTEXTFILE) +
+                                   "(" + std::to_string(k) + ")";
       report.problems.add(Severity::Error, "marker", std::string(failure.what()) + "（" + slot + "）");
     }
   }

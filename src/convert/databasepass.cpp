@@ -10,9 +10,9 @@
 #include "convert/pathguard.h"
 #include "convert/place.h"
 #include "convert/platform.h"
+#include "files/stopwait.h"
 #include "text/failure.h"
 #include "text/number.h"
-#include "files/stopwait.h"
 
 namespace folimar {
 namespace {
@@ -73,7 +73,8 @@ private:
     std::uint64_t record = walk.record();
     // Found here, before a page is written, rather than when the page is opened.
     if (name.empty())
-      throw Failure("出力ファイル名が空のため、ファイルを作成できません（パターン" + quotedName(run_.outputPattern) + "）");
+      throw Failure("出力ファイル名が空のため、ファイルを作成できません（パターン" + quotedName(run_.outputPattern) +
+                    "）");
     std::optional<FileStamp> listed;
     bool mayExist = listings_.look(outputFolder_, name, listed, record) != Listed::Free;
     PagePlaces::Look look = places_.look(outputFolder_, name, mayExist);
@@ -111,8 +112,8 @@ private:
         page = &found->second;
       if (!page) continue;
       double record = static_cast<double>(page->record);
-      Failure failure("出力ファイル" + quotedName(page->name) + " は、この変換が読むテンプレート" +
-                      quotedName(name) + " と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）");
+      Failure failure("出力ファイル" + quotedName(page->name) + " は、この変換が読むテンプレート" + quotedName(name) +
+                      " と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）");
       failures_.failed(failure, recordPlace(walk.run().dbfilename, numtextTrimmed(record), numtextTrimmed(record + 1)));
     }
   }

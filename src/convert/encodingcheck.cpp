@@ -51,7 +51,8 @@ std::optional<FileStart> startOf(std::u16string_view name) {
 [[noreturn]] void throwByteOrderMark(std::string_view what, std::u16string_view name) {
   throw Failure(std::string(what) + quotedName(name) +
                 " は UTF-8 の BOM（バイトオーダーマーク）で始まっています。シフト JIS（CP932）として読むと、"
-                "BOM が最初の項目や行に入って文字化けします。UTF-8 のファイルなら、" + std::string(kChooseUtf8));
+                "BOM が最初の項目や行に入って文字化けします。UTF-8 のファイルなら、" +
+                std::string(kChooseUtf8));
 }
 
 // A settings file is a few hundred bytes; one beyond this is no settings file to judge.
@@ -76,10 +77,11 @@ std::u16string settingsEncodingWarning() {
     return {};
   }
   if (!utf8::isNonAsciiUtf8(bytes)) return {};
-  return codepage::fromUtf8("設定ファイル" + quotedName(keys::INIFILENAME) +
-                            " には BOM（バイトオーダーマーク）がないため、シフト JIS（CP932）として読みましたが、"
-                            "UTF-8 で書かれているようです。名前が文字化けしていないか確かめてください。"
-                            "UTF-8 のファイルなら、先頭に BOM を付けて保存してください（BOM があれば UTF-8 として読みます）");
+  return codepage::fromUtf8(
+      "設定ファイル" + quotedName(keys::INIFILENAME) +
+      " には BOM（バイトオーダーマーク）がないため、シフト JIS（CP932）として読みましたが、"
+      "UTF-8 で書かれているようです。名前が文字化けしていないか確かめてください。"
+      "UTF-8 のファイルなら、先頭に BOM を付けて保存してください（BOM があれば UTF-8 として読みます）");
 }
 
 void checkSettingsEncoding(Platform& platform) {
@@ -100,7 +102,8 @@ void checkInputEncodings(std::u16string_view dbfilename, std::u16string_view tem
       platform.showWarning(std::u16string(kEncodingWarningTitle),
                            codepage::fromUtf8("データベース" + quotedName(dbfilename) +
                                               " の 1 行目は UTF-8 で書かれているようです。シフト JIS（CP932）として"
-                                              "読むと文字化けします。UTF-8 のファイルなら、" + std::string(kChooseUtf8)));
+                                              "読むと文字化けします。UTF-8 のファイルなら、" +
+                                              std::string(kChooseUtf8)));
     }
   }
   if (tags::firstTag(templatePattern) == std::u16string_view::npos && startsWithByteOrderMark(templatePattern))

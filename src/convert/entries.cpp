@@ -41,7 +41,8 @@ std::u16string unstorableEntry(const Entries& entries, const std::u16string& log
   }
   for (int k = 1; k <= EXTEXTMAX; ++k) {
     if (!entries.extextfile[k]) continue;
-    std::u16string message = unstorableValue(u"置換テキストファイル" + numtextTrimmed(k), *entries.extextfile[k], encoding);
+    std::u16string message =
+        unstorableValue(u"置換テキストファイル" + numtextTrimmed(k), *entries.extextfile[k], encoding);
     if (!message.empty()) return message;
   }
   return {};

@@ -27,8 +27,9 @@ constexpr std::size_t kMaxReplacementsPerTag = 10000;
 
 [[noreturn]] void throwBroughtInTooLarge(std::u16string_view opener, std::u16string_view inner,
                                          std::u16string_view closer) {
-  throw Failure(namedTag(opener, inner, closer) + " の展開結果が大きすぎます：データベースの値に含まれる制御タグが、合わせて " +
-                std::to_string(kMaxTagOutput) + " 文字を超えて展開されます。制御タグを含むデータベースの値を直してください");
+  throw Failure(
+      namedTag(opener, inner, closer) + " の展開結果が大きすぎます：データベースの値に含まれる制御タグが、合わせて " +
+      std::to_string(kMaxTagOutput) + " 文字を超えて展開されます。制御タグを含むデータベースの値を直してください");
 }
 
 [[noreturn]] void throwPaddingTooLarge(std::u16string_view opener, std::u16string_view inner,
@@ -87,8 +88,8 @@ std::size_t countOpeners(std::u16string_view text, std::u16string_view opener) {
 
 }  // namespace
 
-std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
-                           std::u16string_view closer, const Table& table, Escape escape) {
+std::u16string exchangetag(std::u16string_view text, std::u16string_view opener, std::u16string_view closer,
+                           const Table& table, Escape escape) {
   // No text marks the start of a tag.
   if (opener.empty()) return std::u16string(text);
 
@@ -156,8 +157,8 @@ std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
 }
 
 std::u16string expandLine(std::u16string_view text, const Table& titles, const Table& fields, Escape escape) {
-  return exchangetag(exchangetag(text, tags::kTitleOpener, tags::TAGOUT, titles, escape),
-                     tags::kFieldOpener, tags::TAGOUT, fields, escape);
+  return exchangetag(exchangetag(text, tags::kTitleOpener, tags::TAGOUT, titles, escape), tags::kFieldOpener,
+                     tags::TAGOUT, fields, escape);
 }
 
 }  // namespace folimar

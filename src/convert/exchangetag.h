@@ -18,8 +18,8 @@ namespace folimar {
 // without closer, values whose tags keep expanding or grow beyond the bound.
 // With Escape::Html a value is written escaped after its padding and cutting and is not searched
 // again, so it brings in no tag; a tag with "!" and arithmetic keep the behaviour above.
-std::u16string exchangetag(std::u16string_view text, std::u16string_view opener,
-                           std::u16string_view closer, const Table& table, Escape escape = Escape::None);
+std::u16string exchangetag(std::u16string_view text, std::u16string_view opener, std::u16string_view closer,
+                           const Table& table, Escape escape = Escape::None);
 
 // Title tags with one table, then field tags with the other.
 std::u16string expandLine(std::u16string_view text, const Table& titles, const Table& fields,

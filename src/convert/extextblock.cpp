@@ -13,12 +13,9 @@
 namespace folimar {
 namespace {
 
-void logExtext(const std::string& bytes, TextWriter& log) {
-  log.bytes("    Line$ extext = ").bytes(bytes).endLine();
-}
+void logExtext(const std::string& bytes, TextWriter& log) { log.bytes("    Line$ extext = ").bytes(bytes).endLine(); }
 
-void writeExpanded(const TagPlan& plan, const Table& fields, std::string& out, TextWriter& page,
-                   TextWriter& log) {
+void writeExpanded(const TagPlan& plan, const Table& fields, std::string& out, TextWriter& page, TextWriter& log) {
   // Encoded once for the page and the log.
   out.clear();
   plan.appendEncoded(fields, out);
@@ -30,9 +27,9 @@ void writeExpanded(const TagPlan& plan, const Table& fields, std::string& out, T
 // it behind its last. Built in memory: a file in the working folder would gain nothing and could
 // overwrite one of the user's. A block built before around this line from the file's lines as
 // they are now is written again as it was built.
-void writeBlock(const std::u16string& fileName, std::u16string_view before, std::u16string_view after,
-                KeptLines& file, LineBlocks::Block& built, Encoding encoding, Escape escape, const Table& titles,
-                const Table& fields, TextWriter& page, TextWriter& log) {
+void writeBlock(const std::u16string& fileName, std::u16string_view before, std::u16string_view after, KeptLines& file,
+                LineBlocks::Block& built, Encoding encoding, Escape escape, const Table& titles, const Table& fields,
+                TextWriter& page, TextWriter& log) {
   file.read(fileName);
   const std::vector<std::u16string>& lines = file.lines();
   if (lines.size() < 2) {
@@ -64,8 +61,8 @@ void writeBlock(const std::u16string& fileName, std::u16string_view before, std:
     }
     std::string bytes = encode(encoding, b);
     logExtext(bytes, log);
-    TagPlan plan(exchangetag(b, tags::kTitleOpener, tags::TAGOUT, titles, escape), tags::kFieldOpener,
-                 tags::TAGOUT, encoding, escape);
+    TagPlan plan(exchangetag(b, tags::kTitleOpener, tags::TAGOUT, titles, escape), tags::kFieldOpener, tags::TAGOUT,
+                 encoding, escape);
     writeExpanded(plan, fields, out, page, log);
     built.lines.push_back({std::move(bytes), std::move(plan)});
   }
@@ -86,8 +83,8 @@ MarkerSpots findMarkers(std::u16string_view line, const ReplacementList& replace
   return spots;
 }
 
-bool extextblock(std::u16string_view line, const ReplacementList& replacements,
-                 const Table& titles, const Table& fields, TextWriter& page, TextWriter& log, Escape escape) {
+bool extextblock(std::u16string_view line, const ReplacementList& replacements, const Table& titles,
+                 const Table& fields, TextWriter& page, TextWriter& log, Escape escape) {
   FileWatch watch;
   ReplacementFiles files(watch, page.encoding());
   LineBlocks blocks;
@@ -96,8 +93,8 @@ bool extextblock(std::u16string_view line, const ReplacementList& replacements,
 }
 
 bool extextblock(std::u16string_view line, const MarkerSpots& markers, const ReplacementList& replacements,
-                 const Table& titles, const Table& fields, TextWriter& page, TextWriter& log,
-                 ReplacementFiles& files, LineBlocks& blocks, Escape escape) {
+                 const Table& titles, const Table& fields, TextWriter& page, TextWriter& log, ReplacementFiles& files,
+                 LineBlocks& blocks, Escape escape) {
   if (!markers.any) return false;
   if (blocks.slots.empty()) blocks.slots.resize(keys::EXTEXTMAX + 1);
   for (int k = 1; k <= keys::EXTEXTMAX; ++k) {

@@ -76,14 +76,13 @@ MarkerSpots findMarkers(std::u16string_view line, const ReplacementList& replace
 // Writes one block for each slot whose marker the line holds, in slot order, each built from
 // the whole line around its own marker, in the page's encoding. Returns whether any block was
 // written. escape is how the values of the blocks' tags are written.
-bool extextblock(std::u16string_view line, const ReplacementList& replacements,
-                 const Table& titles, const Table& fields, TextWriter& page, TextWriter& log,
-                 Escape escape = Escape::None);
+bool extextblock(std::u16string_view line, const ReplacementList& replacements, const Table& titles,
+                 const Table& fields, TextWriter& page, TextWriter& log, Escape escape = Escape::None);
 // The same for a line whose markers markers holds, reading a slot's file only when it is not kept
 // or has changed on disk, and building a block only when blocks holds none from its file's lines
 // as they are now. markers and blocks belong to line.
 bool extextblock(std::u16string_view line, const MarkerSpots& markers, const ReplacementList& replacements,
-                 const Table& titles, const Table& fields, TextWriter& page, TextWriter& log,
-                 ReplacementFiles& files, LineBlocks& blocks, Escape escape = Escape::None);
+                 const Table& titles, const Table& fields, TextWriter& page, TextWriter& log, ReplacementFiles& files,
+                 LineBlocks& blocks, Escape escape = Escape::None);
 
 }  // namespace folimar

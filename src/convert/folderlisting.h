@@ -55,8 +55,8 @@ private:
     bool inodes = false;     // the entries' inodes are those stat gives, on device
     bool confirmed = false;  // one entry's inode has been held against stat's
     std::uint64_t device = 0;
-    std::u16string parent;   // "" or "pages/": the folder as the names spell it
-    std::string names;       // each entry's type (as readdir gives it), length and name
+    std::u16string parent;       // "" or "pages/": the folder as the names spell it
+    std::string names;           // each entry's type (as readdir gives it), length and name
     std::vector<Entry> entries;  // sorted by name
     std::size_t next = 0;        // the entry after the one found last
 

@@ -5,8 +5,8 @@
 #include "convert/tagtable.h"
 #include "settings/inifile.h"
 #include "text/failure.h"
-#include "text/shown.h"
 #include "text/number.h"
+#include "text/shown.h"
 #include "text/textops.h"
 
 namespace folimar {
@@ -46,8 +46,9 @@ std::u16string listRefusal(const ListSettings& list, Encoding encoding) {
            numtextTrimmed(kMaxIndex) + u" の列の番号にしてください。空ならデータベースの順です）";
   if (!listOrderNamed(list.lstsortorder))
     return u"一覧ページの並び順「" + shownText(list.lstsortorder) + u"」が違います（asc か desc にしてください）";
-  for (const auto& [entry, value] : {std::pair<std::u16string_view, const std::u16string&>{u"一覧テンプレートファイル名", list.lstfilename},
-                                     {u"一覧ページの出力ファイル名", list.lstoutfilename}}) {
+  for (const auto& [entry, value] :
+       {std::pair<std::u16string_view, const std::u16string&>{u"一覧テンプレートファイル名", list.lstfilename},
+        {u"一覧ページの出力ファイル名", list.lstoutfilename}}) {
     std::u16string message = unstorableValue(entry, value, encoding);
     if (!message.empty()) return message;
   }

@@ -9,15 +9,10 @@ namespace folimar {
 
 ListLines::ListLines(ListTemplate lines, std::u16string templateName, const ReplacementList& replacements,
                      const Table& titles, Encoding encoding, Escape escape)
-    : templateName_(std::move(templateName)),
-      titles_(titles),
-      encoding_(encoding),
-      expander_(replacements, watch_, encoding, escape),
-      head_(partOf(std::move(lines.head))),
-      block_(partOf(std::move(lines.block))),
-      tail_(partOf(std::move(lines.tail))),
-      blockText_(templateName_, blockBytes_),
-      trace_(templateName_, traceBytes_) {
+    : templateName_(std::move(templateName)), titles_(titles), encoding_(encoding),
+      expander_(replacements, watch_, encoding, escape), head_(partOf(std::move(lines.head))),
+      block_(partOf(std::move(lines.block))), tail_(partOf(std::move(lines.tail))),
+      blockText_(templateName_, blockBytes_), trace_(templateName_, traceBytes_) {
   blockText_.setEncoding(encoding);
   trace_.setEncoding(encoding);
 }

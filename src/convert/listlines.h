@@ -9,8 +9,8 @@
 #include "convert/listtemplate.h"
 #include "convert/tagtable.h"
 #include "convert/templateline.h"
-#include "text/encoding.h"
 #include "files/filewatch.h"
+#include "text/encoding.h"
 #include "text/htmlescape.h"
 
 namespace folimar {
@@ -19,8 +19,8 @@ class ListLines {
 public:
   // titles and replacements must outlive the object and stay as they are: each line's title tags
   // are expanded once, when the line is first asked for.
-  ListLines(ListTemplate lines, std::u16string templateName, const ReplacementList& replacements,
-            const Table& titles, Encoding encoding, Escape escape);
+  ListLines(ListTemplate lines, std::u16string templateName, const ReplacementList& replacements, const Table& titles,
+            Encoding encoding, Escape escape);
   ~ListLines();
   ListLines(const ListLines&) = delete;
   ListLines& operator=(const ListLines&) = delete;

@@ -30,9 +30,11 @@ int compareSortValues(const SortValue& a, const SortValue& b);
 template <typename It, typename ValueOf>
 void sortStable(It first, It last, ListOrder order, ValueOf valueOf) {
   if (order == ListOrder::Ascending)
-    std::stable_sort(first, last, [&](const auto& a, const auto& b) { return compareSortValues(valueOf(a), valueOf(b)) < 0; });
+    std::stable_sort(first, last,
+                     [&](const auto& a, const auto& b) { return compareSortValues(valueOf(a), valueOf(b)) < 0; });
   else
-    std::stable_sort(first, last, [&](const auto& a, const auto& b) { return compareSortValues(valueOf(b), valueOf(a)) < 0; });
+    std::stable_sort(first, last,
+                     [&](const auto& a, const auto& b) { return compareSortValues(valueOf(b), valueOf(a)) < 0; });
 }
 
 // Whether a record of value a goes before one of value b that came earlier: only when strictly

@@ -16,7 +16,8 @@ std::string lineOf(std::u16string_view fileName, std::size_t line) {
 std::string marker(std::u16string_view text) { return codepage::toUtf8(text); }
 
 TemplatePart partOf(const std::vector<std::u16string>& lines, std::size_t from, std::size_t to) {
-  return {{lines.begin() + static_cast<std::ptrdiff_t>(from), lines.begin() + static_cast<std::ptrdiff_t>(to)}, from + 1};
+  return {{lines.begin() + static_cast<std::ptrdiff_t>(from), lines.begin() + static_cast<std::ptrdiff_t>(to)},
+          from + 1};
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/tagtable.h"
 #include "convert/tagscanner.h"
+#include "convert/tagtable.h"
 
 namespace folimar {
 

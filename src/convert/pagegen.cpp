@@ -13,15 +13,15 @@
 #include "convert/platform.h"
 #include "convert/tagplan.h"
 #include "convert/templateline.h"
-#include "text/codepage.h"
-#include "text/failure.h"
 #include "files/filewatch.h"
 #include "files/folder.h"
 #include "files/keptlines.h"
-#include "text/number.h"
 #include "files/pagewriter.h"
 #include "files/textreader.h"
 #include "files/textwriter.h"
+#include "text/codepage.h"
+#include "text/failure.h"
+#include "text/number.h"
 #include "text/textops.h"
 
 namespace folimar {

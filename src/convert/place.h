@@ -21,8 +21,8 @@ inline std::string titlePlace(std::u16string_view dbfilename) {
 
 // record is the record number, line the log's DB Line.
 inline std::string recordPlace(std::u16string_view dbfilename, std::u16string_view record, std::u16string_view line) {
-  return "データベース" + quotedName(dbfilename) + " のレコード " + codepage::toUtf8(record) + "、ログの DB Line: " +
-         codepage::toUtf8(line);
+  return "データベース" + quotedName(dbfilename) + " のレコード " + codepage::toUtf8(record) +
+         "、ログの DB Line: " + codepage::toUtf8(line);
 }
 
 }  // namespace folimar

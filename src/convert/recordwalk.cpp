@@ -7,9 +7,9 @@
 #include "convert/fieldcount.h"
 #include "convert/pathguard.h"
 #include "convert/place.h"
+#include "files/spoolfile.h"
 #include "settings/keys.h"
 #include "text/failure.h"
-#include "files/spoolfile.h"
 
 namespace folimar {
 

@@ -17,12 +17,12 @@
 #include "convert/inputfiles.h"
 #include "convert/namepattern.h"
 #include "convert/tagtable.h"
-#include "text/csvitem.h"
 #include "files/descriptor.h"
-#include "text/encoding.h"
-#include "text/htmlescape.h"
 #include "files/textreader.h"
 #include "files/textwriter.h"
+#include "text/csvitem.h"
+#include "text/encoding.h"
+#include "text/htmlescape.h"
 
 namespace folimar {
 

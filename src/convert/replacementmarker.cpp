@@ -1,8 +1,8 @@
 #include "convert/replacementmarker.h"
 
 #include "convert/encodingcheck.h"
-#include "text/failure.h"
 #include "files/textreader.h"
+#include "text/failure.h"
 #include "text/shown.h"
 
 namespace folimar {
@@ -10,7 +10,8 @@ namespace folimar {
 std::u16string readMarker(const std::u16string& fileName, Encoding encoding) {
   TextReader file(fileName, encoding);
   refuseByteOrderMark(file, "置換テキストファイル");
-  if (file.eof()) throw Failure("置換テキストファイル" + quotedName(fileName) + " が空です（1 行目に目印を書いてください）");
+  if (file.eof())
+    throw Failure("置換テキストファイル" + quotedName(fileName) + " が空です（1 行目に目印を書いてください）");
   std::u16string marker = file.readLine();
   // An empty marker matches no line, so the block would silently never be used.
   if (marker.empty())

@@ -6,11 +6,11 @@
 #include <functional>
 #include <optional>
 
-#include "files/runlock.h"
 #include "convert/storedentries.h"
+#include "files/filestamp.h"
+#include "files/runlock.h"
 #include "settings/inifile.h"
 #include "settings/settings.h"
-#include "files/filestamp.h"
 
 namespace folimar {
 

@@ -12,15 +12,15 @@
 #include "convert/extextblock.h"
 #include "convert/pagegen.h"
 #include "convert/platform.h"
+#include "convert/replacementmarker.h"
+#include "convert/runlog.h"
+#include "convert/settingsstore.h"
 #include "convert/tagsyntax.h"
 #include "convert/tagtable.h"
 #include "files/runlock.h"
 #include "files/stopwait.h"
 #include "files/textreader.h"
 #include "files/textwriter.h"
-#include "convert/replacementmarker.h"
-#include "convert/runlog.h"
-#include "convert/settingsstore.h"
 #include "settings/encodingkey.h"
 #include "settings/escapekey.h"
 #include "settings/inifile.h"
@@ -47,8 +47,7 @@ ReplacementList readMarkers(const Entries& entries, const Settings& stored, Enco
 void logMarkers(const ReplacementList& list, TextWriter& log) {
   for (int k = 1; k <= EXTEXTMAX; ++k) {
     log.text(u"extextfile(").number(k).text(u") =").text(list.extextfile[k]).endLine();
-    if (!list.extextfile[k].empty())
-      log.text(u"extextsrc(").number(k).text(u") =").text(list.extextsrc[k]).endLine();
+    if (!list.extextfile[k].empty()) log.text(u"extextsrc(").number(k).text(u") =").text(list.extextsrc[k]).endLine();
   }
 }
 
@@ -64,8 +63,13 @@ Outcome convert(const RunRequest& request, double fieldCount, const std::u16stri
   checkSettingsEncoding(platform);
   checkInputEncodings(entries.dbfilename, entries.templatePattern, encoding, platform);
   const StoredSettings& stored = settings.current();
-  RunFiles run{entries.dbfilename, fieldCount, entries.templatePattern, entries.outputPattern,
-               readMarkers(entries, stored.values, encoding), encoding, escape};
+  RunFiles run{entries.dbfilename,
+               fieldCount,
+               entries.templatePattern,
+               entries.outputPattern,
+               readMarkers(entries, stored.values, encoding),
+               encoding,
+               escape};
   refuseLogOverInput(entries, logName, stored);
   // Opened without emptying it: a run refused from here on leaves the last run's log as it was.
   TextWriter log(logName, TextWriter::Open::Locked);

@@ -8,8 +8,10 @@ namespace folimar {
 Entries storedEntries(const Settings& stored) {
   // A negative count keeps its minus sign, so it fails the count check on the next start
   // instead of passing as its positive value.
-  return {stored.dbfilename, numtextTrimmed(stored.dbfieldnum.value_or(0)), stored.temfilename,
-          stored.outfilename, stored.logfilename, stored.encoding, stored.escape};
+  return {stored.dbfilename,  numtextTrimmed(stored.dbfieldnum.value_or(0)),
+          stored.temfilename, stored.outfilename,
+          stored.logfilename, stored.encoding,
+          stored.escape};
 }
 
 StoredSettings loadStoredSettings(MissingSettings missing) {

@@ -12,9 +12,7 @@ namespace {
 // A planned line whose values add more than this is left to exchangetag, with every bound it has.
 constexpr std::size_t kPlannedGrowth = 1 << 16;
 
-bool endsInHighSurrogate(std::u16string_view text) {
-  return !text.empty() && unicode::isHighSurrogate(text.back());
-}
+bool endsInHighSurrogate(std::u16string_view text) { return !text.empty() && unicode::isHighSurrogate(text.back()); }
 
 }  // namespace
 
@@ -49,8 +47,8 @@ void EncodedTable::noteStored(std::size_t index) {
   std::size_t special = firstEscaped(text);
   bool endsWhole = !endsInHighSurrogate(text);
   // One that begins with a tag kind could finish an opener after a "<": the slow way sees to it.
-  value.escapeFree = special == std::u16string_view::npos && endsWhole &&
-                     (text.empty() || text.front() != tags::TAGFIELD.front());
+  value.escapeFree =
+      special == std::u16string_view::npos && endsWhole && (text.empty() || text.front() != tags::TAGFIELD.front());
   value.plain = (special == std::u16string_view::npos ||
                  findUnit(text, special, tags::TAGIN.front()) == std::u16string_view::npos) &&
                 endsWhole;
@@ -62,8 +60,8 @@ void EncodedTable::noteStored(std::size_t index) {
 // opener's first character: then it searches on after each value, in the text as it was.
 // Encoding piece by piece gives the bytes of the whole, except where a surrogate pair would be
 // split between pieces. An opener that padding zeros could begin is left to exchangetag whole.
-TagPlan::TagPlan(std::u16string_view text, std::u16string_view opener, std::u16string_view closer,
-                 Encoding encoding, Escape escape)
+TagPlan::TagPlan(std::u16string_view text, std::u16string_view opener, std::u16string_view closer, Encoding encoding,
+                 Escape escape)
     : text_(text), opener_(opener), closer_(closer), encoding_(encoding), escape_(escape) {
   planned_ = !opener.empty() && opener.front() != u'0';
   opensWithTagIn_ = planned_ && opener.front() == tags::TAGIN.front();
@@ -88,13 +86,11 @@ TagPlan::TagPlan(std::u16string_view text, std::u16string_view opener, std::u16s
 
 void TagPlan::appendEncoded(const Table& table, std::string& out) const { append(table, nullptr, out); }
 
-void TagPlan::appendEncoded(EncodedTable& values, std::string& out) const {
-  append(values.table(), &values, out);
-}
+void TagPlan::appendEncoded(EncodedTable& values, std::string& out) const { append(values.table(), &values, out); }
 
 void TagPlan::append(const Table& table, EncodedTable* values, std::string& out) const {
-  if (planned_ && (escape_ == Escape::Html ? appendPlanned<true>(table, values, out)
-                                           : appendPlanned<false>(table, values, out)))
+  if (planned_ &&
+      (escape_ == Escape::Html ? appendPlanned<true>(table, values, out) : appendPlanned<false>(table, values, out)))
     return;
   encodeAppend(encoding_, exchangetag(text_, opener_, closer_, table, escape_), out);
 }

@@ -30,8 +30,7 @@ public:
     unsigned countedIn = 0;
   };
 
-  explicit EncodedTable(const Table& table, Encoding encoding = Encoding::Cp932)
-      : table_(table), encoding_(encoding) {}
+  explicit EncodedTable(const Table& table, Encoding encoding = Encoding::Cp932) : table_(table), encoding_(encoding) {}
   const Value& operator[](std::size_t index);
   // Takes the bytes of a value just put in the table, such as an item as the database holds it:
   // they decode to its text and encode back to themselves, so they need no encoding again.

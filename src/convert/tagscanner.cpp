@@ -31,8 +31,8 @@ double quickValnum(std::u16string_view text) {
   if (i < text.size()) {
     // A number goes on through a point or an exponent, and through the spaces valnum drops.
     char16_t next = text[i];
-    if (next == u'.' || next == u'E' || next == u'e' || next == u'D' || next == u'd' ||
-        next == u' ' || next == u'\t' || next == u'\n')
+    if (next == u'.' || next == u'E' || next == u'e' || next == u'D' || next == u'd' || next == u' ' || next == u'\t' ||
+        next == u'\n')
       return valnum(text);
   }
   return value;
@@ -90,8 +90,8 @@ TagRequest readTag(std::u16string_view inner, std::u16string_view opener, std::u
     double w = roundHalfEven(amount(widthAt));
     if (w < 0) throw Failure(namedTag(opener, inner, closer) + " の桁数が負です");
     if (!(w <= static_cast<double>(kMaxTagOutput))) {
-      throw Failure(namedTag(opener, inner, closer) + " の桁数が大きすぎます（" +
-                    std::to_string(kMaxTagOutput) + " まで）");
+      throw Failure(namedTag(opener, inner, closer) + " の桁数が大きすぎます（" + std::to_string(kMaxTagOutput) +
+                    " まで）");
     }
     tag.width = static_cast<std::size_t>(w);
   }

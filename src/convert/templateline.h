@@ -10,8 +10,8 @@
 #include "convert/extextblock.h"
 #include "convert/tagplan.h"
 #include "convert/tagtable.h"
-#include "text/encoding.h"
 #include "files/filewatch.h"
+#include "text/encoding.h"
 #include "text/htmlescape.h"
 
 namespace folimar {
@@ -45,11 +45,11 @@ public:
   // Expands line, made for text, for one record. With a marker its blocks are written to page
   // and log and the result is true; otherwise out is the line's bytes, for the caller to write,
   // and the result false. Failures are those of the tags and of reading the blocks' files.
-  bool expand(TemplateLine& line, std::u16string_view text, const Table& titles, EncodedTable& values,
-              std::string& out, TextWriter& page, TextWriter& log);
+  bool expand(TemplateLine& line, std::u16string_view text, const Table& titles, EncodedTable& values, std::string& out,
+              TextWriter& page, TextWriter& log);
   // The same with the fields as they are, each encoded where a tag asks for it.
-  bool expand(TemplateLine& line, std::u16string_view text, const Table& titles, const Table& fields,
-              std::string& out, TextWriter& page, TextWriter& log);
+  bool expand(TemplateLine& line, std::u16string_view text, const Table& titles, const Table& fields, std::string& out,
+              TextWriter& page, TextWriter& log);
 
 private:
   template <typename Values>

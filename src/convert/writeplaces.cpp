@@ -77,8 +77,9 @@ std::string folderPhrase(std::u16string_view parent) {
 std::string inPlaceWarning(std::u16string_view folder, std::u16string_view page, InPlace why) {
   bool noNewFile = why == InPlace::NoNewFile;
   return folderPhrase(folder) +
-         (noNewFile ? "には新しいファイルを作成できないため、そこにある出力ファイル（"
-                    : "では他のユーザーのファイルを置き換えられないため（スティッキービット）、他のユーザーの出力ファイル（") +
+         (noNewFile
+              ? "には新しいファイルを作成できないため、そこにある出力ファイル（"
+              : "では他のユーザーのファイルを置き換えられないため（スティッキービット）、他のユーザーの出力ファイル（") +
          quotedName(page) +
          " など）はその場で書き換えます（書き込みの途中に読むと、書きかけのページが見えます）：ページを丸ごと置き換えるには、" +
          (noNewFile ? "フォルダーへの書き込みを許可してください" : "ページをこのユーザーのファイルにしてください");

@@ -63,12 +63,12 @@ public:
 
 private:
   struct FolderState {
-    Descriptor fd;          // the folder, when it is there
-    FileStamp stamp;        // of fd
-    int forbids = 0;        // why no new file may be made in it; 0 when one may
-    int unreachable = 0;    // why the folder cannot be reached or made
-    bool makeFails = false; // unreachable names a folder on the way that cannot be made
-    bool keepsOthers = false; // sticky, and this user is neither root nor its owner
+    Descriptor fd;             // the folder, when it is there
+    FileStamp stamp;           // of fd
+    int forbids = 0;           // why no new file may be made in it; 0 when one may
+    int unreachable = 0;       // why the folder cannot be reached or made
+    bool makeFails = false;    // unreachable names a folder on the way that cannot be made
+    bool keepsOthers = false;  // sticky, and this user is neither root nor its owner
   };
   void lookAtFolder(Folder& folder, std::u16string_view parent);
   void tellInPlace(Look& look, std::u16string_view parent, InPlace why);

@@ -45,8 +45,8 @@ private:
   bool mark(int fd, std::uint32_t mask, const std::string& entry, Watch& watch);
 
   Descriptor fd_;
-  std::map<int, int> uses_;                 // watch descriptor, how many marks hold it
-  std::map<Mark, int> marks_;               // mark, how many readers hold it
+  std::map<int, int> uses_;                   // watch descriptor, how many marks hold it
+  std::map<Mark, int> marks_;                 // mark, how many readers hold it
   std::map<Mark, std::uint64_t> lastChange_;  // mark, refresh that saw it change
   std::uint64_t refreshes_ = 0;
   bool lost_ = false;  // the kernel dropped events: no watched file can be trusted any more

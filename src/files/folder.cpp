@@ -65,8 +65,7 @@ std::string cannotMake(std::u16string_view name, int error) {
 }  // namespace
 
 Folder::Folder(std::u16string prefix, Outside outside)
-    : prefix_(std::move(prefix)), prefixPath_(fileSystemName(prefix_)), outside_(std::move(outside)),
-      confined_(true) {}
+    : prefix_(std::move(prefix)), prefixPath_(fileSystemName(prefix_)), outside_(std::move(outside)), confined_(true) {}
 
 Folder& Folder::working() {
   // Holds no descriptor and never changes, so one serves every caller.
@@ -95,8 +94,7 @@ int Folder::descriptor(bool make) {
 void Folder::refresh() {
   if (!fd_.valid()) return;
   struct stat info {};
-  if (::stat(prefixPath_.c_str(), &info) == 0 && info.st_dev == opened_.device && info.st_ino == opened_.inode)
-    return;
+  if (::stat(prefixPath_.c_str(), &info) == 0 && info.st_dev == opened_.device && info.st_ino == opened_.inode) return;
   fd_.reset();
 }
 

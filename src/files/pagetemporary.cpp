@@ -119,8 +119,7 @@ bool removeAbandonedTemporary(int folder, const char* entry) {
   Descriptor fd(::openat(folder, entry, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return false;
   struct stat opened {};
-  if (::fstat(fd.get(), &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
-    return false;
+  if (::fstat(fd.get(), &opened) != 0 || opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return false;
   // A run in another pid namespace names a pid this one cannot see: its lock still tells.
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
   return ::unlinkat(folder, entry, 0) == 0;

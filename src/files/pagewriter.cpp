@@ -43,8 +43,8 @@ bool folderRefusesNewFiles(int error) { return error == EACCES || error == EPERM
 
 }  // namespace
 
-PageWriter::PageWriter(Folder& folder, std::u16string_view name,
-                       const std::function<void(const FileStamp&)>& check, Listed listed)
+PageWriter::PageWriter(Folder& folder, std::u16string_view name, const std::function<void(const FileStamp&)>& check,
+                       Listed listed)
     : folder_in_(folder), check_(check), name_(name) {
   if (name.empty()) throw Failure("ファイル名が空のため、ファイルを作成できません");
   folder_ = folder.makeParent(name, last_);
@@ -265,10 +265,8 @@ void PageWriter::commit() {
     }
     // What stands at the name changed since the listing: a device or a pipe takes the page as it
     // is written in place, as it would have had it been there at the listing.
-    if (lookAtDiffering())
-      replaceExisting();
-    else
-      writeIntoNewcomer();
+    if (lookAtDiffering()) replaceExisting();
+    else writeIntoNewcomer();
   }
   if (unnamed_) {
     writer_->flush();
@@ -281,8 +279,7 @@ void PageWriter::commit() {
     // Linking a file by its descriptor alone needs a recent kernel or a privilege the run may lack.
     if (error == ENOENT || error == EPERM || error == EINVAL || error == EOPNOTSUPP)
       unnamedRefused.store(true, std::memory_order_relaxed);
-    else if (error != EEXIST)
-      fail(error);
+    else if (error != EEXIST) fail(error);
     // Put in place as a named temporary file would be, the name taken meanwhile included.
     nameUnnamed();
   }

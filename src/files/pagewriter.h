@@ -37,8 +37,8 @@ public:
   // listed Free puts the page in place only while the name is still free, and otherwise as above,
   // check and all, before what the name holds now is touched; listed File opens the file to
   // compare without a look at the name first.
-  PageWriter(Folder& folder, std::u16string_view name,
-             const std::function<void(const FileStamp&)>& check = {}, Listed listed = Listed::Unknown);
+  PageWriter(Folder& folder, std::u16string_view name, const std::function<void(const FileStamp&)>& check = {},
+             Listed listed = Listed::Unknown);
   // Without commit(), a temporary file is removed and the old page, or none, stays.
   ~PageWriter();
   PageWriter(const PageWriter&) = delete;
@@ -89,14 +89,14 @@ private:
   std::function<void(const FileStamp&)> check_;
   bool absent_ = false;
   std::u16string name_;
-  Descriptor folder_;      // the folder the page is in
-  std::string last_;       // the page's name in it
-  std::string temporary_;  // empty when the page is written in place or into an unnamed file
+  Descriptor folder_;               // the folder the page is in
+  std::string last_;                // the page's name in it
+  std::string temporary_;           // empty when the page is written in place or into an unnamed file
   std::optional<struct stat> old_;  // the page the temporary file replaces, if any
   std::optional<mode_t> newMode_;   // for a page that replaces nothing, when known before commit
-  bool unnamed_ = false;   // writer_ writes a file without a name, to be linked in place
-  Descriptor existing_;    // the regular file at the name, compared with the page at commit()
-  std::string page_;       // the page's bytes, while they are compared with existing_
+  bool unnamed_ = false;            // writer_ writes a file without a name, to be linked in place
+  Descriptor existing_;             // the regular file at the name, compared with the page at commit()
+  std::string page_;                // the page's bytes, while they are compared with existing_
   std::optional<TextWriter> writer_;
 };
 

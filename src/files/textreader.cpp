@@ -68,7 +68,8 @@ bool TextReader::readMore() {
     if (got == 0) return false;
     int error = errno;
     // EAGAIN: another reader of the same pipe took the bytes the wait saw.
-    if (error != EINTR && error != EAGAIN) throw Failure(quotedName(name_) + " を読めません（" + systemReason(error) + "）");
+    if (error != EINTR && error != EAGAIN)
+      throw Failure(quotedName(name_) + " を読めません（" + systemReason(error) + "）");
   }
 }
 

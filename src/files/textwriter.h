@@ -88,9 +88,7 @@ public:
 
 private:
   TextWriter& bytesPastBuffer(std::string_view item);
-  void setLineEnd(std::string_view lineEnd) {
-    lineEndSize_ = lineEnd.copy(lineEnd_, sizeof lineEnd_);
-  }
+  void setLineEnd(std::string_view lineEnd) { lineEndSize_ = lineEnd.copy(lineEnd_, sizeof lineEnd_); }
   void writeOut(const char* data, std::size_t size);
 
   std::u16string name_;

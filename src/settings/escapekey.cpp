@@ -10,8 +10,6 @@ std::optional<Escape> escapeNamed(std::u16string_view value) {
   return std::nullopt;
 }
 
-bool appendsEscapeEntry(std::u16string_view stored) {
-  return !stored.empty() && escapeNamed(stored) != Escape::None;
-}
+bool appendsEscapeEntry(std::u16string_view stored) { return !stored.empty() && escapeNamed(stored) != Escape::None; }
 
 }  // namespace folimar

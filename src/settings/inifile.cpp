@@ -1,8 +1,8 @@
 #include "settings/inifile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <array>
 #include <cerrno>
@@ -90,9 +90,7 @@ bool splitEntry(std::u16string_view line, std::u16string& key, std::u16string& v
   return true;
 }
 
-std::u16string slotKey(int k) {
-  return std::u16string(TK_EXTEXTFILE) + u"(" + numtextTrimmed(k) + u")";
-}
+std::u16string slotKey(int k) { return std::u16string(TK_EXTEXTFILE) + u"(" + numtextTrimmed(k) + u")"; }
 
 // The row of a plain key in kPlainKeys, or kPlainKeyCount.
 std::size_t plainKeyIndex(std::u16string_view key) {
@@ -144,7 +142,6 @@ void storeValue(const std::u16string& key, const std::u16string& value, Settings
   if (key == TK_ENCODING) s.encoding = value;
   if (key == TK_ESCAPE) s.escape = value;
 }
-
 
 std::u16string tempNameBeside(const std::u16string& fileName) {
   std::size_t slash = fileName.rfind(u'/');
@@ -279,8 +276,7 @@ void readini(const std::u16string& fileName, Settings& settings) {
 void writeini(const std::u16string& fileName, const Settings& settings) {
   std::string path = fileSystemName(fileName);
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0)
-    throw Failure("設定ファイル" + quotedName(fileName) + " がありません");
+  if (::stat(path.c_str(), &info) != 0) throw Failure("設定ファイル" + quotedName(fileName) + " がありません");
   // Root may write anything, so the permission bits are asked as well as access().
   if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
     throw Failure("設定ファイル" + quotedName(fileName) + " は読み取り専用のため書き換えられません");
@@ -306,8 +302,7 @@ void writeini(const std::u16string& fileName, const Settings& settings) {
   try {
     writeNewText(file, lines, settings, wasUtf8);
     std::string tempPath = fileSystemName(tempName);
-    if (::chmod(tempPath.c_str(), info.st_mode & 07777) != 0 ||
-        ::rename(tempPath.c_str(), path.c_str()) != 0) {
+    if (::chmod(tempPath.c_str(), info.st_mode & 07777) != 0 || ::rename(tempPath.c_str(), path.c_str()) != 0) {
       int error = errno;
       throw Failure("設定ファイル" + quotedName(fileName) + " を置き換えられません（" + systemReason(error) + "）");
     }
@@ -318,16 +313,14 @@ void writeini(const std::u16string& fileName, const Settings& settings) {
   syncFolderOf(path);
 }
 
-StaleRewrite removeStaleRewrite(const std::u16string& fileName,
-                                const std::function<bool(const FileStamp&)>& inUse) {
+StaleRewrite removeStaleRewrite(const std::u16string& fileName, const std::function<bool(const FileStamp&)>& inUse) {
   std::string tempPath = fileSystemName(tempNameBeside(fileName));
   struct stat info {};
   if (::lstat(tempPath.c_str(), &info) != 0) return StaleRewrite::None;
   // A file the caller reads or writes may have no permission too, for root; a folder, a link, a
   // file with another name or owner, or with any permission, is not what a rewrite leaves.
   if (inUse && inUse(stampFrom(info))) return StaleRewrite::InUse;
-  bool left = S_ISREG(info.st_mode) && (info.st_mode & 07777) == 0 && info.st_uid == ::geteuid() &&
-              info.st_nlink == 1;
+  bool left = S_ISREG(info.st_mode) && (info.st_mode & 07777) == 0 && info.st_uid == ::geteuid() && info.st_nlink == 1;
   if (left && ::unlink(tempPath.c_str()) == 0) return StaleRewrite::Removed;
   return StaleRewrite::Kept;
 }

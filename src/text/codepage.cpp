@@ -29,12 +29,12 @@ using unicode::isLowSurrogate;
 
 // Built once from iconv, so a conversion costs a table look-up per character.
 struct Tables {
-  std::array<std::uint16_t, 256> single{};   // kNone: not a character by itself
-  std::array<bool, 256> lead{};               // may start a pair
-  std::vector<std::uint16_t> pair;            // [lead * 256 + trail], kNone when invalid
-  std::vector<std::uint16_t> encoded;         // [unit]: byte (< 0x100) or pair, kNone
-  std::vector<std::uint16_t> aliasBytes;      // [unit - kAliasBase]: the pair it stands for
-  std::vector<char16_t> aliasTarget;          // [unit - kAliasBase]: the character it stands for
+  std::array<std::uint16_t, 256> single{};  // kNone: not a character by itself
+  std::array<bool, 256> lead{};             // may start a pair
+  std::vector<std::uint16_t> pair;          // [lead * 256 + trail], kNone when invalid
+  std::vector<std::uint16_t> encoded;       // [unit]: byte (< 0x100) or pair, kNone
+  std::vector<std::uint16_t> aliasBytes;    // [unit - kAliasBase]: the pair it stands for
+  std::vector<char16_t> aliasTarget;        // [unit - kAliasBase]: the character it stands for
 
   Tables() : pair(256 * 256, kNone), encoded(0x10000, kNone) {
     single.fill(kNone);
@@ -77,8 +77,7 @@ struct Tables {
     iconv_close(fromUnicode);
     if (kAliasBase + aliasBytes.size() > kAliasEnd)
       throw Failure("iconv のコードページ 932 に、同じ文字になるバイト列が多すぎます");
-    for (std::size_t i = 0; i < aliasBytes.size(); ++i)
-      encoded[kAliasBase + i] = aliasBytes[i];
+    for (std::size_t i = 0; i < aliasBytes.size(); ++i) encoded[kAliasBase + i] = aliasBytes[i];
     // An escaped byte goes back out as itself; no character of code page 932 is a surrogate.
     for (int b = 0x80; b <= 0xFF; ++b) encoded[kByteEscape + b] = static_cast<std::uint16_t>(b);
   }
@@ -99,8 +98,7 @@ struct Tables {
       return 0;
     }
     result = 0;
-    return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
-                                 static_cast<unsigned char>(out[1]) << 8);
+    return static_cast<char16_t>(static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8);
   }
 
   static std::uint16_t canonicalBytes(iconv_t cd, char16_t unit) {
@@ -111,10 +109,8 @@ struct Tables {
     std::size_t il = 2;
     std::size_t ol = sizeof out;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1) || sizeof out - ol != 2)
-      return kNone;
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(out[0]) << 8 |
-                                      static_cast<unsigned char>(out[1]));
+    if (iconv(cd, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1) || sizeof out - ol != 2) return kNone;
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(out[0]) << 8 | static_cast<unsigned char>(out[1]));
   }
 };
 

@@ -10,7 +10,8 @@ namespace folimar {
 std::string systemReason(int error) {
   switch (error) {
     case ENOENT: return "ファイルまたはフォルダーがありません";
-    case EACCES: case EPERM: return "アクセスが許可されていません";
+    case EACCES:
+    case EPERM: return "アクセスが許可されていません";
     case EEXIST: return "同じ名前のファイルが既にあります";
     case EISDIR: return "フォルダーです";
     case ENOSPC: return "ディスクに空きがありません";
@@ -20,8 +21,10 @@ std::string systemReason(int error) {
     case ENOTDIR: return "途中の名前がフォルダーではありません";
     case EFBIG: return "ファイルの大きさの上限を超えます";
     case EIO: return "入出力エラーです";
-    case EBUSY: case ETXTBSY: return "使用中です";
-    case EMFILE: case ENFILE: return "開いているファイルが多すぎます";
+    case EBUSY:
+    case ETXTBSY: return "使用中です";
+    case EMFILE:
+    case ENFILE: return "開いているファイルが多すぎます";
     case ELOOP: return "シンボリックリンクが循環しています";
     case EXDEV: return "別のファイルシステムへは移せません";
     case EPIPE: return "パイプの読み手がいません";

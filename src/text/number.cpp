@@ -107,7 +107,8 @@ std::u16string numtext(double value) {
   // 15 significant digits, then trailing zeros dropped: "d.dddddddddddddde+XX" gives the digits
   // and the exponent.
   char scientific[32];
-  char* end = std::to_chars(scientific, scientific + sizeof scientific, magnitude, std::chars_format::scientific, 14).ptr;
+  char* end =
+      std::to_chars(scientific, scientific + sizeof scientific, magnitude, std::chars_format::scientific, 14).ptr;
   const char* e = std::find(scientific, end, 'e');
   int exponent = 0;
   std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);

@@ -19,8 +19,7 @@ using unicode::isLowSurrogate;
 // the direction of text, and the line and paragraph separators.
 bool isHiddenControl(char16_t unit) {
   return (unit >= 0x80 && unit <= 0x9F) || unit == 0x061C || unit == 0x200E || unit == 0x200F ||
-         (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069) || unit == 0x2028 ||
-         unit == 0x2029;
+         (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069) || unit == 0x2028 || unit == 0x2029;
 }
 
 void appendHex(std::u16string& out, unsigned value, int digits) {

@@ -15,8 +15,7 @@ std::u16string trim(std::u16string_view text);
 std::size_t instr(std::size_t start, std::u16string_view haystack, std::u16string_view needle);
 
 // Up to count characters from position start; empty from beyond the end.
-std::u16string_view mid(std::u16string_view text, std::size_t start,
-                        std::size_t count = std::u16string_view::npos);
+std::u16string_view mid(std::u16string_view text, std::size_t start, std::size_t count = std::u16string_view::npos);
 
 // The last count characters, or all of text when it is shorter.
 std::u16string_view right(std::u16string_view text, std::size_t count);

@@ -153,8 +153,9 @@ TEST(PipedDatabaseTest, TemporaryFolderWithoutRoomIsAFailure) {
        "mount -t tmpfs -o size=64k tmpfs \"$1\" && cat big.csv | TMPDIR=\"$1\" \"$0\" --convert --db /dev/stdin",
        kProgram, spool});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "folimar: 処理を中止しました。\nデータベース「/dev/stdin」 を読み直すための一時ファイルを「" + spool +
-                            "」 に書けません（ディスクに空きがありません）。一時ファイルの場所は環境変数 TMPDIR で変えられます\n");
+  EXPECT_EQ(result.err,
+            "folimar: 処理を中止しました。\nデータベース「/dev/stdin」 を読み直すための一時ファイルを「" + spool +
+                "」 に書けません（ディスクに空きがありません）。一時ファイルの場所は環境変数 TMPDIR で変えられます\n");
   EXPECT_EQ(test::filesIn("."), before);
 }
 

@@ -75,8 +75,8 @@ TEST(ProgramTest, NewFolderEscapesAndTheOptionHoldsForItsRun) {
   test::TempDir dir;
   test::writeFile("list.csv", "Name\r\n<i>a</i> & b\r\n");
   test::writeFile("tpl.html", "<p><%1></p><p><%1!></p>\r\n");
-  const std::vector<std::string> entries = {"--db", "list.csv", "--count", "1", "--template", "tpl.html",
-                                            "--output", "page.html"};
+  const std::vector<std::string> entries = {"--db",       "list.csv", "--count",  "1",
+                                            "--template", "tpl.html", "--output", "page.html"};
   auto convert = [&](std::vector<std::string> extra) {
     std::vector<std::string> arguments = {"--convert"};
     arguments.insert(arguments.end(), entries.begin(), entries.end());
@@ -147,7 +147,8 @@ TEST(ProgramTest, OptionsHoldForTheirRunUnlessSaved) {
     test::TempDir dir;
     test::copySampleKit();
     const std::string storedIni = readFile("folimar.ini");
-    std::vector<std::string> arguments = {"--convert", "--output", "item<%0*2>.html", "--log=run.log", "--count", "4.0"};
+    std::vector<std::string> arguments = {"--convert",     "--output", "item<%0*2>.html",
+                                          "--log=run.log", "--count",  "4.0"};
     if (save) arguments.push_back("--save");
 
     ChildResult result = run(arguments);
@@ -157,7 +158,8 @@ TEST(ProgramTest, OptionsHoldForTheirRunUnlessSaved) {
     for (const char* number : {"01", "02", "03", "04"}) {
       SCOPED_TRACE(number);
       items.push_back(std::string("item") + number + ".html");
-      EXPECT_EQ(readFile(items.back()), readFile(std::string(FOLIMAR_EXAMPLES_DIR "/expected/page0") + number + ".html"));
+      EXPECT_EQ(readFile(items.back()),
+                readFile(std::string(FOLIMAR_EXAMPLES_DIR "/expected/page0") + number + ".html"));
     }
     EXPECT_FALSE(test::fileExists("page001.html"));
     EXPECT_FALSE(test::fileExists("convert.log"));
@@ -204,41 +206,100 @@ TEST(ProgramTest, ExitStatusTellsHowItEnded) {
       {"CountAbove100", {"--convert", "--count", "101", "--save"}, 2, "", {badCount}, false},
       {"CountInExponentForm", {"--convert", "--count", "1e9", "--save"}, 2, "", {badCount}, false},
       {"CountInHexadecimal", {"--convert", "--count", "&h65", "--save"}, 2, "", {badCount}, false},
-      {"EmptyDatabaseName", {"--convert", "--db="}, 2, "",
-       {"folimar: 設定エラー: データベースファイル名が設定されていません\n"}, false},
+      {"EmptyDatabaseName",
+       {"--convert", "--db="},
+       2,
+       "",
+       {"folimar: 設定エラー: データベースファイル名が設定されていません\n"},
+       false},
       // Found by the look at the database before anything is written, so not saved either.
-      {"MissingTemplate", {"--convert", "--template", "missing.html", "--save"}, 1, "",
-       {"folimar: 処理を中止しました。\n", "missing.html", "レコード 1"}, false},
-      {"FailedConversion", {"--convert", "--template", "bad.html"}, 1, "",
-       {"folimar: 処理を中止しました。\n", "<%101>", "レコード 1"}, false},
+      {"MissingTemplate",
+       {"--convert", "--template", "missing.html", "--save"},
+       1,
+       "",
+       {"folimar: 処理を中止しました。\n", "missing.html", "レコード 1"},
+       false},
+      {"FailedConversion",
+       {"--convert", "--template", "bad.html"},
+       1,
+       "",
+       {"folimar: 処理を中止しました。\n", "<%101>", "レコード 1"},
+       false},
       // The settings are saved before the pages are made, so they survive the failure.
-      {"FailedConversionSaved", {"--convert", "--template", "bad.html", "--save"}, 1, "",
-       {"folimar: 処理を中止しました。\n", "<%101>", "レコード 1"}, true},
-      {"EntryWithoutConvert", {"--db", "other.csv"}, 2, "",
-       {"folimar: --db は --convert か --check と一緒に使ってください\n", "folimar --help"}, false},
+      {"FailedConversionSaved",
+       {"--convert", "--template", "bad.html", "--save"},
+       1,
+       "",
+       {"folimar: 処理を中止しました。\n", "<%101>", "レコード 1"},
+       true},
+      {"EntryWithoutConvert",
+       {"--db", "other.csv"},
+       2,
+       "",
+       {"folimar: --db は --convert か --check と一緒に使ってください\n", "folimar --help"},
+       false},
       {"SaveWithoutConvert", {"--save"}, 2, "", {"folimar: --save は --convert と一緒に使ってください\n"}, false},
-      {"UnknownOption", {"--convert", "--frobnicate"}, 2, "", {"不明なオプションです: --frobnicate\n", "folimar --help"}, false},
+      {"UnknownOption",
+       {"--convert", "--frobnicate"},
+       2,
+       "",
+       {"不明なオプションです: --frobnicate\n", "folimar --help"},
+       false},
       {"MissingValue", {"--convert", "--output"}, 2, "", {"--output の後に値がありません\n"}, false},
       {"ValueOfASwitch", {"--convert=yes"}, 2, "", {"--convert は値を取りません\n"}, false},
       {"ValueOfSave", {"--convert", "--save=no"}, 2, "", {"--save は値を取りません\n"}, false},
       {"ExtraArgument", {"--convert", "products.csv"}, 2, "", {"余分な引数があります: products.csv\n"}, false},
-      {"UnknownEncoding", {"--convert", "--encoding", "latin1"}, 2, "",
-       {"folimar: 設定エラー: 文字コードの設定「latin1」が違います（CP932 か UTF-8 にしてください）\n"}, false},
+      {"UnknownEncoding",
+       {"--convert", "--encoding", "latin1"},
+       2,
+       "",
+       {"folimar: 設定エラー: 文字コードの設定「latin1」が違います（CP932 か UTF-8 にしてください）\n"},
+       false},
       // Saved, the name would come back with "?" for its "é".
-      {"NameTheSettingsCannotHold", {"--convert", "--db", "donn\u00e9es.csv"}, 2, "",
-       {"folimar: 設定エラー: データベースファイル名「données.csv」の「é」は"}, false},
+      {"NameTheSettingsCannotHold",
+       {"--convert", "--db", "donn\u00e9es.csv"},
+       2,
+       "",
+       {"folimar: 設定エラー: データベースファイル名「données.csv」の「é」は"},
+       false},
       // Read back, the name would lose its space, or be cut at its line end.
-      {"NameWithTrailingSpace", {"--convert", "--db", "products.csv ", "--save"}, 2, "",
-       {"folimar: 設定エラー: データベースファイル名「products.csv 」の先頭か末尾に空白があります"}, false},
-      {"NameWithLeadingSpace", {"--convert", "--template", " template.html"}, 2, "",
-       {"folimar: 設定エラー: テンプレートファイル名「 template.html」の先頭か末尾に空白があります"}, false},
-      {"NameWithLf", {"--convert", "--output", "page\n<%0*3>.html"}, 2, "",
-       {"folimar: 設定エラー: 出力ファイル名「page␊<%0*3>.html」に改行"}, false},
-      {"NameWithCr", {"--convert", "--log", "convert.log\r"}, 2, "", {"変換ログファイル名「convert.log␍」に改行"}, false},
-      {"EscapeSequenceInName", {"--convert", "--template", "\x1b[2J<%0>.html"}, 1, "", {"「␛[2J1.html」 がありません"}, false},
+      {"NameWithTrailingSpace",
+       {"--convert", "--db", "products.csv ", "--save"},
+       2,
+       "",
+       {"folimar: 設定エラー: データベースファイル名「products.csv 」の先頭か末尾に空白があります"},
+       false},
+      {"NameWithLeadingSpace",
+       {"--convert", "--template", " template.html"},
+       2,
+       "",
+       {"folimar: 設定エラー: テンプレートファイル名「 template.html」の先頭か末尾に空白があります"},
+       false},
+      {"NameWithLf",
+       {"--convert", "--output", "page\n<%0*3>.html"},
+       2,
+       "",
+       {"folimar: 設定エラー: 出力ファイル名「page␊<%0*3>.html」に改行"},
+       false},
+      {"NameWithCr",
+       {"--convert", "--log", "convert.log\r"},
+       2,
+       "",
+       {"変換ログファイル名「convert.log␍」に改行"},
+       false},
+      {"EscapeSequenceInName",
+       {"--convert", "--template", "\x1b[2J<%0>.html"},
+       1,
+       "",
+       {"「␛[2J1.html」 がありません"},
+       false},
       {"EscapeSequenceInArgument", {"--convert", "\x1b]0;x\x07"}, 2, "", {"余分な引数があります: ␛]0;x␇\n"}, false},
-      {"TemplateNameOf16MB", {"--convert", "--template", "<%0*16777216>"}, 1, "",
-       {"「" + std::string(200, '0') + "…」 を開けません（名前が長すぎます）"}, false},
+      {"TemplateNameOf16MB",
+       {"--convert", "--template", "<%0*16777216>"},
+       1,
+       "",
+       {"「" + std::string(200, '0') + "…」 を開けません（名前が長すぎます）"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -276,8 +337,11 @@ std::size_t hiddenControlAt(const std::string& text) {
   for (std::size_t i = 0; i < text.size();) {
     auto byte = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u; };
     unsigned lead = byte(0);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                                        : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    std::size_t length = lead < 0x80                    ? 1
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
     if (length == 0) return i;
     char32_t c = length == 1 ? lead : lead & (0x7F >> length);
     for (std::size_t k = 1; k < length; ++k) {
@@ -305,10 +369,18 @@ TEST(ProgramTest, MessagesShowHiddenControlsByTheirCodes) {
   const Case cases[] = {
       {"OverrideInAName", {"--convert", "--db", "\u202Egpj.csv"}, "「<U+202E>gpj.csv」"},
       {"C1ControlInAName", {"--convert", "--db", "a\u009b2J.csv"}, "「a<U+009B>2J.csv」"},
-      {"RawByteInAName", {"--convert", "--db", "a\x9b" "2J.csv"}, "「a<0x9B>2J.csv」 を開けません"},
-      {"SeparatorInAName", {"--convert", "--encoding", "utf-8", "--db", "a\u2028.csv"}, "「a<U+2028>.csv」 を開けません"},
+      {"RawByteInAName",
+       {"--convert", "--db",
+        "a\x9b"
+        "2J.csv"},
+       "「a<0x9B>2J.csv」 を開けません"},
+      {"SeparatorInAName",
+       {"--convert", "--encoding", "utf-8", "--db", "a\u2028.csv"},
+       "「a<U+2028>.csv」 を開けません"},
       // The folder of the pattern, named in the guard's message.
-      {"EscapeInThePatternsFolder", {"--convert", "--output", "pg\x1b[41m/<%5>/x.html"}, "（「pg␛[41m/」の直後が「/」）"},
+      {"EscapeInThePatternsFolder",
+       {"--convert", "--output", "pg\x1b[41m/<%5>/x.html"},
+       "（「pg␛[41m/」の直後が「/」）"},
       {"IsolateInACheck", {"--check", "--encoding", "utf-8", "--template", "\u2066x<%0>.html"}, "「<U+2066>x1.html」"},
       {"RawByteInACheck", {"--check", "--template", "t\x9b<%0>.html"}, "「t<0x9B>1.html」"},
   };
@@ -338,16 +410,25 @@ TEST(ProgramTest, CheckListsProblemsAndWritesNothing) {
   const std::string cut = "警告: 制御タグ「<%3*2>」 が値「";
   const Case cases[] = {
       {"NoProblem", {"--check"}, 0, {"レコード 4、書き出すページ 4、エラー 0、警告 0"}, ""},
-      {"WarningsOnly", {"--check", "--template", "cut.html"}, 3,
+      {"WarningsOnly",
+       {"--check", "--template", "cut.html"},
+       3,
        {cut + "120」 を 2 桁に切ります", cut + "250」 を 2 桁に切ります", cut + "1500」 を 2 桁に切ります",
         "警告: 置換テキストファイル「menu.txt」 の目印「[[menu]]」 を含むテンプレートの行がありません",
-        "レコード 4、書き出すページ 4、エラー 0、警告 4"}, ""},
-      {"Errors", {"--check", "--template", "bad.html"}, 1,
+        "レコード 4、書き出すページ 4、エラー 0、警告 4"},
+       ""},
+      {"Errors",
+       {"--check", "--template", "bad.html"},
+       1,
        {"エラー: 制御タグ「<%101>」 の番号が範囲外です", "警告: 置換テキストファイル「menu.txt」",
-        "レコード 4、書き出すページ 4、エラー 1、警告 1"}, ""},
+        "レコード 4、書き出すページ 4、エラー 1、警告 1"},
+       ""},
       {"SettingsError", {"--check", "--count", "0"}, 2, {}, "folimar: 設定エラー: フィールド数の設定が違います\n"},
-      {"WithoutSettingsFile", {"--check", "--db", "products.csv", "--count", "4", "--template", "template.html",
-                               "--output", "p<%0>.html"}, 0, {}, ""},
+      {"WithoutSettingsFile",
+       {"--check", "--db", "products.csv", "--count", "4", "--template", "template.html", "--output", "p<%0>.html"},
+       0,
+       {},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -488,7 +569,8 @@ TEST(ProgramTest, ExtextOptionNamesReplacementFilesForItsRun) {
   test::writeFile("page.tpl", "[[header]]\r\n<p><%2></p>\r\n[[footer]]\r\n");
   auto settings = [](const std::string& header, const std::string& footer) {
     return "dbfilename = list.csv\r\ndbfieldnum =  2 \r\ntemfilename = page.tpl\r\noutfilename = <%1>.html\r\n"
-           "logfilename = run.log\r\nexfilename(1) = " + header + "\r\nexfilename(2) = " + footer +
+           "logfilename = run.log\r\nexfilename(1) = " +
+           header + "\r\nexfilename(2) = " + footer +
            "\r\nexfilename(3) = \r\nexfilename(4) = \r\nexfilename(5) = \r\n";
   };
   test::writeFile("folimar.ini", settings("", ""));
@@ -508,7 +590,8 @@ TEST(ProgramTest, ExtextOptionNamesReplacementFilesForItsRun) {
   EXPECT_EQ(readFile("A1.html"), whole);
   EXPECT_EQ(readFile("B2.html"), "<header>name list</header>\r\n<p>pear</p>\r\n<footer>No.2</footer>\r\n");
   EXPECT_EQ(readFile("folimar.ini"), settings("", ""));
-  EXPECT_NE(readFile("run.log").find("EXtext file(1)= header.txt\r\nEXtext src (1)= [[header]]\r\n"), std::string::npos);
+  EXPECT_NE(readFile("run.log").find("EXtext file(1)= header.txt\r\nEXtext src (1)= [[header]]\r\n"),
+            std::string::npos);
 
   ASSERT_EQ(run({"--convert"}).status, 0);
   EXPECT_EQ(readFile("A1.html"), "[[header]]\r\n<p>apple</p>\r\n[[footer]]\r\n");
@@ -525,7 +608,8 @@ TEST(ProgramTest, ExtextOptionNamesReplacementFilesForItsRun) {
   // other entries.
   ChildResult refused = run({"--convert", "--extext", "1=h\u00e9.txt"});
   EXPECT_EQ(refused.status, 2);
-  EXPECT_NE(refused.err.find("folimar: 設定エラー: 置換テキストファイル1「hé.txt」の「é」は"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("folimar: 設定エラー: 置換テキストファイル1「hé.txt」の「é」は"), std::string::npos)
+      << refused.err;
 }
 
 // --check warns of a tag past the count, whose value is always empty, and of the page of a record
@@ -553,7 +637,9 @@ TEST(ProgramTest, CheckWarnsOfTagsPastTheCountAndPagesLeftBehind) {
   const Case cases[] = {
       {{"--check"}, 3, {pageLeft, "レコード 3、書き出すページ 3、エラー 0、警告 1"}},
       {{"--check", "--strict"}, 1, {pageLeft, "レコード 3、書き出すページ 3、エラー 0、警告 1"}},
-      {{"--check", "--strict", "--template", "nine.html"}, 1, {pastCount, pageLeft, "レコード 3、書き出すページ 3、エラー 0、警告 2"}},
+      {{"--check", "--strict", "--template", "nine.html"},
+       1,
+       {pastCount, pageLeft, "レコード 3、書き出すページ 3、エラー 0、警告 2"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));

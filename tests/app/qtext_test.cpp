@@ -24,12 +24,12 @@ std::string units(const std::u16string& text) {
 const std::u16string kTexts[] = {
     u"",
     u"plain.csv",
-    u"\u5546\u54C1.csv",                          // 商品.csv
+    u"\u5546\u54C1.csv",                         // 商品.csv
     std::u16string(1, char16_t(0xFEFF)) + u"a",  // a leading byte order mark is a character here
     std::u16string(1, char16_t(codepage::kByteEscape + 0x80)) + u".log",  // undecodable byte 0x80
-    std::u16string(1, char16_t(0xD800)),          // a lone high surrogate
-    std::u16string(1, char16_t(0xF000)),          // a reserved unit for a non-canonical pair
-    u"\U0001F600",                                // a surrogate pair
+    std::u16string(1, char16_t(0xD800)),                                  // a lone high surrogate
+    std::u16string(1, char16_t(0xF000)),                                  // a reserved unit for a non-canonical pair
+    u"\U0001F600",                                                        // a surrogate pair
 };
 
 TEST(QTextTest, UnitsPassUnchangedBothWays) {

@@ -88,8 +88,9 @@ TEST(RunTogetherTest, StopSignalEndsTheRunAfterAWholePage) {
     test::TempDir dir;
     test::writeFile("list.csv", "Name,Tpl\r\na,t.html\r\nb,hold.fifo\r\nc,t.html\r\nd,t.html\r\n");
     test::writeFile("t.html", "<p><%1></p>\r\n");
-    test::writeFile("folimar.ini", "dbfilename = list.csv\r\ndbfieldnum = 2\r\ntemfilename = <%2>\r\n"
-                                   "outfilename = p<%0>.html\r\nlogfilename = run.log\r\n");
+    test::writeFile("folimar.ini",
+                    "dbfilename = list.csv\r\ndbfieldnum = 2\r\ntemfilename = <%2>\r\n"
+                    "outfilename = p<%0>.html\r\nlogfilename = run.log\r\n");
     ASSERT_EQ(::mkfifo("hold.fifo", 0600), 0);
     const std::string ini = readFile("folimar.ini");
 
@@ -104,8 +105,8 @@ TEST(RunTogetherTest, StopSignalEndsTheRunAfterAWholePage) {
     EXPECT_EQ(result.status, 128 + signal);
     EXPECT_NE(result.err.find("変換を中止しました（書き出したページ: 1）"), std::string::npos) << result.err;
     EXPECT_EQ(readFile("p1.html"), "<p>a</p>\r\n");
-    EXPECT_EQ(test::filesIn("."), (std::set<std::string>{"folimar.ini", "hold.fifo", "list.csv", "p1.html", "run.log",
-                                                          "t.html"}));
+    EXPECT_EQ(test::filesIn("."),
+              (std::set<std::string>{"folimar.ini", "hold.fifo", "list.csv", "p1.html", "run.log", "t.html"}));
     std::string log = readFile("run.log");
     EXPECT_TRUE(log.ends_with("Template file (after exchange) = hold.fifo\r\n")) << log;
     EXPECT_EQ(readFile("folimar.ini"), ini);

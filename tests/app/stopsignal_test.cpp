@@ -102,7 +102,12 @@ TEST(StopSignalTest, SignalEndsAWaitForBytesWithinASecond) {
       {"FifoSettingsFileWriterSendsNothing", "folimar.ini", {"--convert"}, "", "/folimar.ini"},
       // Opening a FIFO for writing waits for a reader.
       {"FifoLogNobodyReads", "fifo.log", {"--convert", "--log", "fifo.log"}, nullptr, ""},
-      {"FifoPageNobodyReads", "page001.html", {"--convert"}, nullptr, "", "Template file (after exchange) = template.html\r\n"},
+      {"FifoPageNobodyReads",
+       "page001.html",
+       {"--convert"},
+       nullptr,
+       "",
+       "Template file (after exchange) = template.html\r\n"},
   };
   for (const Wait& wait : waits) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {

@@ -70,101 +70,179 @@ TEST(CheckrunTest, EachProblemKindGivesItsLine) {
   const std::string twoItems = "id,name\r\nA1,apple\r\n";
   const Case cases[] = {
       // Errors: what would make the conversion fail.
-      {"guard-empty", {{"db.csv", "id,cat\r\nA7,\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"item/<%2>/<%1>.html", u""},
+      {"guard-empty",
+       {{"db.csv", "id,cat\r\nA7,\r\n"}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"item/<%2>/<%1>.html", u""},
        {"エラー: パターン「item/<%2>/<%1>.html」 から展開したファイル名「item//A7.html」 が、パターンの示すフォルダー「item/」の外を指しています：名前の部分が空です（「item/」の直後が「/」）。フォルダー名になるデータベースの項目が空でないか確かめてください（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
-      {"guard-climbs", {{"db.csv", "id,cat\r\nA7,..\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"item/<%2>/../../<%1>.html", u""},
+      {"guard-climbs",
+       {{"db.csv", "id,cat\r\nA7,..\r\n"}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"item/<%2>/../../<%1>.html", u""},
        {"エラー: パターン「item/<%2>/../../<%1>.html」 から展開したファイル名「item/../../../A7.html」 が、パターンの示すフォルダー「item/」の外を指しています：「..」でフォルダーの上に出ます。データベースの値で「..」は使えません（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
-      {"guard-absolute", {{"db.csv", "id,cat\r\n/tmp/A7,x\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+      {"guard-absolute",
+       {{"db.csv", "id,cat\r\n/tmp/A7,x\r\n"}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"エラー: パターン「<%1>.html」 から展開したファイル名「/tmp/A7.html」 が、パターンの示す作業フォルダーの外を指しています：「/」で始まる絶対パスです。データベースの値で絶対パスは使えません（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
-      {"page-over-input", {{"db.csv", twoItems}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"d<%1*0>b.csv", u""},
+      {"page-over-input",
+       {{"db.csv", twoItems}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"d<%1*0>b.csv", u""},
        {"エラー: 出力ファイル「db.csv」 は、この変換が読むデータベース「db.csv」 と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
-      {"page-is-folder", {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"A1.html/kept.txt", "x"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+      {"page-is-folder",
+       {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"A1.html/kept.txt", "x"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"エラー: 出力ファイル「A1.html」 を作成できません（フォルダーです）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
-      {"page-name-empty", {{"db.csv", "id,name\r\n,apple\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>", u""},
+      {"page-name-empty",
+       {{"db.csv", "id,name\r\n,apple\r\n"}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>", u""},
        {"エラー: 出力ファイル名が空のため、ファイルを作成できません（パターン「<%1>」）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
-      {"log-over-input", {{"db.csv", twoItems}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u"t.html"},
+      {"log-over-input",
+       {{"db.csv", twoItems}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u"t.html"},
        {"エラー: 変換ログ「t.html」 は、この変換が読むテンプレート「t.html」 と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）",
         "エラー: テンプレート「t.html」 は変換ログ「t.html」 と同じファイルです（テンプレートとして読めません）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
-      {"log-folder-missing", {{"db.csv", twoItems}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u"nodir/run.log"},
+      {"log-folder-missing",
+       {{"db.csv", twoItems}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u"nodir/run.log"},
        {"エラー: 「nodir/run.log」 を作成できません（ファイルまたはフォルダーがありません）（変換ログファイル名）"}},
-      {"log-is-folder", {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"logs/kept.txt", "x"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u"logs"},
+      {"log-is-folder",
+       {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"logs/kept.txt", "x"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u"logs"},
        {"エラー: 「logs」 を作成できません（フォルダーです）（変換ログファイル名）"}},
-      {"log-under-file", {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"afile", "x"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u"afile/run.log"},
+      {"log-under-file",
+       {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"afile", "x"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u"afile/run.log"},
        {"エラー: 「afile/run.log」 を作成できません（途中の名前がフォルダーではありません）（変換ログファイル名）"}},
-      {"page-over-log-not-made", {{"db.csv", "id,name\r\nA1,apple\r\nrun.log,pear\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>", u"run.log"},
+      {"page-over-log-not-made",
+       {{"db.csv", "id,name\r\nA1,apple\r\nrun.log,pear\r\n"}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>", u"run.log"},
        {"エラー: 出力ファイル「run.log」 は、この変換が読む変換ログ「run.log」 と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）（データベース「db.csv」 のレコード 2、ログの DB Line: 3）"}},
-      {"page-over-log-through-folder", {{"db.csv", "id,name\r\nA1,../run.log\r\n"}, {"t.html", "x\r\n"}, {"sub/A1/kept.txt", "x"}}, {u"db.csv", u"2", u"t.html", u"sub/<%1>/<%2>", u"sub/run.log"},
+      {"page-over-log-through-folder",
+       {{"db.csv", "id,name\r\nA1,../run.log\r\n"}, {"t.html", "x\r\n"}, {"sub/A1/kept.txt", "x"}},
+       {u"db.csv", u"2", u"t.html", u"sub/<%1>/<%2>", u"sub/run.log"},
        {"エラー: 出力ファイル「sub/A1/../run.log」 は、この変換が読む変換ログ「sub/run.log」 と同じファイルです（上書きすると元の内容が失われるため、書き込みませんでした）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
-      {"page-under-file", {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"afile", "x"}}, {u"db.csv", u"2", u"t.html", u"afile/<%1>.html", u""},
+      {"page-under-file",
+       {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"afile", "x"}},
+       {u"db.csv", u"2", u"t.html", u"afile/<%1>.html", u""},
        {"エラー: 「afile/A1.html」 を作成できません（途中の名前がフォルダーではありません）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
-      {"page-under-file-deeper", {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"out/A1", "x"}}, {u"db.csv", u"2", u"t.html", u"out/<%1>/p.html", u""},
+      {"page-under-file-deeper",
+       {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"out/A1", "x"}},
+       {u"db.csv", u"2", u"t.html", u"out/<%1>/p.html", u""},
        {"エラー: 「out/A1/p.html」 を作成できません（途中の名前がフォルダーではありません）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
       // A name's length is counted in the bytes the file system is given: three for each あ.
-      {"page-part-too-long", {{"db.csv", "id,name\r\nA1," + repeated(kA, 84) + "\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"out/<%2>.html/p", u""},
-       {"エラー: 「out/" + repeated("あ", 84) + ".html/p」 を作成できません（名前が長すぎます）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
-      {"page-part-at-limit", {{"db.csv", "id,name\r\nA1," + repeated(kA, 85) + "\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%2>", u""},
+      {"page-part-too-long",
+       {{"db.csv", "id,name\r\nA1," + repeated(kA, 84) + "\r\n"}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"out/<%2>.html/p", u""},
+       {"エラー: 「out/" + repeated("あ", 84) +
+        ".html/p」 を作成できません（名前が長すぎます）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
+      {"page-part-at-limit",
+       {{"db.csv", "id,name\r\nA1," + repeated(kA, 85) + "\r\n"}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%2>", u""},
        {}},
-      {"template-part-too-long", {{"db.csv", "id,name\r\nA1," + repeated(kA, 86) + "\r\n"}}, {u"db.csv", u"2", u"<%2>", u"<%1>.html", u""},
-       {"エラー: 「" + repeated("あ", 86) + "」 を開けません（名前が長すぎます）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
-      {"page-names-a-folder", {{"db.csv", "id,name\r\n,apple\r\n.,pear\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"o/<%1>", u""},
+      {"template-part-too-long",
+       {{"db.csv", "id,name\r\nA1," + repeated(kA, 86) + "\r\n"}},
+       {u"db.csv", u"2", u"<%2>", u"<%1>.html", u""},
+       {"エラー: 「" + repeated("あ", 86) +
+        "」 を開けません（名前が長すぎます）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
+      {"page-names-a-folder",
+       {{"db.csv", "id,name\r\n,apple\r\n.,pear\r\n"}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"o/<%1>", u""},
        {"エラー: 「o/」 を作成できません（フォルダーです）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）",
         "エラー: 「o/.」 を作成できません（フォルダーです）（データベース「db.csv」 のレコード 2、ログの DB Line: 3）"}},
       // Two records' pages, one where the other needs a folder: the conversion stops at the second.
-      {"page-is-earlier-pages-folder", {{"db.csv", "id\r\nA1/x.html\r\nA1\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"1", u"t.html", u"o/<%1>", u""},
-       {"エラー: 「o/A1」 を作成できません（フォルダーです）：レコード 1 のページがこの名前のフォルダーに入ります。出力ファイル名のパターンを直してください（データベース「db.csv」 のレコード 2、ログの DB Line: 3）"}},
-      {"page-inside-earlier-page", {{"db.csv", "id\r\nA1\r\nB2\r\nA1/x.html\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"1", u"t.html", u"o/<%1>", u""},
+      {"page-is-earlier-pages-folder", {{"db.csv", "id\r\nA1/x.html\r\nA1\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"1", u"t.html", u"o/<%1>", u""}, {"エラー: 「o/A1」 を作成できません（フォルダーです）：レコード 1 のページがこの名前のフォルダーに入ります。出力ファイル名のパターンを直してください（データベース「db.csv」 のレコード 2、ログの DB Line: 3）"}},
+      {"page-inside-earlier-page",
+       {{"db.csv", "id\r\nA1\r\nB2\r\nA1/x.html\r\n"}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"1", u"t.html", u"o/<%1>", u""},
        {"エラー: 「o/A1/x.html」 を作成できません（途中の名前がフォルダーではありません）：途中の「o/A1」 はレコード 1 のページです。出力ファイル名のパターンを直してください（データベース「db.csv」 のレコード 3、ログの DB Line: 4）"}},
-      {"template-missing", {{"db.csv", twoItems}}, {u"db.csv", u"2", u"<%1>.tpl", u"<%1>.html", u""},
+      {"template-missing",
+       {{"db.csv", twoItems}},
+       {u"db.csv", u"2", u"<%1>.tpl", u"<%1>.html", u""},
        {"エラー: テンプレート「A1.tpl」 がありません（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
-      {"block-file-missing", {{"folimar.ini", kIniWithBlock}, {"db.csv", twoItems}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+      {"block-file-missing",
+       {{"folimar.ini", kIniWithBlock}, {"db.csv", twoItems}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"エラー: 「m.txt」 を開けません（ファイルまたはフォルダーがありません）（folimar.ini の exfilename(1)）"}},
-      {"marker-empty", {{"folimar.ini", kIniWithBlock}, {"m.txt", "\r\nblock\r\n"}, {"db.csv", twoItems}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+      {"marker-empty",
+       {{"folimar.ini", kIniWithBlock}, {"m.txt", "\r\nblock\r\n"}, {"db.csv", twoItems}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"エラー: 置換テキストファイル「m.txt」 の 1 行目が空です（1 行目は目印です。テンプレートに書いた目印をその行に書いてください）（folimar.ini の exfilename(1)）"}},
-      {"marker-lf", {{"folimar.ini", kIniWithBlock}, {"m.txt", "@@M\nblock\n"}, {"db.csv", twoItems}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+      {"marker-lf",
+       {{"folimar.ini", kIniWithBlock}, {"m.txt", "@@M\nblock\n"}, {"db.csv", twoItems}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"エラー: 置換テキストファイル「m.txt」 の目印に LF があるため、目印が見つかりません（改行を CR LF にして保存してください）（folimar.ini の exfilename(1)）"}},
-      {"tag-index", {{"db.csv", twoItems}, {"t.html", "a\r\n<%101>\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+      {"tag-index",
+       {{"db.csv", twoItems}, {"t.html", "a\r\n<%101>\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"エラー: 制御タグ「<%101>」 の番号が範囲外です（0～100 が使えます）（データベース「db.csv」 のレコード 1、ログの DB Line: 2、テンプレート「t.html」 の 2 行目）"}},
-      {"tag-unclosed", {{"db.csv", twoItems + "B2,pear\r\n"}, {"t.html", "<h1><%2\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+      {"tag-unclosed",
+       {{"db.csv", twoItems + "B2,pear\r\n"}, {"t.html", "<h1><%2\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"エラー: 制御タグ「<%2」 に閉じる「>」がありません（データベース「db.csv」 のレコード 1、ログの DB Line: 2、テンプレート「t.html」 の 1 行目）"}},
-      {"expansion-bound", {{"db.csv", "id,name\r\nA1,<%2>\r\n"}, {"t.html", "<%2>\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+      {"expansion-bound",
+       {{"db.csv", "id,name\r\nA1,<%2>\r\n"}, {"t.html", "<%2>\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"エラー: 制御タグ「<%2>」 の値が制御タグを含み、展開が終わりません。制御タグを含むデータベースの値を直してください（データベース「db.csv」 のレコード 1、ログの DB Line: 2、テンプレート「t.html」 の 1 行目）"}},
-      {"database-ends", {{"db.csv", "a,b\r\n1\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"p<%0>.html", u""},
+      {"database-ends",
+       {{"db.csv", "a,b\r\n1\r\n"}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"p<%0>.html", u""},
        {"警告: レコードの最後の項目が行末と揃いません（この行の項目は 1 個、フィールド数は 2）：行の項目数かフィールド数を直してください（データベース「db.csv」 のレコード 1、ログの DB Line: 2）",
         "エラー: 「db.csv」 の終わりを越えて項目を読もうとしました（レコードの途中でファイルが終わっています）（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
       // Warnings: what the conversion would carry out without a word.
-      {"count-more", {{"db.csv", "a,b,c\r\n1,2,3\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"p<%0>.html", u""},
+      {"count-more",
+       {{"db.csv", "a,b,c\r\n1,2,3\r\n"}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"p<%0>.html", u""},
        {"警告: 見出しの行の項目は 3 個ですが、フィールド数は 2 です：フィールド数を 3 にしてください（データベース「db.csv」 の見出しレコード）",
         "警告: レコードの最後の項目が行末と揃いません（この行の項目は 3 個、フィールド数は 2）：行の項目数かフィールド数を直してください（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
-      {"count-fewer", {{"db.csv", "a,b\r\n1,2\r\n3\r\n4,5\r\n6,7\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"p<%0>.html", u""},
+      {"count-fewer",
+       {{"db.csv", "a,b\r\n1,2\r\n3\r\n4,5\r\n6,7\r\n"}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"p<%0>.html", u""},
        {"警告: レコードの最後の項目が行末と揃いません（この行の項目は 1 個、フィールド数は 2）：行の項目数かフィールド数を直してください（データベース「db.csv」 のレコード 2、ログの DB Line: 3）",
         "警告: レコードの最後の項目が行末と揃いません（この行の項目は 2 個、フィールド数は 2）：行の項目数かフィールド数を直してください（データベース「db.csv」 のレコード 3、ログの DB Line: 4）",
         "警告: レコードの最後の項目が行末と揃いません（この行の項目は 2 個、フィールド数は 2）：行の項目数かフィールド数を直してください（データベース「db.csv」 のレコード 4、ログの DB Line: 5）",
         "エラー: 「db.csv」 の終わりを越えて項目を読もうとしました（レコードの途中でファイルが終わっています）（データベース「db.csv」 のレコード 4、ログの DB Line: 5）"}},
-      {"duplicate-page", {{"db.csv", twoItems + "B2,pear\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1*0>same.html", u""},
+      {"duplicate-page",
+       {{"db.csv", twoItems + "B2,pear\r\n"}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1*0>same.html", u""},
        {"警告: 出力ファイル「same.html」 はレコード 1 とレコード 2 が書きます（後のレコードが上書きします）。出力ファイル名のパターンを直してください（データベース「db.csv」 のレコード 2、ログの DB Line: 3）"}},
-      {"empty-part", {{"db.csv", "id,cat\r\nA7,\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"item/<%1>/<%2>/p.html", u""},
-       {"警告: パターン「item/<%1>/<%2>/p.html」 から展開した名前「item/A7//p.html」 に空の部分があります：名前になるデータベースの項目が空でないか確かめてください（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
-      {"width-cuts", {{"db.csv", "id,price\r\nA1,1650\r\n"}, {"t.html", "<%2*3>\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+      {"empty-part", {{"db.csv", "id,cat\r\nA7,\r\n"}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"item/<%1>/<%2>/p.html", u""}, {"警告: パターン「item/<%1>/<%2>/p.html」 から展開した名前「item/A7//p.html」 に空の部分があります：名前になるデータベースの項目が空でないか確かめてください（データベース「db.csv」 のレコード 1、ログの DB Line: 2）"}},
+      {"width-cuts",
+       {{"db.csv", "id,price\r\nA1,1650\r\n"}, {"t.html", "<%2*3>\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"警告: 制御タグ「<%2*3>」 が値「1650」 を 3 桁に切ります：桁数を 4 以上にしてください（データベース「db.csv」 のレコード 1、ログの DB Line: 2、テンプレート「t.html」 の 1 行目）"}},
-      {"not-a-number", {{"db.csv", "id,price\r\nA1,\"1,200\"\r\n"}, {"t.html", "<%2+100>\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+      {"not-a-number",
+       {{"db.csv", "id,price\r\nA1,\"1,200\"\r\n"}, {"t.html", "<%2+100>\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"警告: 制御タグ「<%2+100>」 の値「1,200」 は数として読み切れません（1 として計算します）。半角の数字だけにしてください（データベース「db.csv」 のレコード 1、ログの DB Line: 2、テンプレート「t.html」 の 1 行目）"}},
-      {"tag-holds-open", {{"db.csv", twoItems}, {"t.html", "<h1><%2</h1>\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+      {"tag-holds-open",
+       {{"db.csv", twoItems}, {"t.html", "<h1><%2</h1>\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"警告: 制御タグ「<%2</h1>」 の「>」の前に「<」があります（「>」が抜けていると、次の「>」までがタグになり、ページから消えます）：タグを「>」で閉じてください（データベース「db.csv」 のレコード 1、ログの DB Line: 2、テンプレート「t.html」 の 1 行目）"}},
       // A tag past the count reads an item the record does not have: always empty.
-      {"tag-past-count", {{"db.csv", twoItems + "B2,pear\r\n"}, {"t.html", "<h1><%2></h1>\r\n<p><%9*3></p>\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+      {"tag-past-count",
+       {{"db.csv", twoItems + "B2,pear\r\n"}, {"t.html", "<h1><%2></h1>\r\n<p><%9*3></p>\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"警告: 制御タグ「<%9*3>」 の番号 9 はフィールド数 2 を超えるため、値はいつも空です：番号かフィールド数を直してください（データベース「db.csv」 のレコード 1、ログの DB Line: 2、テンプレート「t.html」 の 2 行目）"}},
-      {"title-past-count", {{"db.csv", twoItems}, {"t.html", "<th><&2></th><th><&3></th>\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+      {"title-past-count",
+       {{"db.csv", twoItems}, {"t.html", "<th><&2></th><th><&3></th>\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"警告: 制御タグ「<&3>」 の番号 3 はフィールド数 2 を超えるため、値はいつも空です：番号かフィールド数を直してください（データベース「db.csv」 のレコード 1、ログの DB Line: 2、テンプレート「t.html」 の 1 行目）"}},
       // The forgotten ">" makes a tag of the text up to "</td>", and its number is past the count.
-      {"tag-eats-line", {{"db.csv", twoItems}, {"t.html", "<td><%66 \x8C\xC2</td>\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+      {"tag-eats-line",
+       {{"db.csv", twoItems}, {"t.html", "<td><%66 \x8C\xC2</td>\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"警告: 制御タグ「<%66 個</td>」 の「>」の前に「<」があります（「>」が抜けていると、次の「>」までがタグになり、ページから消えます）：タグを「>」で閉じてください（データベース「db.csv」 のレコード 1、ログの DB Line: 2、テンプレート「t.html」 の 1 行目）",
         "警告: 制御タグ「<%66 個</td>」 の番号 66 はフィールド数 2 を超えるため、値はいつも空です：番号かフィールド数を直してください（データベース「db.csv」 のレコード 1、ログの DB Line: 2、テンプレート「t.html」 の 1 行目）"}},
       // The last run's log names a page no record of this run writes.
-      {"page-left", {{"db.csv", twoItems}, {"t.html", "x\r\n"}, {"A1.html", "x\r\n"}, {"Z9.html", "x\r\n"},
-                     {"$$$.log", "Field( 0) = 1\r\nOut file (after exchange) = A1.html\r\nOut file (after exchange) = Z9.html\r\n"}},
+      {"page-left",
+       {{"db.csv", twoItems},
+        {"t.html", "x\r\n"},
+        {"A1.html", "x\r\n"},
+        {"Z9.html", "x\r\n"},
+        {"$$$.log", "Field( 0) = 1\r\nOut file (after exchange) = A1.html\r\nOut file (after exchange) = Z9.html\r\n"}},
        {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"警告: 前回の変換が書いた出力ファイル「Z9.html」 は、この変換では書かれません（レコードが消えたか、名前が変わりました）。要らなければ削除してください（変換ログ「$$$.log」）"}},
-      {"marker-unused", {{"folimar.ini", kIniWithBlock}, {"m.txt", "@@M\r\nblock\r\n"}, {"db.csv", twoItems}, {"t.html", "x\r\n"}}, {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
+      {"marker-unused",
+       {{"folimar.ini", kIniWithBlock}, {"m.txt", "@@M\r\nblock\r\n"}, {"db.csv", twoItems}, {"t.html", "x\r\n"}},
+       {u"db.csv", u"2", u"t.html", u"<%1>.html", u""},
        {"警告: 置換テキストファイル「m.txt」 の目印「@@M」 を含むテンプレートの行がありません：目印かテンプレートを直してください"}},
   };
   for (const Case& c : cases) {
@@ -176,14 +254,14 @@ TEST(CheckrunTest, EachProblemKindGivesItsLine) {
   }
 }
 
-
 // The pages the last run's log names that this run does not write: listed while their files are
 // there, once each, and never a file this run reads, whatever the log says.
 TEST(CheckrunTest, PagesTheLastRunWroteThatThisRunLeaves) {
   const std::string db = "id,name\r\nA1,apple\r\nB2,pear\r\n";
   auto logOf = [](std::vector<std::string> names, const std::string& end) {
     std::string log = "Field( 0) = 1" + end;
-    for (const std::string& name : names) log += "Out file (after exchange) = " + name + end + "Template file (after exchange) = t.html" + end;
+    for (const std::string& name : names)
+      log += "Out file (after exchange) = " + name + end + "Template file (after exchange) = t.html" + end;
     return log;
   };
   auto left = [](const std::string& name) {
@@ -197,21 +275,39 @@ TEST(CheckrunTest, PagesTheLastRunWroteThatThisRunLeaves) {
     std::vector<std::string> lines;
   };
   const LeftCase cases[] = {
-      {"names changed", {{"$$$.log", logOf({"A1.html", "B2.html"}, "\r\n")}, {"A1.html", "x"}, {"B2.html", "x"}},
-       u"p<%1>.html", {left("A1.html"), left("B2.html")}},
-      {"one record gone", {{"$$$.log", logOf({"A1.html", "B2.html", "C3.html"}, "\r\n")}, {"A1.html", "x"}, {"B2.html", "x"}, {"C3.html", "x"}},
-       u"<%1>.html", {left("C3.html")}},
-      {"in a folder", {{"$$$.log", logOf({"site/C3.html"}, "\r\n")}, {"site/C3.html", "x"}}, u"site/<%1>.html", {left("site/C3.html")}},
+      {"names changed",
+       {{"$$$.log", logOf({"A1.html", "B2.html"}, "\r\n")}, {"A1.html", "x"}, {"B2.html", "x"}},
+       u"p<%1>.html",
+       {left("A1.html"), left("B2.html")}},
+      {"one record gone",
+       {{"$$$.log", logOf({"A1.html", "B2.html", "C3.html"}, "\r\n")},
+        {"A1.html", "x"},
+        {"B2.html", "x"},
+        {"C3.html", "x"}},
+       u"<%1>.html",
+       {left("C3.html")}},
+      {"in a folder",
+       {{"$$$.log", logOf({"site/C3.html"}, "\r\n")}, {"site/C3.html", "x"}},
+       u"site/<%1>.html",
+       {left("site/C3.html")}},
       {"removed already", {{"$$$.log", logOf({"C3.html"}, "\r\n")}}, u"<%1>.html", {}},
-      {"named twice", {{"$$$.log", logOf({"C3.html", "C3.html"}, "\r\n")}, {"C3.html", "x"}}, u"<%1>.html", {left("C3.html")}},
+      {"named twice",
+       {{"$$$.log", logOf({"C3.html", "C3.html"}, "\r\n")}, {"C3.html", "x"}},
+       u"<%1>.html",
+       {left("C3.html")}},
       // The last run was in UTF-8, whose log ends its lines in LF alone.
-      {"log with LF", {{"$$$.log", logOf({"C3.html", "D4.html"}, "\n")}, {"C3.html", "x"}, {"D4.html", "x"}}, u"<%1>.html",
+      {"log with LF",
+       {{"$$$.log", logOf({"C3.html", "D4.html"}, "\n")}, {"C3.html", "x"}, {"D4.html", "x"}},
+       u"<%1>.html",
        {left("C3.html"), left("D4.html")}},
       {"a folder", {{"$$$.log", logOf({"C3.html"}, "\r\n")}, {"C3.html/x", "x"}}, u"<%1>.html", {}},
       // A database value with a line break puts what it likes in the log.
-      {"files the run reads", {{"$$$.log", logOf({"db.csv", "./t.html", "folimar.ini", "m.txt", "$$$.log"}, "\r\n")},
-                               {"folimar.ini", kIniWithBlock}, {"m.txt", "@@M\r\nx\r\n"}},
-       u"<%1>.html", {"警告: 置換テキストファイル「m.txt」 の目印「@@M」 を含むテンプレートの行がありません：目印かテンプレートを直してください"}},
+      {"files the run reads",
+       {{"$$$.log", logOf({"db.csv", "./t.html", "folimar.ini", "m.txt", "$$$.log"}, "\r\n")},
+        {"folimar.ini", kIniWithBlock},
+        {"m.txt", "@@M\r\nx\r\n"}},
+       u"<%1>.html",
+       {"警告: 置換テキストファイル「m.txt」 の目印「@@M」 を含むテンプレートの行がありません：目印かテンプレートを直してください"}},
       {"no log", {{"C3.html", "x"}}, u"<%1>.html", {}},
   };
   const std::string absolute = (std::filesystem::temp_directory_path() / "folimar-left-absolute.html").string();
@@ -231,7 +327,9 @@ TEST(CheckrunTest, PagesTheLastRunWroteThatThisRunLeaves) {
     writeFile("t.html", "x\r\n");
     writeFiles({{"sub/x.html", "x"}});
     writeFile(absolute, "x");
-    writeFile("$$$.log", logOf({absolute, "sub/../db.csv", "../" + std::filesystem::current_path().filename().string() + "/sub/x.html"}, "\r\n"));
+    writeFile("$$$.log", logOf({absolute, "sub/../db.csv",
+                                "../" + std::filesystem::current_path().filename().string() + "/sub/x.html"},
+                               "\r\n"));
     CheckReport report = test::runCheck({u"db.csv", u"2", u"t.html", u"<%1>.html", u""});
     std::filesystem::remove(absolute);
     EXPECT_EQ(joined(report.problems.lines()), "");
@@ -302,30 +400,41 @@ TEST(CheckrunTest, EndsAsTheConversionWouldForRefusedEntries) {
 }
 
 TEST(CheckrunTest, ValuesReadAsHtmlAreToldOncePerColumn) {
-  const std::string db = "Name,Note,Plain,Price\r\n"
-                         "<b>bold</b> cup,&copy; 5 < 10 & 3 > 2,a,500\r\n"
-                         "<script>alert('xss')</script>,off <%4-100> yen,b,300\r\n"
-                         "mug,&amp;,c<,100\r\n";
+  const std::string db =
+      "Name,Note,Plain,Price\r\n"
+      "<b>bold</b> cup,&copy; 5 < 10 & 3 > 2,a,500\r\n"
+      "<script>alert('xss')</script>,off <%4-100> yen,b,300\r\n"
+      "mug,&amp;,c<,100\r\n";
   const std::string where = "（最初はデータベース「db.csv」 のレコード ";
-  const std::string unescaped = "に、ブラウザーが HTML として読む文字（<、&）か、展開される制御タグがあります：値を文字のまま見せるには HTML エスケープを html にしてください（--escape html）";
-  const std::string escaped = "が HTML のように見えます（<b>、<br>、&amp; など）が、エスケープされて文字のまま表示されます：HTML として入れるなら、その列のタグの番号の後に「!」を付けてください";
+  const std::string unescaped =
+      "に、ブラウザーが HTML として読む文字（<、&）か、展開される制御タグがあります：値を文字のまま見せるには HTML エスケープを html にしてください（--escape html）";
+  const std::string escaped =
+      "が HTML のように見えます（<b>、<br>、&amp; など）が、エスケープされて文字のまま表示されます：HTML として入れるなら、その列のタグの番号の後に「!」を付けてください";
   const struct {
     const char* name;
     std::string templ;
     std::u16string escape;
     std::vector<std::string> lines;
   } cases[] = {
-      {"unescaped", "<%1><%1> <%2>\r\n<%2> <%4+1> <%4>\r\n", u"none",
+      {"unescaped",
+       "<%1><%1> <%2>\r\n<%2> <%4+1> <%4>\r\n",
+       u"none",
        {"警告: 列 1 の値 2 件" + unescaped + where + "1、ログの DB Line: 2）",
         "警告: 列 2 の値 3 件" + unescaped + where + "1、ログの DB Line: 2）"}},
-      {"unescaped-marked-alike", "<%1!> <%2!> <%3!>\r\n", u"",
+      {"unescaped-marked-alike",
+       "<%1!> <%2!> <%3!>\r\n",
+       u"",
        {"警告: 列 1 の値 2 件" + unescaped + where + "1、ログの DB Line: 2）",
         "警告: 列 2 の値 3 件" + unescaped + where + "1、ログの DB Line: 2）",
         "警告: 列 3 の値 1 件" + unescaped + where + "3、ログの DB Line: 4）"}},
-      {"escaped", "<%1> <%2> <%3> <%4-1>\r\n", u"html",
+      {"escaped",
+       "<%1> <%2> <%3> <%4-1>\r\n",
+       u"html",
        {"警告: 列 1 の値 2 件" + escaped + "（<%1!>）" + where + "1、ログの DB Line: 2）",
         "警告: 列 2 の値 2 件" + escaped + "（<%2!>）" + where + "1、ログの DB Line: 2）"}},
-      {"escaped-marked", "<%1!> <%2> <%2!>\r\n", u"html",
+      {"escaped-marked",
+       "<%1!> <%2> <%2!>\r\n",
+       u"html",
        {"警告: 列 2 の値 2 件" + escaped + "（<%2!>）" + where + "1、ログの DB Line: 2）"}},
       {"escaped-nothing-meant", "<%3> <%4>\r\n", u"html", {}},
   };
@@ -372,8 +481,9 @@ TEST(CheckrunTest, ManyProblemsOfAKindAreSummedUp) {
   std::vector<std::string> mixedLines = mixed.problems.lines();
   ASSERT_EQ(mixedLines.size(), Problems::kShownPerKind + 2);
   EXPECT_EQ(mixedLines[Problems::kShownPerKind], "  …ほか 2 件");
-  EXPECT_EQ(mixedLines.back(),
-            "エラー: テンプレート「B.tpl」 がありません（データベース「refused.csv」 のレコード 23、ログの DB Line: 24）");
+  EXPECT_EQ(
+      mixedLines.back(),
+      "エラー: テンプレート「B.tpl」 がありません（データベース「refused.csv」 のレコード 23、ログの DB Line: 24）");
 
   CheckReport bounded = test::runCheck({u"db.csv", u"1", u"t.html", u"<%0>.html", u""}, 3);
   EXPECT_EQ(joined(bounded.problems.lines()),
@@ -397,8 +507,9 @@ class Refusing {
 public:
   explicit Refusing(const std::filesystem::path& path) : path_(path) {
     if (::geteuid() != 0) {
-      std::filesystem::permissions(path, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
-                                             std::filesystem::perms::others_write,
+      std::filesystem::permissions(path,
+                                   std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                       std::filesystem::perms::others_write,
                                    std::filesystem::perm_options::remove);
       held_ = true;
       return;
@@ -409,8 +520,7 @@ public:
     if (!held_) return;
     if (::geteuid() != 0)
       std::filesystem::permissions(path_, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
-    else
-      setImmutable(false);
+    else setImmutable(false);
   }
   Refusing(const Refusing&) = delete;
   Refusing& operator=(const Refusing&) = delete;
@@ -455,8 +565,10 @@ TEST(CheckrunTest, FolderThatForbidsNewFilesIsToldByName) {
     std::vector<std::string> lines;
   } cases[] = {
       {u"locked/<%1>.html",
-       {"警告: フォルダー「locked」 には新しいファイルを作成できないため、そこにある出力ファイル（「locked/A1.html」 など）はその場で書き換えます（書き込みの途中に読むと、書きかけのページが見えます）：ページを丸ごと置き換えるには、フォルダーへの書き込みを許可してください" + place[1],
-        "エラー: フォルダー「locked」 に新しいファイルを作成できないため、出力ファイル「locked/N9.html」 を書き出せません（アクセスが許可されていません）：フォルダーへの書き込みを許可するか、出力ファイル名のパターンを直してください" + place[3]}},
+       {"警告: フォルダー「locked」 には新しいファイルを作成できないため、そこにある出力ファイル（「locked/A1.html」 など）はその場で書き換えます（書き込みの途中に読むと、書きかけのページが見えます）：ページを丸ごと置き換えるには、フォルダーへの書き込みを許可してください" +
+            place[1],
+        "エラー: フォルダー「locked」 に新しいファイルを作成できないため、出力ファイル「locked/N9.html」 を書き出せません（アクセスが許可されていません）：フォルダーへの書き込みを許可するか、出力ファイル名のパターンを直してください" +
+            place[3]}},
       {u"locked/<%1>/p.html",
        {"エラー: フォルダー「locked/A1」 を作成できません（アクセスが許可されていません）" + place[1],
         "エラー: フォルダー「locked/B2」 を作成できません（アクセスが許可されていません）" + place[2],
@@ -497,7 +609,8 @@ std::string checkedAs(uid_t user, gid_t group, const Entries& entries) {
   ::close(out[1]);
   std::string lines;
   char buffer[4096];
-  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;) lines.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    lines.append(buffer, static_cast<std::size_t>(got));
   ::close(out[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -514,18 +627,22 @@ TEST(CheckrunTest, OtherUsersPageInStickyFolderIsWrittenInPlace) {
               {"web/A1.html", "old\r\n"},
               {"web/B2.html", "old\r\n"}});
   namespace fs = std::filesystem;
-  fs::permissions(".", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                           fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(".", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
   fs::permissions("web", fs::perms::all | fs::perms::sticky_bit);
-  fs::permissions("web/A1.html", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
-  fs::permissions("web/B2.html", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+  fs::permissions("web/A1.html",
+                  fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+  fs::permissions("web/B2.html",
+                  fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
   constexpr uid_t kNobody = 65534;
   ASSERT_EQ(::chown("web/A1.html", kNobody, kNobody), 0);
-  EXPECT_EQ(checkedAs(kNobody, kNobody, {u"db.csv", u"2", u"t.html", u"web/<%1>.html", u"web/run.log"}),
-            "警告: フォルダー「web」 では他のユーザーのファイルを置き換えられないため（スティッキービット）、他のユーザーの出力ファイル（「web/B2.html」 など）はその場で書き換えます（書き込みの途中に読むと、書きかけのページが見えます）：ページを丸ごと置き換えるには、ページをこのユーザーのファイルにしてください"
-            "（データベース「db.csv」 のレコード 2、ログの DB Line: 3）\n");
+  EXPECT_EQ(
+      checkedAs(kNobody, kNobody, {u"db.csv", u"2", u"t.html", u"web/<%1>.html", u"web/run.log"}),
+      "警告: フォルダー「web」 では他のユーザーのファイルを置き換えられないため（スティッキービット）、他のユーザーの出力ファイル（「web/B2.html」 など）はその場で書き換えます（書き込みの途中に読むと、書きかけのページが見えます）：ページを丸ごと置き換えるには、ページをこのユーザーのファイルにしてください"
+      "（データベース「db.csv」 のレコード 2、ログの DB Line: 3）\n");
   // Root replaces any file.
-  EXPECT_EQ(joined(test::runCheck({u"db.csv", u"2", u"t.html", u"web/<%1>.html", u"web/run.log"}).problems.lines()), "");
+  EXPECT_EQ(joined(test::runCheck({u"db.csv", u"2", u"t.html", u"web/<%1>.html", u"web/run.log"}).problems.lines()),
+            "");
 }
 
 // A page whose name is a link to nothing, where the log is to be made: the conversion makes the
@@ -601,13 +718,13 @@ TEST(CheckrunTest, CheckFindsAnErrorWhereAndOnlyWhereTheConversionFails) {
   const Kind kinds[] = {
       {patterns, "", ""},
       {patterns, "", ""},
-      {patterns, "nodir/run.log", ""},                                // the log's folder is missing
-      {patterns, "logs", ""},                                         // the log names a folder
-      {{"<%1>", "<%1>.log"}, "run.log", "run"},                       // a page over the log not made yet
-      {{"afile/<%1>.html", "o/<%1>/x.html"}, "", "afile"},            // a file where a folder must be
-      {{"<%1>.html", "o/<%1>/x.html"}, "", tooLong},                  // a part of a name too long
-      {{"locked/<%1>.html", "locked/o/<%1>.html"}, "", ""},           // a folder that forbids new files
-      {{"o/<%1>"}, "", "A1/x.html"},                                  // a page where another needs a folder
+      {patterns, "nodir/run.log", ""},                       // the log's folder is missing
+      {patterns, "logs", ""},                                // the log names a folder
+      {{"<%1>", "<%1>.log"}, "run.log", "run"},              // a page over the log not made yet
+      {{"afile/<%1>.html", "o/<%1>/x.html"}, "", "afile"},   // a file where a folder must be
+      {{"<%1>.html", "o/<%1>/x.html"}, "", tooLong},         // a part of a name too long
+      {{"locked/<%1>.html", "locked/o/<%1>.html"}, "", ""},  // a folder that forbids new files
+      {{"o/<%1>"}, "", "A1/x.html"},                         // a page where another needs a folder
   };
   std::mt19937 random(18);
   auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
@@ -664,13 +781,15 @@ TEST(CheckrunTest, CheckFindsAnErrorWhereAndOnlyWhereTheConversionFails) {
     if (!hadSettings) after.erase("./folimar.ini");
     EXPECT_EQ(after, before);
     std::string cause = "エラー: " + causeOf(outcome);
-    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const std::string& line) { return line.starts_with(cause); }))
-        << cause;
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const std::string& line) {
+      return line.starts_with(cause);
+    })) << cause;
   }
   // The runs must reach both sides often enough to say something.
   EXPECT_GT(passed, 20);
   EXPECT_GT(refusedBeforeWriting, 20);
-  if (!lockedHeld) std::cout << "[   NOTE   ] a folder could not be made to forbid new files: that kind was not drawn\n";
+  if (!lockedHeld)
+    std::cout << "[   NOTE   ] a folder could not be made to forbid new files: that kind was not drawn\n";
 }
 
 }  // namespace

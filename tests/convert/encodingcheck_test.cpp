@@ -37,7 +37,7 @@ using test::WarningBox;
 using test::writeFile;
 
 const std::string kShohinCsv8 = "\xE5\x95\x86\xE5\x93\x81,\xE4\xBE\xA1\xE6\xA0\xBC";  // 商品,価格 in UTF-8
-const std::string kShohinCsv = "\x8F\xA4\x95\x69,\x89\xBF\x8A\x69";                 // 商品,価格 in code page 932
+const std::string kShohinCsv = "\x8F\xA4\x95\x69,\x89\xBF\x8A\x69";                   // 商品,価格 in code page 932
 
 // A database, a template and a replacement-text file in code page 932, and the settings file that
 // names the replacement text.
@@ -67,8 +67,8 @@ TEST(EncodingCheckTest, ByteOrderMarkInCodePage932IsRefusedBeforeAnythingIsWritt
     std::set<std::string> before = filesIn(dir.path());
     RecordingPlatform platform;
 
-    std::string message =
-        test::failureMessage(test::runConversion({u"list.csv", u"2", u"tpl.html", u"p<%0>.html", u"run.log"}, platform));
+    std::string message = test::failureMessage(
+        test::runConversion({u"list.csv", u"2", u"tpl.html", u"p<%0>.html", u"run.log"}, platform));
 
     EXPECT_NE(message.find(c.named + " は UTF-8 の BOM"), std::string::npos) << message;
     EXPECT_NE(message.find("「UTF-8」を選んで"), std::string::npos) << message;
@@ -88,7 +88,8 @@ TEST(EncodingCheckTest, ByteOrderMarkOfATemplateNamedByARecordStopsAtThatRecord)
   writeFile("a.html", crlf({"A"}));
   writeFile("b.html", kBom + crlf({"B"}));
   RecordingPlatform platform;
-  std::string message = test::failureMessage(test::runConversion({u"list.csv", u"1", u"<%1>", u"p<%0>.html", u""}, platform));
+  std::string message =
+      test::failureMessage(test::runConversion({u"list.csv", u"1", u"<%1>", u"p<%0>.html", u""}, platform));
   EXPECT_NE(message.find("テンプレート「b.html」 は UTF-8 の BOM"), std::string::npos) << message;
   EXPECT_EQ(readFile("p1.html"), crlf({"A"}));
   EXPECT_FALSE(fileExists("p2.html"));
@@ -125,9 +126,10 @@ TEST(EncodingCheckTest, Utf8FirstLineIsWarnedAboutAndTheRunGoesOn) {
     EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
     std::vector<WarningBox> expected;
     if (c.warned) {
-      expected.push_back({u"文字コードの確認",
-                          u"データベース「list.csv」 の 1 行目は UTF-8 で書かれているようです。シフト JIS（CP932）として"
-                          u"読むと文字化けします。UTF-8 のファイルなら、文字コードに「UTF-8」を選んでください"});
+      expected.push_back(
+          {u"文字コードの確認",
+           u"データベース「list.csv」 の 1 行目は UTF-8 で書かれているようです。シフト JIS（CP932）として"
+           u"読むと文字化けします。UTF-8 のファイルなら、文字コードに「UTF-8」を選んでください"});
     }
     EXPECT_EQ(platform.warnings, expected);
     EXPECT_TRUE(fileExists("p1.html"));

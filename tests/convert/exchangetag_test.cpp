@@ -49,106 +49,107 @@ void expectExpansions(const Table& fields, std::initializer_list<TagCase> cases)
 }
 
 TEST(ExchangetagTest, PlainValues) {
-  expectExpansions(sampleFields(), {
-      {u"", u""},
-      {u"no tags here", u"no tags here"},
-      {u"<%1>", u"abc"},
-      {u"<%8><%9>", u"ab"},
-      {u"x<%8>y", u"xay"},
-      {u"<%1>>", u"abc>"},
-      {u"<%>", u"7"},
-      {u"<% 1 >", u"abc"},
-      {u"<%1.9>", u"abc"},
-      {u"<%-0.5>", u"6.5"},  // index 0 once the fraction is dropped; the "-" also subtracts
-      {u"<%100>", u"last"},
-      {u"<%100.9>", u"last"},
-      {u"<%50>", u""},
-      {u"[<%50>]", u"[]"},
-      {u"<%1><", u"abc<"},
-      {u"<<%1>", u"<abc"},
-      {u"<%1<%2>", u"abc"},  // the first closer ends the tag
-      {u"%<%1>%", u"%abc%"},
-      {u"<&1>", u"<&1>"},    // a title tag is left to the title pass
-      {u"a<%2>b<&2>c", u"a12b<&2>c"},
-      {u"\u30BD<%4>\u8868", u"\u30BD\u30BD\u8868\u30DF\u8868"},
-  });
+  expectExpansions(sampleFields(),
+                   {
+                       {u"", u""},
+                       {u"no tags here", u"no tags here"},
+                       {u"<%1>", u"abc"},
+                       {u"<%8><%9>", u"ab"},
+                       {u"x<%8>y", u"xay"},
+                       {u"<%1>>", u"abc>"},
+                       {u"<%>", u"7"},
+                       {u"<% 1 >", u"abc"},
+                       {u"<%1.9>", u"abc"},
+                       {u"<%-0.5>", u"6.5"},  // index 0 once the fraction is dropped; the "-" also subtracts
+                       {u"<%100>", u"last"},
+                       {u"<%100.9>", u"last"},
+                       {u"<%50>", u""},
+                       {u"[<%50>]", u"[]"},
+                       {u"<%1><", u"abc<"},
+                       {u"<<%1>", u"<abc"},
+                       {u"<%1<%2>", u"abc"},  // the first closer ends the tag
+                       {u"%<%1>%", u"%abc%"},
+                       {u"<&1>", u"<&1>"},  // a title tag is left to the title pass
+                       {u"a<%2>b<&2>c", u"a12b<&2>c"},
+                       {u"\u30BD<%4>\u8868", u"\u30BD\u30BD\u8868\u30DF\u8868"},
+                   });
 }
 
 TEST(ExchangetagTest, Padding) {
   expectExpansions(sampleFields(), {
-      {u"<%1*5>", u"00abc"},
-      {u"<%1*2>", u"bc"},
-      {u"<%1*0>", u""},
-      {u"<%1*3>", u"abc"},
-      {u"<%0*3>", u"007"},
-      {u"<%50*3>", u"000"},
-      {u"<%1*2.5>", u"bc"},   // halves go to the even neighbour
-      {u"<%1*3.5>", u"0abc"},
-      {u"<%1*2*5>", u"bc"},  // the first of each modifier counts
-      {u"<%1*-0.4>", u""},
-      // Widths count characters, not code page 932 bytes.
-      {u"<%4*5>", u"00\u30BD\u8868\u30DF"},
-      {u"<%4*2>", u"\u8868\u30DF"},
-      {u"<%4*3>", u"\u30BD\u8868\u30DF"},
-  });
+                                       {u"<%1*5>", u"00abc"},
+                                       {u"<%1*2>", u"bc"},
+                                       {u"<%1*0>", u""},
+                                       {u"<%1*3>", u"abc"},
+                                       {u"<%0*3>", u"007"},
+                                       {u"<%50*3>", u"000"},
+                                       {u"<%1*2.5>", u"bc"},  // halves go to the even neighbour
+                                       {u"<%1*3.5>", u"0abc"},
+                                       {u"<%1*2*5>", u"bc"},  // the first of each modifier counts
+                                       {u"<%1*-0.4>", u""},
+                                       // Widths count characters, not code page 932 bytes.
+                                       {u"<%4*5>", u"00\u30BD\u8868\u30DF"},
+                                       {u"<%4*2>", u"\u8868\u30DF"},
+                                       {u"<%4*3>", u"\u30BD\u8868\u30DF"},
+                                   });
 }
 
 // A character beyond U+FFFF, which only UTF-8 files bring, is two units: a width counts it once
 // and never keeps one half of it. A byte that decoded to no character counts as one.
 TEST(ExchangetagTest, PaddingCountsAPairOfUnitsAsOneCharacter) {
   Table fields;
-  fields[1] = u"a\U00020BB7b";               // a𠮷b: three characters in four units
-  fields[2] = {char16_t(0xDC80), u'x'};       // the byte 0x80, then x
-  fields[3] = u"\U00010080";                  // its second unit is the unit of the byte 0x80
+  fields[1] = u"a\U00020BB7b";           // a𠮷b: three characters in four units
+  fields[2] = {char16_t(0xDC80), u'x'};  // the byte 0x80, then x
+  fields[3] = u"\U00010080";             // its second unit is the unit of the byte 0x80
   expectExpansions(fields, {
-      {u"<%1*3>", u"a\U00020BB7b"},
-      {u"<%1*4>", u"0a\U00020BB7b"},
-      {u"<%1*2>", u"\U00020BB7b"},
-      {u"<%1*1>", u"b"},
-      {u"<%2*2>", {char16_t(0xDC80), u'x'}},
-      {u"<%2*3>", {u'0', char16_t(0xDC80), u'x'}},
-      {u"<%3*1>", u"\U00010080"},
-      {u"<%3*2>", u"0\U00010080"},
-      {u"<%3*0>", u""},
-  });
+                               {u"<%1*3>", u"a\U00020BB7b"},
+                               {u"<%1*4>", u"0a\U00020BB7b"},
+                               {u"<%1*2>", u"\U00020BB7b"},
+                               {u"<%1*1>", u"b"},
+                               {u"<%2*2>", {char16_t(0xDC80), u'x'}},
+                               {u"<%2*3>", {u'0', char16_t(0xDC80), u'x'}},
+                               {u"<%3*1>", u"\U00010080"},
+                               {u"<%3*2>", u"0\U00010080"},
+                               {u"<%3*0>", u""},
+                           });
 }
 
 TEST(ExchangetagTest, Arithmetic) {
   expectExpansions(sampleFields(), {
-      {u"<%2+3>", u"15"},
-      {u"<%2-5>", u"7"},
-      {u"<%2-20>", u"-8"},  // the minus sign is kept
-      {u"<%2-12>", u"0"},
-      {u"<%2+3-1>", u"11"},  // the subtraction wins
-      {u"<%2-1+3>", u"11"},
-      {u"<%2+3*4>", u"0015"},
-      {u"<%2*4+3>", u"0015"},
-      {u"<%1+1>", u"1"},    // text counts as 0
-      {u"<%50+5>", u"5"},
-      {u"<%3+0>", u"16777217"},  // double precision, not single
-      {u"<%3+1>", u"16777218"},
-      {u"<%3-1>", u"16777216"},
-      {u"<%5+0>", u"-3"},
-      {u"<%5+3>", u"0"},
-      {u"<%6+0.25>", u"2.75"},
-      {u"<%2+0.5>", u"12.5"},
-      {u"<%2-12.5>", u"-.5"},
-      {u"<%2+1E1>", u"22"},
-      {u"<%2+1e1>", u"22"},
-      {u"<%2+1D1>", u"22"},
-      {u"<%2+1d1>", u"22"},
-      {u"<%2+1 0>", u"22"},  // spaces inside a number are dropped
-      {u"<%2+1+5>", u"13"},
-      {u"<%2-1-5>", u"11"},
-      {u"<%7+0>", u"1E+39"},
-      {u"<%7*3>", u"+39"},
-      {u"<%2+>", u"12"},
-      {u"<%2+1E15>", u"1.00000000000001E+15"},  // 15 significant digits
-      {u"<%50+1E15>", u"1E+15"},
-      {u"<%50+1234567890123456>", u"1.23456789012346E+15"},
-      {u"<%50+12345678901234567>", u"1.23456789012346E+16"},
-      {u"<%0+1*4>", u"0008"},
-  });
+                                       {u"<%2+3>", u"15"},
+                                       {u"<%2-5>", u"7"},
+                                       {u"<%2-20>", u"-8"},  // the minus sign is kept
+                                       {u"<%2-12>", u"0"},
+                                       {u"<%2+3-1>", u"11"},  // the subtraction wins
+                                       {u"<%2-1+3>", u"11"},
+                                       {u"<%2+3*4>", u"0015"},
+                                       {u"<%2*4+3>", u"0015"},
+                                       {u"<%1+1>", u"1"},  // text counts as 0
+                                       {u"<%50+5>", u"5"},
+                                       {u"<%3+0>", u"16777217"},  // double precision, not single
+                                       {u"<%3+1>", u"16777218"},
+                                       {u"<%3-1>", u"16777216"},
+                                       {u"<%5+0>", u"-3"},
+                                       {u"<%5+3>", u"0"},
+                                       {u"<%6+0.25>", u"2.75"},
+                                       {u"<%2+0.5>", u"12.5"},
+                                       {u"<%2-12.5>", u"-.5"},
+                                       {u"<%2+1E1>", u"22"},
+                                       {u"<%2+1e1>", u"22"},
+                                       {u"<%2+1D1>", u"22"},
+                                       {u"<%2+1d1>", u"22"},
+                                       {u"<%2+1 0>", u"22"},  // spaces inside a number are dropped
+                                       {u"<%2+1+5>", u"13"},
+                                       {u"<%2-1-5>", u"11"},
+                                       {u"<%7+0>", u"1E+39"},
+                                       {u"<%7*3>", u"+39"},
+                                       {u"<%2+>", u"12"},
+                                       {u"<%2+1E15>", u"1.00000000000001E+15"},  // 15 significant digits
+                                       {u"<%50+1E15>", u"1E+15"},
+                                       {u"<%50+1234567890123456>", u"1.23456789012346E+15"},
+                                       {u"<%50+12345678901234567>", u"1.23456789012346E+16"},
+                                       {u"<%0+1*4>", u"0008"},
+                                   });
 }
 
 TEST(ExchangetagTest, TitleTags) {
@@ -162,14 +163,14 @@ TEST(ExchangetagTest, TitleTags) {
 TEST(ExchangetagTest, InsertedValuesAreExpandedAgain) {
   Table fields = sampleFields();
   fields[10] = u"<%1>";
-  fields[11] = u"<%2";   // completed by the closer that follows the tag
+  fields[11] = u"<%2";  // completed by the closer that follows the tag
   fields[12] = u"[<%10>|<%10>]";
   expectExpansions(fields, {
-      {u"<%10>", u"abc"},
-      {u"<%11>>", u"12"},
-      {u"<%12>", u"[abc|abc]"},
-      {u"<%10*5>", u"0abc"},  // padded first, then the tag it brought in
-  });
+                               {u"<%10>", u"abc"},
+                               {u"<%11>>", u"12"},
+                               {u"<%12>", u"[abc|abc]"},
+                               {u"<%10*5>", u"0abc"},  // padded first, then the tag it brought in
+                           });
 }
 
 // The opener and closer are the caller's, and the rules hold for any of them; a plan of the text
@@ -191,7 +192,7 @@ TEST(ExchangetagTest, OtherOpenersAndClosers) {
       {u"<50><x", u"<", u">", "failure: 制御タグ「<x」 に閉じる「>」がありません"},
       // The closer's character does not begin a tag after it, though the opener begins with it.
       {u"%<1%<2%", u"%<", u"%", "abc<2%"},
-      {u"[%11]", u"[%", u"]", "12"},      // a value that brings in a tag without "<"
+      {u"[%11]", u"[%", u"]", "12"},    // a value that brings in a tag without "<"
       {u"0x10*4;", u"0x", u";", "12"},  // padding zeros can begin a tag too
       {u"a<%1>", u"", u">", "a<%1>"},   // no opener, no tags
   };
@@ -219,7 +220,7 @@ TEST(ExpandLineTest, TitlesFirstThenFields) {
 // cutting, nothing in it expanded; "!" and arithmetic give what they give without escaping.
 TEST(ExchangetagTest, EscapedValues) {
   Table fields = sampleFields();
-  fields[10] = u"<b>\u592A\u5B57</b>";              // <b>太字</b>
+  fields[10] = u"<b>\u592A\u5B57</b>";  // <b>太字</b>
   fields[11] = u"&copy;";
   fields[12] = u"<script>alert('xss')</script>";
   fields[13] = u"\u5272\u5F15 <%14-100> \u5186";  // 割引 <%14-100> 円

@@ -119,8 +119,7 @@ TEST(ExtextBlock, Blocks) {
   };
   const Case cases[] = {
       {"MenuExample",
-       {{1, "menu.txt",
-         crlf({"[[menu]]", "<a href=\"a.html\">A</a>", "<a href=\"b.html\">B</a>"}), "[[menu]]"}},
+       {{1, "menu.txt", crlf({"[[menu]]", "<a href=\"a.html\">A</a>", "<a href=\"b.html\">B</a>"}), "[[menu]]"}},
        "<p>[[menu]]</p>",
        {"<p><a href=\"a.html\">A</a>", "<a href=\"b.html\">B</a></p>"}},
       // Slot order, not the order in the line; each block keeps the other marker unreplaced.
@@ -130,15 +129,9 @@ TEST(ExtextBlock, Blocks) {
         {3, "three.txt", crlf({"[[m3]]", "C"}), "[[m3]]"}},
        "<div>[[m3]]|[[m1]]</div>",
        {"<div>[[m3]]|A1", "A2</div>", "<div>C|[[m1]]</div>"}},
-      {"MarkerTwiceSplitsAtTheFirst",
-       {{1, "m.txt", crlf({"[[m]]", "X"}), "[[m]]"}},
-       "a[[m]]b[[m]]c",
-       {"aXb[[m]]c"}},
+      {"MarkerTwiceSplitsAtTheFirst", {{1, "m.txt", crlf({"[[m]]", "X"}), "[[m]]"}}, "a[[m]]b[[m]]c", {"aXb[[m]]c"}},
       {"OneLineBlock", {{1, "m.txt", "[[m]]\r\nX", "[[m]]"}}, "a[[m]]b", {"aXb"}},
-      {"BlockEndingWithLineEndGivesNoExtraLine",
-       {{1, "m.txt", crlf({"[[m]]", "X"}), "[[m]]"}},
-       "a[[m]]b",
-       {"aXb"}},
+      {"BlockEndingWithLineEndGivesNoExtraLine", {{1, "m.txt", crlf({"[[m]]", "X"}), "[[m]]"}}, "a[[m]]b", {"aXb"}},
       {"EmptyLastLineOfBlockCarriesTheAfterPart",
        {{1, "m.txt", crlf({"[[m]]", "X", ""}), "[[m]]"}},
        "a[[m]]b",
@@ -158,15 +151,9 @@ TEST(ExtextBlock, Blocks) {
        {{1, "m.txt", crlf({"[[m]]", "<&2>=<%2>", "[<%0*3>]"}), "[[m]]"}},
        "<%1>[[m]]<&1>",
        {"F1T2=F2", "[007]T1"}},
-      {"MarkerHoldingATagIsRemovedNotExpanded",
-       {{1, "m.txt", crlf({"[<%1>]", "Z"}), "[<%1>]"}},
-       "x[<%1>]y",
-       {"xZy"}},
+      {"MarkerHoldingATagIsRemovedNotExpanded", {{1, "m.txt", crlf({"[<%1>]", "Z"}), "[<%1>]"}}, "x[<%1>]y", {"xZy"}},
       // Field 3 holds the marker, but only the line as written is searched.
-      {"MarkerOnlyInAnExpandedValueDoesNotMatch",
-       {{1, "m.txt", crlf({"[[m]]", "X"}), "[[m]]"}},
-       "<%3>",
-       {}},
+      {"MarkerOnlyInAnExpandedValueDoesNotMatch", {{1, "m.txt", crlf({"[[m]]", "X"}), "[[m]]"}}, "<%3>", {}},
       // An empty text is found at position 1 of any line; the file is never opened.
       {"EmptyMarkerNeverMatches", {{1, "missing.txt", "", ""}}, "a[[m]]b", {}},
       {"NoMarkerInTheLine", {{1, "m.txt", crlf({"[[m]]", "X"}), "[[m]]"}}, "plain", {}},
@@ -189,8 +176,8 @@ TEST(ExtextBlock, Blocks) {
 
 TEST(ExtextBlock, LogsEachBlockLineAsReadAndAsWritten) {
   TempDir dir;
-  ReplacementList list = writeSlots({{1, "m.txt", crlf({"[[m]]", "<&2>=<%2>", "[<%0*3>]"}), "[[m]]"},
-                                     {2, "n.txt", crlf({"[[n]]", "N"}), "[[n]]"}});
+  ReplacementList list = writeSlots(
+      {{1, "m.txt", crlf({"[[m]]", "<&2>=<%2>", "[<%0*3>]"}), "[[m]]"}, {2, "n.txt", crlf({"[[n]]", "N"}), "[[n]]"}});
   BlockResult result = runBlock("<%1>[[m]][[n]]", list);
   EXPECT_EQ(result.log, crlf({
                             "    Line$ extext = <%1><&2>=<%2>",
@@ -229,8 +216,8 @@ TEST(ExtextBlock, FilesThatHoldNoBlockAreFailures) {
 
 TEST(ExtextBlock, FailureOfALaterSlotKeepsTheBlocksWrittenBefore) {
   TempDir dir;
-  ReplacementList list = writeSlots({{1, "m.txt", crlf({"[[m]]", "X"}), "[[m]]"},
-                                     {2, "n.txt", crlf({"[[n]]"}), "[[n]]"}});
+  ReplacementList list =
+      writeSlots({{1, "m.txt", crlf({"[[m]]", "X"}), "[[m]]"}, {2, "n.txt", crlf({"[[n]]"}), "[[n]]"}});
   EXPECT_THROW(runBlock("[[m]][[n]]", list), Failure);
   EXPECT_EQ(readFile("page.html"), crlf({"X[[n]]"}));
 }
@@ -240,8 +227,8 @@ TEST(ExtextBlock, FailureOfALaterSlotKeepsTheBlocksWrittenBefore) {
 TEST(ExtextBlock, WritesNoTemporaryFile) {
   TempDir dir;
   const std::string usersFile = crlf({"[[mine]]", "M1", "M2"});
-  ReplacementList list = writeSlots({{1, "menu.txt", crlf({"[[menu]]", "A", "B"}), "[[menu]]"},
-                                     {2, "folimar.$$$", usersFile, "[[mine]]"}});
+  ReplacementList list = writeSlots(
+      {{1, "menu.txt", crlf({"[[menu]]", "A", "B"}), "[[menu]]"}, {2, "folimar.$$$", usersFile, "[[mine]]"}});
   const std::set<std::string> before = filesIn(dir.path());
 
   BlockResult result = runBlock("<[[menu]]|[[mine]]>", list);

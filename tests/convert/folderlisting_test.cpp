@@ -40,15 +40,24 @@ TEST(FolderListings, AnswersEachNameAsTheFolderWasWhenFirstAsked) {
     std::u16string name;
     Listed expected;
   } cases[] = {
-      {u"pages/b.html", Listed::File},    {u"pages/d.html", Listed::File},
-      {u"pages/e.html", Listed::Free},    {u"pages/f.html", Listed::File},
-      {u"pages/g.html", Listed::Free},    {u"pages/a.html", Listed::Free},
-      {u"pages/d.html", Listed::File},    {u"pages/d.html", Listed::File},
-      {u"pages/c.html", Listed::Free},    {u"pages/b.html", Listed::File},
-      {u"pages/link.html", Listed::Unknown}, {u"pages/pipe.html", Listed::Unknown},
-      {u"pages/sub", Listed::Unknown},    {u"pages/", Listed::Unknown},
-      {u"pages/..", Listed::Unknown},     {u"none/x.html", Listed::Free},
-      {u"b.html", Listed::Free},          {u"pages", Listed::Unknown},
+      {u"pages/b.html", Listed::File},
+      {u"pages/d.html", Listed::File},
+      {u"pages/e.html", Listed::Free},
+      {u"pages/f.html", Listed::File},
+      {u"pages/g.html", Listed::Free},
+      {u"pages/a.html", Listed::Free},
+      {u"pages/d.html", Listed::File},
+      {u"pages/d.html", Listed::File},
+      {u"pages/c.html", Listed::Free},
+      {u"pages/b.html", Listed::File},
+      {u"pages/link.html", Listed::Unknown},
+      {u"pages/pipe.html", Listed::Unknown},
+      {u"pages/sub", Listed::Unknown},
+      {u"pages/", Listed::Unknown},
+      {u"pages/..", Listed::Unknown},
+      {u"none/x.html", Listed::Free},
+      {u"b.html", Listed::Free},
+      {u"pages", Listed::Unknown},
       // Made after the folder was listed: still free to the listing.
       {u"pages/made.html", Listed::Free},
   };

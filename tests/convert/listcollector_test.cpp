@@ -46,8 +46,8 @@ Pages collect(const std::vector<Record>& records, std::optional<ListOrder> order
 
 TEST(ListCollectorTest, GroupsAndOrdersTheRecords) {
   const std::vector<Record> records = {
-      {u"fish", u"30", "a"}, {u"veg", u"b", "b"}, {u"", u"1", "c"},  {u"fish", u"10", "d"},
-      {u"veg", u"a", "e"},  {u"fish", u"10", "f"}, {u"meat", u"", "g"}, {u"fish", u"x", "h"},
+      {u"fish", u"30", "a"}, {u"veg", u"b", "b"},   {u"", u"1", "c"},    {u"fish", u"10", "d"},
+      {u"veg", u"a", "e"},   {u"fish", u"10", "f"}, {u"meat", u"", "g"}, {u"fish", u"x", "h"},
   };
   using P = std::vector<std::pair<std::u16string, std::string>>;
   struct Case {
@@ -58,14 +58,17 @@ TEST(ListCollectorTest, GroupsAndOrdersTheRecords) {
   };
   const Case cases[] = {
       // The head and tail are the first record's; an empty list name is on no list.
-      {"database order", std::nullopt,
+      {"database order",
+       std::nullopt,
        {{u"fish", "<a[a][d][f][h]a>"}, {u"veg", "<b[b][e]b>"}, {u"meat", "<g[g]g>"}},
        "abg"},
       // d and f tie: d came first, so it stays first and its head stands.
-      {"ascending", ListOrder::Ascending,
+      {"ascending",
+       ListOrder::Ascending,
        {{u"fish", "<d[d][f][a][h]d>"}, {u"veg", "<e[e][b]e>"}, {u"meat", "<g[g]g>"}},
        "abdeg"},
-      {"descending", ListOrder::Descending,
+      {"descending",
+       ListOrder::Descending,
        {{u"fish", "<h[h][a][d][f]h>"}, {u"veg", "<b[b][e]b>"}, {u"meat", "<g[g]g>"}},
        "abgh"},
   };

@@ -24,10 +24,10 @@ Table titlesOf(std::vector<std::u16string> values) {
 }
 
 ListTemplate threeParts() {
-  return splitListTemplate({u"<h1><&2>: <%2></h1>", u"<ul>", u"<!--folimar:each-->",
-                            u"<li><a href=\"pages/<%1>.html\"><%3!></a> <%4*5></li>", u"<!--folimar:end-->",
-                            u"</ul><%0>"},
-                           u"list.html");
+  return splitListTemplate(
+      {u"<h1><&2>: <%2></h1>", u"<ul>", u"<!--folimar:each-->",
+       u"<li><a href=\"pages/<%1>.html\"><%3!></a> <%4*5></li>", u"<!--folimar:end-->", u"</ul><%0>"},
+      u"list.html");
 }
 
 TEST(ListLinesTest, ExpandsEachPartWithTheRecordsValues) {
@@ -87,10 +87,10 @@ TEST(ListLinesTest, FailuresNameTheListTemplateLine) {
   replacements.extextfile[1] = u"missing.txt";
   replacements.extextsrc[1] = u"[[gone]]";
   Table titles = titlesOf({u"db.csv", u"T"});
-  ListLines lines(splitListTemplate({u"<h1>", u"<!--folimar:each-->", u"<%1>", u"<%101>", u"<!--folimar:end-->",
-                                     u"[[gone]]"},
-                                    u"l.html"),
-                  u"l.html", replacements, titles, Encoding::Utf8, Escape::None);
+  ListLines lines(
+      splitListTemplate({u"<h1>", u"<!--folimar:each-->", u"<%1>", u"<%101>", u"<!--folimar:end-->", u"[[gone]]"},
+                        u"l.html"),
+      u"l.html", replacements, titles, Encoding::Utf8, Escape::None);
   std::string out;
   std::string block = test::failureMessage([&] { lines.appendBlock(titles, out); });
   EXPECT_TRUE(block.ends_with("\n（一覧テンプレート「l.html」 の 4 行目）")) << block;

@@ -54,12 +54,8 @@ TEST(ListOrderTest, GoesBeforeOnlyWhenStrictlyBefore) {
     bool ascending, descending;
   };
   const Case cases[] = {
-      {u"1", u"2", true, false},
-      {u"2", u"1", false, true},
-      {u"2", u"2.00", false, false},
-      {u"a", u"a", false, false},
-      {u"9", u"a", true, false},
-      {u"a", u"9", false, true},
+      {u"1", u"2", true, false},  {u"2", u"1", false, true}, {u"2", u"2.00", false, false},
+      {u"a", u"a", false, false}, {u"9", u"a", true, false}, {u"a", u"9", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(codepage::toUtf8(c.later + u" / " + c.earlier));

@@ -33,11 +33,16 @@ TEST(ListTemplateTest, SplitsAroundTheMarkerLines) {
        {{u"<&1>"}, 1},
        {{u"<td><%1></td>", u"<td><%2></td>"}, 3},
        {{}, 6}},
-      {"nothing around the block", {u"<!--folimar:each-->", u"<%1>", u"<!--folimar:end-->"}, {{}, 1}, {{u"<%1>"}, 2}, {{}, 4}},
+      {"nothing around the block",
+       {u"<!--folimar:each-->", u"<%1>", u"<!--folimar:end-->"},
+       {{}, 1},
+       {{u"<%1>"}, 2},
+       {{}, 4}},
       {"empty block", {u"a", u"<!--folimar:each-->", u"<!--folimar:end-->", u"b"}, {{u"a"}, 1}, {{}, 3}, {{u"b"}, 4}},
       // Case and spelling count: these are lines like any other.
       {"near misses kept",
-       {u"<!--FOLIMAR:EACH-->", u"<!-- folimar:each -->", u"<!--folimar:each-->", u"<!--folimar:ends", u"<!--folimar:end-->"},
+       {u"<!--FOLIMAR:EACH-->", u"<!-- folimar:each -->", u"<!--folimar:each-->", u"<!--folimar:ends",
+        u"<!--folimar:end-->"},
        {{u"<!--FOLIMAR:EACH-->", u"<!-- folimar:each -->"}, 1},
        {{u"<!--folimar:ends"}, 4},
        {{}, 6}},
@@ -60,7 +65,8 @@ TEST(ListTemplateTest, RefusalsNameTheFileAndLine) {
     std::string message;
   };
   const Case cases[] = {
-      {{}, "一覧テンプレート「一覧.html」 に <!--folimar:each--> の行がありません（レコードごとに繰り返す行の前に書いてください）"},
+      {{},
+       "一覧テンプレート「一覧.html」 に <!--folimar:each--> の行がありません（レコードごとに繰り返す行の前に書いてください）"},
       {{u"<ul>", u"<li><%1>"},
        "一覧テンプレート「一覧.html」 に <!--folimar:each--> の行がありません（レコードごとに繰り返す行の前に書いてください）"},
       {{u"<ul>", u"<!--folimar:each-->", u"<li><%1>"},

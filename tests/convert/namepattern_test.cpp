@@ -28,11 +28,11 @@ Table sampleFields() {
   fields[0] = u"7";
   fields[1] = u"apple";
   fields[2] = u"12";
-  fields[3] = u"<%1>";         // brings in a tag
-  fields[4] = u"<";            // opens a tag with the pattern's text after it
+  fields[3] = u"<%1>";  // brings in a tag
+  fields[4] = u"<";     // opens a tag with the pattern's text after it
   fields[5] = u"../escaped";
-  fields[6] = u"%1";           // a tag only with a "<" in front of it
-  fields[7] = u"<%7>";         // never ends
+  fields[6] = u"%1";    // a tag only with a "<" in front of it
+  fields[7] = u"<%7>";  // never ends
   fields[8] = u"-3.5";
   return fields;
 }
@@ -43,16 +43,16 @@ TEST(NamePattern, NamesAreWhatExpandLineMakes) {
       u"out/p<%0*6>.html",
       u"<%1>/<%2*5>.html",
       u"<%2+1>-<%2-1>-<%8*4>.html",
-      u"<%1*2>.html",                    // cut from the left
-      u"<%3>.html",                      // the value brings in field 1
-      u"<%4>%5>.html",                   // the value and the pattern make "<%5>"
-      u"<<%6>>.html",                    // "<" + "%1" + ">" is no tag: it was searched past
-      u"<%7>.html",                      // endless
-      u"a<&1>b<%2>.html",                // title tags take the fields as well
-      u"<%1",                            // no closer
-      u"<%101>.html",                    // index out of range
-      u"<%1*-1>.html",                   // negative width
-      u"<%1*16777216><%2*16777216>",     // padding past the bound
+      u"<%1*2>.html",                 // cut from the left
+      u"<%3>.html",                   // the value brings in field 1
+      u"<%4>%5>.html",                // the value and the pattern make "<%5>"
+      u"<<%6>>.html",                 // "<" + "%1" + ">" is no tag: it was searched past
+      u"<%7>.html",                   // endless
+      u"a<&1>b<%2>.html",             // title tags take the fields as well
+      u"<%1",                         // no closer
+      u"<%101>.html",                 // index out of range
+      u"<%1*-1>.html",                // negative width
+      u"<%1*16777216><%2*16777216>",  // padding past the bound
       u"<%>.html",
   };
   Table fields = sampleFields();

@@ -171,11 +171,11 @@ TEST_F(PagegenTest, NumbersCountOnPastEachNewDigit) {
     const std::string page = "p" + number + ".html";
     ASSERT_TRUE(fileExists(page)) << page;
     ASSERT_EQ(readFile(page), crlf({padded + "|n" + number})) << page;
-    expectedLog.insert(expectedLog.end(),
-                       {"========== DB Line: " + std::to_string(i + 1) + "  ==========", "",
-                        "Field( 0) = " + number, "Field( 1) = n" + number, "Out file (after exchange) = " + page,
-                        "Template file (after exchange) = t.txt", "*** Templete line =  1 ",
-                        "  Line$ org = <%0*4>|<%1>", "  Line$ out = " + padded + "|n" + number, ""});
+    expectedLog.insert(
+        expectedLog.end(),
+        {"========== DB Line: " + std::to_string(i + 1) + "  ==========", "", "Field( 0) = " + number,
+         "Field( 1) = n" + number, "Out file (after exchange) = " + page, "Template file (after exchange) = t.txt",
+         "*** Templete line =  1 ", "  Line$ org = <%0*4>|<%1>", "  Line$ out = " + padded + "|n" + number, ""});
   }
   expectedLog.insert(expectedLog.end(), {"====================", "Start time = hh:mm:ss", "End   time = hh:mm:ss"});
   // db.csv, t.txt and run.log besides the pages.
@@ -211,11 +211,11 @@ TEST_F(PagegenTest, HundredFields) {
 TEST_F(PagegenTest, TemplateLines) {
   writeFile("db.csv", crlf({"A", "x"}));
   const std::pair<std::string, std::string> cases[] = {
-      {"", ""},                                  // an empty template gives an empty page
-      {"a\nb\n", "a\nb\n\r\n"},                  // LF line ends: one line
-      {"last", crlf({"last"})},                  // no line end after the last line
-      {"\r\n\r\n", crlf({"", ""})},              // empty lines
-      {"<%1>\r<&1>\r\n", crlf({"x", "A"})},      // CR alone ends a line
+      {"", ""},                              // an empty template gives an empty page
+      {"a\nb\n", "a\nb\n\r\n"},              // LF line ends: one line
+      {"last", crlf({"last"})},              // no line end after the last line
+      {"\r\n\r\n", crlf({"", ""})},          // empty lines
+      {"<%1>\r<&1>\r\n", crlf({"x", "A"})},  // CR alone ends a line
   };
   for (const auto& [tpl, page] : cases) {
     SCOPED_TRACE(tpl);
@@ -329,10 +329,8 @@ TEST_F(PagegenTest, FilesThatCannotBeOpened) {
     std::u16string db, tpl, out;
     std::string named;
   } cases[] = {
-      {u"missing.csv", u"t.txt", u"p.txt", "「missing.csv」"},
-      {u"folder", u"t.txt", u"p.txt", "「folder」"},
-      {u"db.csv", u"missing<%1>.txt", u"p.txt", "「missingx.txt」"},
-      {u"db.csv", u"t.txt", u"folder", "「folder」"},
+      {u"missing.csv", u"t.txt", u"p.txt", "「missing.csv」"},       {u"folder", u"t.txt", u"p.txt", "「folder」"},
+      {u"db.csv", u"missing<%1>.txt", u"p.txt", "「missingx.txt」"}, {u"db.csv", u"t.txt", u"folder", "「folder」"},
       {u"db.csv", u"t.txt", u"t.txt/p.txt", "「t.txt/p.txt」"},
   };
   for (const auto& c : cases) {

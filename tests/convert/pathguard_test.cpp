@@ -28,18 +28,18 @@ TEST(PathGuardTest, KeepsNamesInsideThePatternsFolder) {
   const NameCase cases[] = {
       {u"page<%0*3>.html", u"page001.html"},
       {u"out/<%1>.html", u"out/apple.html"},
-      {u"out/<%1>.html", u"out/fruit/apple.html"},        // values may name subfolders
+      {u"out/<%1>.html", u"out/fruit/apple.html"},  // values may name subfolders
       {u"out/<%1>/<%2>.html", u"out/a/./b.html"},
-      {u"out/<%1>.html", u"out/a/../b.html"},             // down and back up stays inside
+      {u"out/<%1>.html", u"out/a/../b.html"},  // down and back up stays inside
       {u"out/x<%1>", u"out/x/../y"},
-      {u"/srv/www/<%1>.html", u"/srv/www/apple.html"},    // the pattern may be absolute
-      {u"../site/<&1>.html", u"../site/apple.html"},      // and climb with its own text
-      {u"<%1>/../x.html", u"a/../x.html"},                // even after a tag, while a value went down
-      {u"out/<%1>..html", u"out/a..html"},                // ".." inside a name is no step
+      {u"/srv/www/<%1>.html", u"/srv/www/apple.html"},  // the pattern may be absolute
+      {u"../site/<&1>.html", u"../site/apple.html"},    // and climb with its own text
+      {u"<%1>/../x.html", u"a/../x.html"},              // even after a tag, while a value went down
+      {u"out/<%1>..html", u"out/a..html"},              // ".." inside a name is no step
       {u"out/<%1>", u"out/..."},
       {u"out/<%1>", u"out/..a"},
-      {u"a/b<%1>/c", u"a/b/c"},                           // the folder ends at the last "/"
-      {u"../../fixed.html", u"../../fixed.html"},         // no tags: never refused
+      {u"a/b<%1>/c", u"a/b/c"},                    // the folder ends at the last "/"
+      {u"../../fixed.html", u"../../fixed.html"},  // no tags: never refused
       {u"<%1>", u"x/y/z"},
       {u"out/<%1>", u"out/"},
       {u"out/<%1>", u"out/.//a"},
@@ -53,23 +53,23 @@ TEST(PathGuardTest, KeepsNamesInsideThePatternsFolder) {
 
 TEST(PathGuardTest, RefusesValuesThatLeaveIt) {
   const NameCase cases[] = {
-      {u"<%1>.html", u"/etc/passwd.html"},                 // absolute
+      {u"<%1>.html", u"/etc/passwd.html"},  // absolute
       {u"out/<%1>.html", u"out//etc/x.html"},
-      {u"out/<%1>.html", u"out/../x.html"},                // a ".." from a value
+      {u"out/<%1>.html", u"out/../x.html"},  // a ".." from a value
       {u"out/<%1>.html", u"out/a/../../x.html"},
       {u"out/<&1>", u"out/.."},
       {u"<%1>", u".."},
-      {u"<%1>/../x.html", u"./../x.html"},                 // "." and empty parts go nowhere
+      {u"<%1>/../x.html", u"./../x.html"},  // "." and empty parts go nowhere
       {u"<%1>/../x.html", u"/../x.html"},
-      {u"<%1>/../<%2>.html", u"../escaped.html"},          // a value "<%3" swallowed the pattern's "/../"
+      {u"<%1>/../<%2>.html", u"../escaped.html"},  // a value "<%3" swallowed the pattern's "/../"
       {u"<%1>/../x.html", u"../../x.html"},
       {u"tpl/<%1>/../<%2>.txt", u"tpl/./../escaped.txt"},
-      {u"page<%1>.html", u"page/../../x.html"},            // no "/" before the tag: the working folder
-      {u"<%1>.", u".."},                                   // a value that completes a ".."
-      {u"out/<%1>", u"other/x"},                           // the folder itself changed
+      {u"page<%1>.html", u"page/../../x.html"},  // no "/" before the tag: the working folder
+      {u"<%1>.", u".."},                         // a value that completes a ".."
+      {u"out/<%1>", u"other/x"},                 // the folder itself changed
       {u"/srv/www/<%1>", u"/srv/www/../../etc/cron.d/x"},
-      {u"<%1>/../../x", u"a/../../x"},                     // the pattern itself climbs after a tag
-      {u"out/<%1>", u"out/a/b/../../../x"},                // back above only at the end
+      {u"<%1>/../../x", u"a/../../x"},       // the pattern itself climbs after a tag
+      {u"out/<%1>", u"out/a/b/../../../x"},  // back above only at the end
   };
   for (const auto& c : cases) {
     std::string pattern = codepage::toUtf8(c.pattern);
@@ -173,9 +173,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(PathGuardTest, ResolvedBothWays, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Openat2" : "Walk";
-                         });
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Openat2" : "Walk"; });
 
 // What a name reaches is what the kernel reaches from the pattern's folder without leaving it, and
 // what the walk that stands in for the kernel's own resolution reaches.
@@ -186,7 +184,7 @@ TEST_P(ResolvedBothWays, NamesReachOnlyFilesInsideThePatternsFolder) {
       {u"pages/<%1>", u"pages/in/a.html", "pages/sub/a.html"},
       {u"pages/<%1>", u"pages/l/../a.html", "pages/sub/a.html"},  // ".." goes up from where the link led
       {u"pages/<%1>", u"pages/sub/top/sub/a.html", "pages/sub/a.html"},
-      {u"site/<%1>", u"site/in/a.html", "pages/sub/a.html"},      // the pattern's own text may be a link
+      {u"site/<%1>", u"site/in/a.html", "pages/sub/a.html"},  // the pattern's own text may be a link
       {u"pages/<%1>", u"pages/sub/missing.html", nullptr},
       {u"pages/<%1>", u"pages/loop/x", nullptr},
       {u"<%1>", u"pages/link/../escaped.html", "outside/escaped.html"},  // the working folder holds it all
@@ -195,7 +193,7 @@ TEST_P(ResolvedBothWays, NamesReachOnlyFilesInsideThePatternsFolder) {
       {u"pages/<%1>", u"pages/ol/deep/x.html", kRefused},
       {u"pages/<%1>", u"pages/up/outside/escaped.html", kRefused},
       {u"pages/<%1>", u"pages/abs/escaped.html", kRefused},
-      {u"pages/<%1>", u"pages/absin/a.html", kRefused},  // written absolute: refused wherever it points
+      {u"pages/<%1>", u"pages/absin/a.html", kRefused},            // written absolute: refused wherever it points
       {u"pages/sub/<%1>", u"pages/sub/top/sub/a.html", kRefused},  // inside "pages/", not "pages/sub/"
       {u"site/<%1>", u"site/up/outside/escaped.html", kRefused},
   };

@@ -71,21 +71,41 @@ TEST(RecordWalkTest, TellsEachStepInOrder) {
   const std::string record1 = "データベース「db.csv」 のレコード 1、ログの DB Line: 2";
   const std::string record2 = "データベース「db.csv」 のレコード 2、ログの DB Line: 3";
   const WalkCase cases[] = {
-      {"two records", "A,B\r\nx,t.html\r\ny,u.html\r\n", 2, u"p/<%1>.html", 0,
+      {"two records",
+       "A,B\r\nx,t.html\r\ny,u.html\r\n",
+       2,
+       u"p/<%1>.html",
+       0,
        {"record 0 on line 1", "items A, B$", "go on", "record 1 on line 2", "items x, t.html$", "page p/x.html",
         "template t.html", "named record 1 at " + record1, "go on", "record 2 on line 3", "items y, u.html$",
         "page p/y.html", "template u.html", "named record 2 at " + record2, "go on, no more", "end"}},
-      {"a refused name", "A,B\r\n..,t.html\r\ny,t.html\r\n", 2, u"p/<%1>/x.html", 0,
+      {"a refused name",
+       "A,B\r\n..,t.html\r\ny,t.html\r\n",
+       2,
+       u"p/<%1>/x.html",
+       0,
        {"record 0 on line 1", "items A, B$", "go on", "record 1 on line 2", "items .., t.html$", "page p/../x.html",
-        "failed at " + record1, "go on", "record 2 on line 3", "items y, t.html$", "page p/y/x.html",
-        "template t.html", "named record 2 at " + record2, "go on, no more", "end"}},
-      {"a record cut short", "A,B\r\nx,t.html\r\ny", 2, u"<%1>", 0,
+        "failed at " + record1, "go on", "record 2 on line 3", "items y, t.html$", "page p/y/x.html", "template t.html",
+        "named record 2 at " + record2, "go on, no more", "end"}},
+      {"a record cut short",
+       "A,B\r\nx,t.html\r\ny",
+       2,
+       u"<%1>",
+       0,
        {"record 0 on line 1", "items A, B$", "go on", "record 1 on line 2", "items x, t.html$", "page x",
         "template t.html", "named record 1 at " + record1, "go on", "record 2 on line 3", "items y$",
         "failed at " + record2, "end"}},
-      {"titles the tables cannot hold", "A,B\r\n", 101, u"<%1>", 0,
+      {"titles the tables cannot hold",
+       "A,B\r\n",
+       101,
+       u"<%1>",
+       0,
        {"record 0 on line 1", "failed at データベース「db.csv」 の見出しレコード", "end"}},
-      {"a reader that stops", "A,B\r\nx,t.html\r\ny,t.html\r\n", 2, u"<%1>", 2,
+      {"a reader that stops",
+       "A,B\r\nx,t.html\r\ny,t.html\r\n",
+       2,
+       u"<%1>",
+       2,
        {"record 0 on line 1", "items A, B$", "go on", "record 1 on line 2", "items x, t.html$", "page x",
         "template t.html", "named record 1 at " + record1, "go on"}},
   };
@@ -168,11 +188,22 @@ TEST(RecordWalkTest, SpoolsAPipeForTheWalkAfter) {
     EXPECT_TRUE(spool.valid());
   }
   const std::string place = "データベース「db.fifo」 のレコード ";
-  const std::vector<std::string> steps = {
-      "record 0 on line 1", "items Name$", "go on", "record 1 on line 2", "items a$", "page a.html",
-      "template t.html", "named record 1 at " + place + "1、ログの DB Line: 2", "go on", "record 2 on line 3",
-      "items b$", "page b.html", "template t.html", "named record 2 at " + place + "2、ログの DB Line: 3",
-      "go on, no more", "end"};
+  const std::vector<std::string> steps = {"record 0 on line 1",
+                                          "items Name$",
+                                          "go on",
+                                          "record 1 on line 2",
+                                          "items a$",
+                                          "page a.html",
+                                          "template t.html",
+                                          "named record 1 at " + place + "1、ログの DB Line: 2",
+                                          "go on",
+                                          "record 2 on line 3",
+                                          "items b$",
+                                          "page b.html",
+                                          "template t.html",
+                                          "named record 2 at " + place + "2、ログの DB Line: 3",
+                                          "go on, no more",
+                                          "end"};
   EXPECT_EQ(walks[0], steps);
   EXPECT_EQ(walks[1], steps);
 }

@@ -141,8 +141,7 @@ TEST(SettingsStore, RunKeepsASlotSavedAfterTheFaceRead) {
   writeFile("tpl.html", "<%1>\r\n@MENU@\r\n");
   writeFile("menu.txt", "@MENU@\r\nmenu\r\n");
   writeFile("folimar.ini", "dbfilename = list.csv\r\n");
-  RunRequest request =
-      test::requestFor({u"list.csv", u"1", u"tpl.html", u"p<%0>.html", u"run.log"}, SaveEntries::Yes);
+  RunRequest request = test::requestFor({u"list.csv", u"1", u"tpl.html", u"p<%0>.html", u"run.log"}, SaveEntries::Yes);
   ASSERT_EQ(request.stored.values.extextfile[1], u"");
 
   Settings other;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <any>
 #include <chrono>
@@ -26,8 +26,8 @@
 #include "support/recording_platform.h"
 #include "support/runrequest.h"
 #include "support/tempdir.h"
-#include "text/codepage.h"
 #include "support/utf8.h"
+#include "text/codepage.h"
 #include "text/failure.h"
 
 namespace folimar {
@@ -82,57 +82,55 @@ TEST(StartConvert, FirstRunWritesPageLogAndNewSettingsFile) {
   EXPECT_EQ(outcome.pagesWritten, 1u);
   EXPECT_EQ(outcome.message, u"");
   EXPECT_EQ(readFile("out01.html"), crlf({"<h1>apple</h1>", "<p>Price: 130</p>"}));
-  EXPECT_EQ(maskClockTimes(readFile("$$$.log")),
-            crlf({"extextfile( 1 ) =",
-                  "extextfile( 2 ) =",
-                  "extextfile( 3 ) =",
-                  "extextfile( 4 ) =",
-                  "extextfile( 5 ) =",
-                  "DB file       = list.csv",
-                  "Field number  =  2 ",
-                  "Template file = tpl.html",
-                  "Out file      = out<%0*2>.html",
-                  "EXtext file(1)= ",
-                  "EXtext src (1)= ",
-                  "EXtext file(2)= ",
-                  "EXtext src (2)= ",
-                  "EXtext file(3)= ",
-                  "EXtext src (3)= ",
-                  "EXtext file(4)= ",
-                  "EXtext src (4)= ",
-                  "EXtext file(5)= ",
-                  "EXtext src (5)= ",
-                  "",
-                  "========== DB Line: 1  ==========",
-                  "",
-                  "Title( 0) = list.csv",
-                  "Title( 1) = Name",
-                  "Title( 2) = Price",
-                  "",
-                  "========== DB Line: 2  ==========",
-                  "",
-                  "Field( 0) = 1",
-                  "Field( 1) = apple",
-                  "Field( 2) = 120",
-                  "Out file (after exchange) = out01.html",
-                  "Template file (after exchange) = tpl.html",
-                  "*** Templete line =  1 ",
-                  "  Line$ org = <h1><%1></h1>",
-                  "  Line$ out = <h1>apple</h1>",
-                  "*** Templete line =  2 ",
-                  "  Line$ org = <p><&2>: <%2+10></p>",
-                  "  Line$ out = <p>Price: 130</p>",
-                  "",
-                  "====================",
-                  "Start time = hh:mm:ss",
-                  "End   time = hh:mm:ss"}));
+  EXPECT_EQ(maskClockTimes(readFile("$$$.log")), crlf({"extextfile( 1 ) =",
+                                                       "extextfile( 2 ) =",
+                                                       "extextfile( 3 ) =",
+                                                       "extextfile( 4 ) =",
+                                                       "extextfile( 5 ) =",
+                                                       "DB file       = list.csv",
+                                                       "Field number  =  2 ",
+                                                       "Template file = tpl.html",
+                                                       "Out file      = out<%0*2>.html",
+                                                       "EXtext file(1)= ",
+                                                       "EXtext src (1)= ",
+                                                       "EXtext file(2)= ",
+                                                       "EXtext src (2)= ",
+                                                       "EXtext file(3)= ",
+                                                       "EXtext src (3)= ",
+                                                       "EXtext file(4)= ",
+                                                       "EXtext src (4)= ",
+                                                       "EXtext file(5)= ",
+                                                       "EXtext src (5)= ",
+                                                       "",
+                                                       "========== DB Line: 1  ==========",
+                                                       "",
+                                                       "Title( 0) = list.csv",
+                                                       "Title( 1) = Name",
+                                                       "Title( 2) = Price",
+                                                       "",
+                                                       "========== DB Line: 2  ==========",
+                                                       "",
+                                                       "Field( 0) = 1",
+                                                       "Field( 1) = apple",
+                                                       "Field( 2) = 120",
+                                                       "Out file (after exchange) = out01.html",
+                                                       "Template file (after exchange) = tpl.html",
+                                                       "*** Templete line =  1 ",
+                                                       "  Line$ org = <h1><%1></h1>",
+                                                       "  Line$ out = <h1>apple</h1>",
+                                                       "*** Templete line =  2 ",
+                                                       "  Line$ org = <p><&2>: <%2+10></p>",
+                                                       "  Line$ out = <p>Price: 130</p>",
+                                                       "",
+                                                       "====================",
+                                                       "Start time = hh:mm:ss",
+                                                       "End   time = hh:mm:ss"}));
   // The settings file was missing: created, escaping, then rewritten in its created order with
   // the entries of the run, which did not escape.
   EXPECT_EQ(readFile("folimar.ini"),
             crlf({kHeader, "dbfilename = list.csv", "dbfieldnum =  2 ", "temfilename = tpl.html",
-                  "outfilename = out<%0*2>.html", "logfilename = $$$.log", "exfilename(1) = ",
-                  "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = ",
-                  "escape = none"}));
+                  "outfilename = out<%0*2>.html", "logfilename = $$$.log", "exfilename(1) = ", "exfilename(2) = ",
+                  "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = ", "escape = none"}));
   EXPECT_TRUE(platform.warnings.empty());
   EXPECT_EQ(filesIn(dir.path()),
             (std::set<std::string>{"list.csv", "tpl.html", "out01.html", "$$$.log", "folimar.ini"}));
@@ -236,7 +234,8 @@ TEST(StartConvert, UnknownEncodingOrEscapeIsASettingsErrorNamingIt) {
   } cases[] = {
       {"encoding = EUC-JP", &Entries::encoding, u"EUC-JP",
        u"文字コードの設定「EUC-JP」が違います（CP932 か UTF-8 にしてください）"},
-      {"escape = yes", &Entries::escape, u"yes", u"HTML エスケープの設定「yes」が違います（html か none にしてください）"},
+      {"escape = yes", &Entries::escape, u"yes",
+       u"HTML エスケープの設定「yes」が違います（html か none にしてください）"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -285,13 +284,15 @@ TEST(StartConvert, EscapedValuesAreWrittenAsText) {
 
   EXPECT_EQ(convert(templ, block, u"html"),
             crlf({"<th>Name</th><td>&lt;b&gt;bold&lt;/b&gt; cup:&amp;copy; 5 &lt; 10 &amp; 3 &gt; 2</td><td>0500</td>",
-                  "<i>&amp;copy; 5 &lt; 10 &amp; 3 &gt; 2</i>"}) + "|" +
+                  "<i>&amp;copy; 5 &lt; 10 &amp; 3 &gt; 2</i>"}) +
+                "|" +
                 crlf({"<th>Name</th><td>&lt;script&gt;alert(&#39;xss&#39;)&lt;/script&gt;:off &lt;%3-100&gt; yen</td>"
                       "<td>0300</td>",
                       "<i>off &lt;%3-100&gt; yen</i>"}));
   const std::string unescaped = convert(templ, block, u"none");
   EXPECT_EQ(unescaped, crlf({"<th>Name</th><td><b>bold</b> cup:&copy; 5 < 10 & 3 > 2</td><td>0500</td>",
-                             "<i>&copy; 5 < 10 & 3 > 2</i>"}) + "|" +
+                             "<i>&copy; 5 < 10 & 3 > 2</i>"}) +
+                           "|" +
                            crlf({"<th>Name</th><td><script>alert('xss')</script>:off 200 yen</td><td>0300</td>",
                                  "<i>off 200 yen</i>"}));
   EXPECT_EQ(convert(marked, block, u"none"), unescaped);
@@ -323,7 +324,8 @@ TEST(StartConvert, Utf8RunReadsAndWritesUtf8) {
   writeFile("m.txt", kBom + "[[m]]\n" + kYen8 + "<%2+10>\n");
   writeFile("folimar.ini", crlf({kHeader, "exfilename(1) = m.txt"}));
   RecordingPlatform platform;
-  Outcome outcome = test::runConversion({u"donn\u00E9es.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"", u"utf-8"}, platform);
+  Outcome outcome =
+      test::runConversion({u"donn\u00E9es.csv", u"2", u"tpl.html", u"out<%0*2>.html", u"", u"utf-8"}, platform);
 
   EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
   EXPECT_TRUE(platform.warnings.empty());
@@ -335,11 +337,11 @@ TEST(StartConvert, Utf8RunReadsAndWritesUtf8) {
   EXPECT_NE(log.find("\nField( 1) = " + kYoshi8 + "\n"), std::string::npos) << log;
   EXPECT_TRUE(log.ends_with("\nStart time = hh:mm:ss\nEnd   time = hh:mm:ss\n")) << log;
   EXPECT_EQ(log.find('\r'), std::string::npos) << log;
-  EXPECT_EQ(readFile("folimar.ini"),
-            kBom + crlf({kHeader, "exfilename(1) = m.txt", "dbfilename = " + db, "dbfieldnum =  2 ",
-                         "temfilename = tpl.html", "outfilename = out<%0*2>.html", "logfilename = $$$.log",
-                         "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = ",
-                         "encoding = UTF-8"}));
+  EXPECT_EQ(
+      readFile("folimar.ini"),
+      kBom + crlf({kHeader, "exfilename(1) = m.txt", "dbfilename = " + db, "dbfieldnum =  2 ", "temfilename = tpl.html",
+                   "outfilename = out<%0*2>.html", "logfilename = $$$.log", "exfilename(2) = ", "exfilename(3) = ",
+                   "exfilename(4) = ", "exfilename(5) = ", "encoding = UTF-8"}));
 }
 
 // Only the number at the front of the count text counts, and the number is what is saved.
@@ -356,8 +358,8 @@ TEST(StartConvert, CountIsReadFromTheFrontOfItsText) {
     writeFile("tpl.html", crlf({"<%1>|<%2>|<%3>"}));
     RecordingPlatform platform;
     std::string text = c.text;
-    Outcome outcome =
-        test::runConversion({u"abc.csv", std::u16string(text.begin(), text.end()), u"tpl.html", u"p.html", u""}, platform);
+    Outcome outcome = test::runConversion(
+        {u"abc.csv", std::u16string(text.begin(), text.end()), u"tpl.html", u"p.html", u""}, platform);
 
     EXPECT_EQ(outcome.kind, Outcome::Kind::Done);
 
@@ -387,18 +389,18 @@ TEST(StartConvert, EntriesAreSavedAsTypedIntoTheExistingFile) {
   TempDir dir;
   writePriceList();
   writeFile("m.txt", crlf({"[[m]]", "X"}));
-  writeFile("folimar.ini", crlf({"; mine", "logfilename = old.log", "DBFILENAME = x", "",
-                                 "exfilename(2) =   m.txt  ", "dbfilename = old.csv"}));
+  writeFile("folimar.ini", crlf({"; mine", "logfilename = old.log", "DBFILENAME = x", "", "exfilename(2) =   m.txt  ",
+                                 "dbfilename = old.csv"}));
   RecordingPlatform platform;
   EXPECT_EQ(test::runConversion({u"list.csv", u"2", u"tpl.html", u"out <%0*2>.html", u"run log.txt"}, platform).kind,
             Outcome::Kind::Done);
 
   // Saved as typed, spaces inside the names and all; a key of the user's own stays in its place.
-  EXPECT_EQ(readFile("folimar.ini"),
-            crlf({"; mine", "logfilename = run log.txt", "DBFILENAME = x", "", "exfilename(2) = m.txt",
-                  "dbfilename = list.csv", "dbfieldnum =  2 ", "temfilename = tpl.html",
-                  "outfilename = out <%0*2>.html", "exfilename(1) = ", "exfilename(3) = ", "exfilename(4) = ",
-                  "exfilename(5) = "}));
+  EXPECT_EQ(
+      readFile("folimar.ini"),
+      crlf({"; mine", "logfilename = run log.txt", "DBFILENAME = x", "", "exfilename(2) = m.txt",
+            "dbfilename = list.csv", "dbfieldnum =  2 ", "temfilename = tpl.html", "outfilename = out <%0*2>.html",
+            "exfilename(1) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
   EXPECT_TRUE(fileExists("out 01.html"));
   EXPECT_TRUE(fileExists("run log.txt"));
   EXPECT_FALSE(fileExists("$$$.log"));
@@ -413,17 +415,18 @@ TEST(StartConvert, SavingKeepsTheListEntriesTheRunDidNotReplace) {
   writeFile("folimar.ini", stored);
   RecordingPlatform platform;
   ASSERT_EQ(test::runConversion(priceListEntries(), platform).kind, Outcome::Kind::Done);
-  const std::string rest = crlf({"dbfilename = list.csv", "dbfieldnum =  2 ", "temfilename = tpl.html",
-                                 "outfilename = out<%0*2>.html", "logfilename = $$$.log", "exfilename(1) = ",
-                                 "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "});
+  const std::string rest =
+      crlf({"dbfilename = list.csv", "dbfieldnum =  2 ", "temfilename = tpl.html", "outfilename = out<%0*2>.html",
+            "logfilename = $$$.log",
+            "exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "});
   EXPECT_EQ(readFile("folimar.ini"), stored + rest);
 
   Entries replaced = priceListEntries();
   replaced.list.lstsortnum = u"";
   replaced.list.lstsortorder = u"desc";
   ASSERT_EQ(test::runConversion(replaced, platform).kind, Outcome::Kind::Done);
-  EXPECT_EQ(readFile("folimar.ini"), crlf({"lstfilename = list.html", "lstsortnum = "}) + rest +
-                                         crlf({"lstsortorder = desc"}));
+  EXPECT_EQ(readFile("folimar.ini"),
+            crlf({"lstfilename = list.html", "lstsortnum = "}) + rest + crlf({"lstsortorder = desc"}));
 }
 
 // Pages come after the settings are saved, so a run that fails on its pages keeps them.
@@ -440,8 +443,8 @@ TEST(StartConvert, SettingsSurviveAFailingPageGeneration) {
 
   EXPECT_EQ(readFile("folimar.ini"),
             crlf({kHeader, "dbfilename = list.csv", "dbfieldnum =  2 ", "temfilename = bad.html",
-                  "outfilename = out.html", "logfilename = run.log", "exfilename(1) = ",
-                  "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
+                  "outfilename = out.html", "logfilename = run.log",
+                  "exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
   EXPECT_TRUE(platform.warnings.empty());
   // What was logged up to the failure stays.
   EXPECT_NE(readFile("run.log").find("  Line$ org = <p><%101></p>\r\n"), std::string::npos);
@@ -505,8 +508,7 @@ TEST(StartConvert, RunWithoutSavingRemovesOnlyALeftoverRewrite) {
       {"EmptyLeftover", priceListEntries(), "", 0, false, false},
       {"UsersFile", priceListEntries(), "the user's\r\n", 0644, true, true},
       {"Database", {u"$$$.ini", u"2", u"tpl.html", u"out<%0*2>.html", u""}, database, 0644, true, false},
-      {"DatabaseWithoutPermission", {u"$$$.ini", u"2", u"tpl.html", u"out<%0*2>.html", u""}, database, 0, true,
-       false},
+      {"DatabaseWithoutPermission", {u"$$$.ini", u"2", u"tpl.html", u"out<%0*2>.html", u""}, database, 0, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -566,8 +568,9 @@ TEST(StartConvert, FailedSaveLeavesNoLogItMade) {
     if (earlierLog) {
       EXPECT_EQ(readFile("$$$.log"), "the last run's log\r\n");
     }
-    EXPECT_EQ(filesIn("."), (earlierLog ? std::set<std::string>{"$$$.ini", "$$$.log", "folimar.ini", "list.csv", "tpl.html"}
-                                        : std::set<std::string>{"$$$.ini", "folimar.ini", "list.csv", "tpl.html"}));
+    EXPECT_EQ(filesIn("."),
+              (earlierLog ? std::set<std::string>{"$$$.ini", "$$$.log", "folimar.ini", "list.csv", "tpl.html"}
+                          : std::set<std::string>{"$$$.ini", "folimar.ini", "list.csv", "tpl.html"}));
   }
 }
 
@@ -680,7 +683,6 @@ TEST(StartConvert, ReportsEachPageWritten) {
   EXPECT_EQ(platform.written, (std::vector<bool>{true, true}));
 }
 
-
 // A stop asked for during the run ends it after a whole page: the log holds every page written
 // and ends at a line end.
 TEST(StartConvert, StopEndsTheRunAfterAWholePage) {
@@ -734,7 +736,6 @@ TEST(StartConvert, DatabaseFromAPipeIsReadOnce) {
   EXPECT_EQ(platform.last.databaseSize, std::optional<std::uint64_t>(db.size()));
 }
 
-
 // While another conversion holds the working folder or the log, a run is refused at once, says
 // which, and touches nothing.
 TEST(StartConvert, RunIsRefusedWhileAnotherHoldsItsLocks) {
@@ -744,7 +745,8 @@ TEST(StartConvert, RunIsRefusedWhileAnotherHoldsItsLocks) {
     const char* message;
   };
   const Case cases[] = {
-      {"WorkingFolder", [] { return std::any(std::make_shared<FolderLock>()); }, "この作業フォルダーでは別の変換が実行中です"},
+      {"WorkingFolder", [] { return std::any(std::make_shared<FolderLock>()); },
+       "この作業フォルダーでは別の変換が実行中です"},
       // Another run, from another folder, writing the same log.
       {"Log", [] { return std::any(std::make_shared<TextWriter>(u"run.log", TextWriter::Open::Locked)); },
        "「run.log」 には別の変換が書き込み中です"},

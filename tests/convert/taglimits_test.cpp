@@ -26,8 +26,8 @@ void expectSame(const std::string& actual, const std::string& expected, const ch
   if (actual == expected) return;
   std::size_t at = 0;
   while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
-  ADD_FAILURE() << what << ": " << actual.size() << " bytes against " << expected.size()
-                << ", first difference at " << at << ": " << actual.substr(at, 80);
+  ADD_FAILURE() << what << ": " << actual.size() << " bytes against " << expected.size() << ", first difference at "
+                << at << ": " << actual.substr(at, 80);
 }
 
 // exchangetag's bytes or failure, once the plan of the text has been found to give the same.
@@ -141,16 +141,15 @@ TEST(TagLimitsTest, ExpansionBeyondTheBoundsFails) {
       // exchangetag target: width "+88e+7" read as 8.8E+08
       {"a width with exponent", u"<%1*+88e+7>", u"x", u"", "<%1*+88e+7>", kTooWide},
       {"a width one above the bound", u"<%1*16777217>", u"x", u"", "<%1*16777217>", kTooWide},
-      {"a value of 64 tags a million wide", u"<%1>", repeated(u"<%2*1000000>", 64), u"",
-       "<%2*1000000>", kMendValues},
-      {"a value that brings in one character more than the bound", u"<%1>", u"<%2>",
-       std::u16string(kBound + 1, u'x'), "<%2>", kMendValues},
-      {"a tag that the last character of a value begins", u"<%1>%2>", u"<", std::u16string(kBound + 1, u'x'),
+      {"a value of 64 tags a million wide", u"<%1>", repeated(u"<%2*1000000>", 64), u"", "<%2*1000000>", kMendValues},
+      {"a value that brings in one character more than the bound", u"<%1>", u"<%2>", std::u16string(kBound + 1, u'x'),
        "<%2>", kMendValues},
-      {"padding that a value brings in counts as brought in", u"<%1>", u"<%2*16777216><%2*1>", u"",
-       "<%2*1>", kMendValues},
-      {"the text's own tags padding one zero more than the bound", u"<%1*16777216><%2*2>", u"7", u"",
-       "<%2*2>", "桁数（「*」の後の数）を小さくしてください"},
+      {"a tag that the last character of a value begins", u"<%1>%2>", u"<", std::u16string(kBound + 1, u'x'), "<%2>",
+       kMendValues},
+      {"padding that a value brings in counts as brought in", u"<%1>", u"<%2*16777216><%2*1>", u"", "<%2*1>",
+       kMendValues},
+      {"the text's own tags padding one zero more than the bound", u"<%1*16777216><%2*2>", u"7", u"", "<%2*2>",
+       "桁数（「*」の後の数）を小さくしてください"},
   });
 }
 

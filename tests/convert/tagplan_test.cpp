@@ -7,8 +7,8 @@
 #include <string>
 
 #include "convert/tagoutcome.h"
-#include "text/codepage.h"
 #include "convert/tagsyntax.h"
+#include "text/codepage.h"
 
 namespace folimar {
 namespace {
@@ -27,8 +27,8 @@ Table sampleFields() {
   fields[0] = u"7";
   fields[1] = u"abc";
   fields[2] = u"12";
-  fields[3] = u"<%1>";         // brings in a tag
-  fields[4] = u"a<b";          // a "<" that opens no tag
+  fields[3] = u"<%1>";  // brings in a tag
+  fields[4] = u"a<b";   // a "<" that opens no tag
   fields[5] = u"16777217";
   fields[6] = u"2.5";
   fields[7] = {kPairHigh, kPairLow};
@@ -37,7 +37,7 @@ Table sampleFields() {
   fields[10] = {kPairLow, u'y'};  // starts with the other half
   fields[11] = u"<%11>";          // expands to itself for ever
   fields[12] = {kEscaped80, u'z'};
-  fields[13] = u"\u8868";  // 表
+  fields[13] = u"\u8868";        // 表
   fields[14] = u"a\U00020BB7b";  // a𠮷b: three characters in four units
   return fields;
 }
@@ -59,7 +59,7 @@ TEST(TagPlan, GivesTheBytesAndFailuresOfExchangetag) {
       u"<%1*5>",
       u"<%1*2>",
       u"<%1*0>",
-      u"<%6+1>",          // a fraction goes through numtext
+      u"<%6+1>",  // a fraction goes through numtext
       u"<%5+0>",
       u"<%9-1*3>",
       u"[<%3>]",          // the value's tag is expanded too
@@ -69,14 +69,14 @@ TEST(TagPlan, GivesTheBytesAndFailuresOfExchangetag) {
       u"<%8>|",
       u"a<%12>",
       u"<%13*3>",
-      u"<%1",             // no closer
-      u"<%1><%101>",      // the second index is outside the table
+      u"<%1",         // no closer
+      u"<%1><%101>",  // the second index is outside the table
       u"<%-1>",
       u"<%1*-2>",
-      u"<%1*1e12>",       // too wide
-      u"<%11>",           // expands for ever
+      u"<%1*1e12>",                                       // too wide
+      u"<%11>",                                           // expands for ever
       u"<%1>" + std::u16string(1, kPairHigh) + u"<%10>",  // a piece of the text ends in half a pair
-      u"<%7*1>|<%7*2>",   // widths count a pair once
+      u"<%7*1>|<%7*2>",                                   // widths count a pair once
       u"<%14*2>|<%14*3>|<%14*5>",
       u"<%12*1>",
       u"\u8868<%14>\U0001F600",
@@ -100,18 +100,18 @@ TEST(TagPlan, GivesTheBytesAndFailuresOfExchangetag) {
 TEST(TagPlan, GivesTheBytesAndFailuresOfEscapingExchangetag) {
   Table fields = sampleFields();
   fields[15] = u"a&b\"c'd>e";
-  fields[16] = u"%2>";           // would finish an opener right after a "<"
+  fields[16] = u"%2>";  // would finish an opener right after a "<"
   fields[17] = u"";
-  fields[18] = u"<%15>";         // brings in a tag when asked for as it is
+  fields[18] = u"<%15>";           // brings in a tag when asked for as it is
   fields[19] = {u'<', kPairHigh};  // escaped, and ends in half a pair
-  fields[20] = u"\u8868&";       // 表&: a trail byte 0x5C before a reference
-  fields[21] = u"%2";             // the same with nothing else to escape
+  fields[20] = u"\u8868&";         // 表&: a trail byte 0x5C before a reference
+  fields[21] = u"%2";              // the same with nothing else to escape
   const std::u16string cases[] = {
       u"<%15>",
       u"[<%15*3>][<%15*20>]",
       u"<<%16>",
-      u"<<%17><%16>",       // an empty value leaves the "<" in front
-      u"<<%16*3>",          // padded: zeros come first
+      u"<<%17><%16>",  // an empty value leaves the "<" in front
+      u"<<%16*3>",     // padded: zeros come first
       u"<<%21>>|<<%17><%21>>|<<%21*3>>|<<%21!>>",
       u"<<%1><%16>",
       u"<%16><<%16!>",
@@ -120,7 +120,7 @@ TEST(TagPlan, GivesTheBytesAndFailuresOfEscapingExchangetag) {
       u"<%4*2>|<%4*2!>",
       u"<%19>|<%19!>",
       u"<%20>|<%20*1>",
-      u"<%11!>",            // as it is, it expands for ever
+      u"<%11!>",  // as it is, it expands for ever
       u"<%2+1!>|<%15+1>",
       u"<%1!*2>|<%1*2!>",
   };

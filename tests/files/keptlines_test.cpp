@@ -78,24 +78,29 @@ TEST(KeptLines, ChangesOnDiskAreReadAfresh) {
   };
   const Change changes[] = {
       // The same size and the modification time put back.
-      {"RewrittenInPlace", "f.txt",
+      {"RewrittenInPlace",
+       "f.txt",
        [] {
          auto modified = std::filesystem::last_write_time("f.txt");
          writeFile("f.txt", crlf({"LINE"}));
          std::filesystem::last_write_time("f.txt", modified);
        },
        {u"LINE"}},
-      {"Appended", "f.txt", [] { std::ofstream("f.txt", std::ios::app | std::ios::binary) << "more\r\n"; },
+      {"Appended",
+       "f.txt",
+       [] { std::ofstream("f.txt", std::ios::app | std::ios::binary) << "more\r\n"; },
        {u"line", u"more"}},
       {"Truncated", "f.txt", [] { std::filesystem::resize_file("f.txt", 0); }, {}},
       // As editors save: a new file renamed over the old one.
-      {"ReplacedByRename", "f.txt",
+      {"ReplacedByRename",
+       "f.txt",
        [] {
          writeFile("new.txt", crlf({"new"}));
          std::filesystem::rename("new.txt", "f.txt");
        },
        {u"new"}},
-      {"ReplacedByRemoveAndCreate", "f.txt",
+      {"ReplacedByRemoveAndCreate",
+       "f.txt",
        [] {
          std::filesystem::remove("f.txt");
          writeFile("f.txt", crlf({"again"}));
@@ -104,7 +109,8 @@ TEST(KeptLines, ChangesOnDiskAreReadAfresh) {
       // The name now reaches another file while the one it reached stays as it was.
       {"LinkRepointed", "link.txt", [] { repoint("link.txt", "other.txt"); }, {u"other"}},
       {"FolderSwapped", "tpl/f.txt", [] { swapFolder("tpl", "f.txt", crlf({"new"})); }, {u"new"}},
-      {"FolderAboveSwapped", "deep/tpl/f.txt",
+      {"FolderAboveSwapped",
+       "deep/tpl/f.txt",
        [] {
          swapFolder("deep", "note.txt", "");
          std::filesystem::create_directory("deep/tpl");
@@ -135,10 +141,10 @@ TEST(KeptLines, ChangesOnDiskAreReadAfresh) {
     ASSERT_EQ(kept.lines(), (Lines{u"line"}));
     std::uint64_t before = kept.generation();
     c.change();
-      EXPECT_EQ(kept.read(name), Reading::Afresh);
+    EXPECT_EQ(kept.read(name), Reading::Afresh);
     EXPECT_EQ(kept.lines(), c.after);
     EXPECT_NE(kept.generation(), before);
-      EXPECT_EQ(kept.read(name), Reading::Kept) << "kept again once read afresh";
+    EXPECT_EQ(kept.read(name), Reading::Kept) << "kept again once read afresh";
   }
 }
 

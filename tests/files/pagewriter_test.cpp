@@ -63,9 +63,9 @@ TEST(PageWriter, ReplacesOnlyRegularFilesKeepingTheirPermissions) {
   struct Case {
     const char* name;
     std::function<void()> before;
-    mode_t type;                // of "p.html" itself afterwards
-    mode_t permissions;         // of what "p.html" reaches afterwards
-    const char* holdsThePage;   // the file that then holds the page
+    mode_t type;               // of "p.html" itself afterwards
+    mode_t permissions;        // of what "p.html" reaches afterwards
+    const char* holdsThePage;  // the file that then holds the page
   };
   const Case cases[] = {
       {"Nothing", [] {}, S_IFREG, 0640, "p.html"},
@@ -93,20 +93,20 @@ TEST(PageWriter, ReplacesOnlyRegularFilesKeepingTheirPermissions) {
   };
   // A listing that showed a regular file a moment ago changes nothing: the name is what counts.
   for (Listed listed : {Listed::Unknown, Listed::File})
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SCOPED_TRACE(listed == Listed::File ? "listed as a file" : "not listed");
-    TempDir dir;
-    c.before();
-    writePage(u"p.html", "new page", listed);
-    EXPECT_EQ(lstatOf("p.html").st_mode & S_IFMT, c.type);
-    struct stat reached {};
-    ASSERT_EQ(::stat("p.html", &reached), 0);
-    EXPECT_EQ(reached.st_mode & 07777, c.permissions);
-    EXPECT_EQ(readFile(c.holdsThePage), kNew);
-    std::set<std::string> expected{"p.html", c.holdsThePage};
-    EXPECT_EQ(filesIn("."), expected) << "a temporary file is left";
-  }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(listed == Listed::File ? "listed as a file" : "not listed");
+      TempDir dir;
+      c.before();
+      writePage(u"p.html", "new page", listed);
+      EXPECT_EQ(lstatOf("p.html").st_mode & S_IFMT, c.type);
+      struct stat reached {};
+      ASSERT_EQ(::stat("p.html", &reached), 0);
+      EXPECT_EQ(reached.st_mode & 07777, c.permissions);
+      EXPECT_EQ(readFile(c.holdsThePage), kNew);
+      std::set<std::string> expected{"p.html", c.holdsThePage};
+      EXPECT_EQ(filesIn("."), expected) << "a temporary file is left";
+    }
 }
 
 // A device takes the page as it comes: it is never replaced by a file, a character device made
@@ -204,7 +204,14 @@ TEST(PageWriter, NewPageAppearsWholeOrNotAtAll) {
   };
   const Case cases[] = {
       {"Free", [] {}, true, {"p.html"}, 0640},
-      {"TakenByAFile", [] { writeFile("p.html", "taken"); ::chmod("p.html", 0604); }, true, {"p.html"}, 0604},
+      {"TakenByAFile",
+       [] {
+         writeFile("p.html", "taken");
+         ::chmod("p.html", 0604);
+       },
+       true,
+       {"p.html"},
+       0604},
       {"NotCommitted", [] {}, false, {}, 0},
   };
   for (const Case& c : cases) {
@@ -258,7 +265,8 @@ TEST(PageWriter, CheckSeesTheFileTheNameReaches) {
   EXPECT_EQ(readFile("input.txt"), "input");
   // A page whose bytes are the file's already writes nothing, so nothing needs refusing.
   {
-    PageWriter same(Folder::working(), u"hard.html", [](const FileStamp&) { throw Failure("refused"); }, Listed::File);
+    PageWriter same(
+        Folder::working(), u"hard.html", [](const FileStamp&) { throw Failure("refused"); }, Listed::File);
     same.text().bytes("input");
     EXPECT_NO_THROW(same.commit());
   }
@@ -278,7 +286,12 @@ TEST(PageWriter, NameTakenAfterTheListingIsTreatedAsBefore) {
     bool refused;
   };
   const Case cases[] = {
-      {"RegularFileKeepsItsPermissions", [] { writeFile("p.html", "taken"); ::chmod("p.html", 0604); }, false},
+      {"RegularFileKeepsItsPermissions",
+       [] {
+         writeFile("p.html", "taken");
+         ::chmod("p.html", 0604);
+       },
+       false},
       {"LinkToAnInputIsRefused", [] { std::filesystem::create_symlink("input.txt", "p.html"); }, true},
   };
   std::optional<FileStamp> input = stampOfName(u"input.txt");
@@ -336,8 +349,8 @@ TEST(PageWriter, FileHoldingThePageIsLeftUntouched) {
   const std::string bigOtherEnd = big.substr(0, big.size() - 1) + "c";
   struct Case {
     const char* name;
-    std::string before;      // the file's bytes
-    std::string line;        // the page: this line and a line end
+    std::string before;  // the file's bytes
+    std::string line;    // the page: this line and a line end
     mode_t permissions;
     bool untouched;
   };

@@ -60,7 +60,8 @@ TEST(PathWalk, ReachesWhatTheKernelReachesLookingUpEveryEntry) {
       {"cur/f.txt", {{".", "cur"}, {".", "tpl"}, {"tpl", "f.txt"}}},
       {"cur/../tpl/f.txt", {{".", "cur"}, {".", "tpl"}, {"tpl", ".."}, {".", "tpl"}, {"tpl", "f.txt"}}},
       {"chain/g.txt", {{".", "chain"}, {".", "cur"}, {".", "tpl"}, {"tpl", "sub"}, {"tpl/sub", "g.txt"}}},
-      {"chain/../f.txt", {{".", "chain"}, {".", "cur"}, {".", "tpl"}, {"tpl", "sub"}, {"tpl/sub", ".."}, {"tpl", "f.txt"}}},
+      {"chain/../f.txt",
+       {{".", "chain"}, {".", "cur"}, {".", "tpl"}, {"tpl", "sub"}, {"tpl/sub", ".."}, {"tpl", "f.txt"}}},
       {"abs/sub/./", throughAbs},
       {"tpl//sub/", {{".", "tpl"}, {"tpl", "sub"}}},
       {"tpl/f.txt/", {{".", "tpl"}, {"tpl", "f.txt"}}},  // not a folder

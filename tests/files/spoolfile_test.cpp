@@ -109,10 +109,12 @@ TEST(SpoolFileTest, FolderThatCannotTakeTheSpoolIsNamed) {
   test::TempDir dir;
   test::writeFile("afile", "");
   const Case cases[] = {
-      {"missing", "データベース「db」 を読み直すための一時ファイルを「missing」 に書けません"
-                  "（ファイルまたはフォルダーがありません）。一時ファイルの場所は環境変数 TMPDIR で変えられます"},
-      {"afile", "データベース「db」 を読み直すための一時ファイルを「afile」 に書けません"
-                "（途中の名前がフォルダーではありません）。一時ファイルの場所は環境変数 TMPDIR で変えられます"},
+      {"missing",
+       "データベース「db」 を読み直すための一時ファイルを「missing」 に書けません"
+       "（ファイルまたはフォルダーがありません）。一時ファイルの場所は環境変数 TMPDIR で変えられます"},
+      {"afile",
+       "データベース「db」 を読み直すための一時ファイルを「afile」 に書けません"
+       "（途中の名前がフォルダーではありません）。一時ファイルの場所は環境変数 TMPDIR で変えられます"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);

@@ -32,7 +32,7 @@ using test::writeFile;
 
 // Code page 932 bytes, with the text they stand for.
 const std::string kInvalid = "\x80\xA0\xFD\xFE\xFF";  // bytes that are no character
-const std::string kCutLead = "\x83";  // a lead byte with nothing to trail it
+const std::string kCutLead = "\x83";                  // a lead byte with nothing to trail it
 
 // Lines that cross the edge of the reader's buffer must come out whole.
 constexpr std::size_t kBuffer = kFileBufferSize;
@@ -91,7 +91,8 @@ TEST(TextReaderTest, Utf8LinesEndAtCrLfCrOrLf) {
       {"x\n" + kBom + "y", {u"x", u"\uFEFFy"}},
       {kYoshi8 + "\n" + kYen8, {u"\U00020BB7", u"\u00A5"}},
       // Code page 932 bytes are no UTF-8: carried as escaped bytes, their trail bytes as "\".
-      {kSo + "\n" + kHyo, {{char16_t(codepage::kByteEscape + 0x83), u'\\'}, {char16_t(codepage::kByteEscape + 0x95), u'\\'}}},
+      {kSo + "\n" + kHyo,
+       {{char16_t(codepage::kByteEscape + 0x83), u'\\'}, {char16_t(codepage::kByteEscape + 0x95), u'\\'}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -125,12 +126,10 @@ TEST(TextReaderTest, LinesCrossTheBufferEdge) {
 
   // A character whose two bytes lie in different buffers.
   std::string filler(kBuffer - 1, 'y');
-  EXPECT_EQ(readAllLines(filler + kSo + "\r\n"),
-            (std::vector<std::u16string>{ascii(filler) + u"\u30BD"}));
+  EXPECT_EQ(readAllLines(filler + kSo + "\r\n"), (std::vector<std::u16string>{ascii(filler) + u"\u30BD"}));
 
   std::string huge(3 * kBuffer + 17, 'z');
-  EXPECT_EQ(readAllLines("a\r\n" + huge + "\r\nb\r\n"),
-            (std::vector<std::u16string>{u"a", ascii(huge), u"b"}));
+  EXPECT_EQ(readAllLines("a\r\n" + huge + "\r\nb\r\n"), (std::vector<std::u16string>{u"a", ascii(huge), u"b"}));
 
   // In UTF-8, the same, and a four-byte character split between two buffers.
   EXPECT_EQ(readAllLines(longLine + "\r\nb", Encoding::Utf8), (std::vector<std::u16string>{ascii(longLine), u"b"}));

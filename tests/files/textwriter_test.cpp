@@ -126,8 +126,7 @@ TEST(TextWriterTest, ReportsAFullDisk) {
   }
   // A buffer that fills up goes out on its own, and the failure shows at once.
   TextWriter writer(u"/dev/full");
-  EXPECT_THROW(
-      for (int i = 0; i < 100000; ++i) writer.line(u"0123456789"), Failure);
+  EXPECT_THROW(for (int i = 0; i < 100000; ++i) writer.line(u"0123456789"), Failure);
 }
 
 TEST(TextWriterTest, RefusesWhatCannotBeCreated) {

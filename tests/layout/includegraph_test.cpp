@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using Module = std::string;
 
 struct Tree {
-  std::map<Module, std::set<Module>> includes;  // the project's own headers, as modules
+  std::map<Module, std::set<Module>> includes;    // the project's own headers, as modules
   std::map<Module, std::vector<std::string>> qt;  // Qt headers, by the module that names them
 };
 
@@ -145,7 +145,9 @@ TEST(IncludeGraphTest, PlantedFaultsAreNamed) {
        {{"text/a.cpp", "#include \"files/f.h\"\n#include \"convert/c.h\"\n"}},
        "",
        "\n  text/a → convert/c\n  text/a → files/f"},
-      {"FilesReachUp", {{"files/f.h", "  #  include \"settings/s.h\"\n"}, {"files/g.cpp", "#include \"app/x.h\"\n"}}, "",
+      {"FilesReachUp",
+       {{"files/f.h", "  #  include \"settings/s.h\"\n"}, {"files/g.cpp", "#include \"app/x.h\"\n"}},
+       "",
        "\n  files/f → settings/s\n  files/g → app/x"},
       {"QtInTheCore",
        {{"convert/c.cpp", "#include <QString>\n"}, {"app/gui/w.cpp", "#include <QWidget>\n"}},

@@ -35,7 +35,7 @@ using test::TempDir;
 using test::writeFile;
 
 // Code page 932 bytes, with the text they stand for.
-const std::string kA = "\x82\xA0";   // あ
+const std::string kA = "\x82\xA0";  // あ
 // Bytes that form no character: a lone lead byte, undefined single bytes.
 const std::string kLoneLead = "\x81";
 const std::string kUndefined = "\xA0\xFD\xFF";
@@ -46,17 +46,16 @@ const std::string kTemplate = crlf({"<h1><%1></h1>", "<p><&2>: <%2></p>"});
 const std::string kPage1 = crlf({"<h1>apple</h1>", "<p>Price: 120</p>"});
 const std::string kPage2 = crlf({"<h1>pear</h1>", "<p>Price: 80</p>"});
 
-std::string iniText(const std::string& db, const std::string& count, const std::string& tpl,
-                    const std::string& out, const std::string& log, const std::string& slot1) {
+std::string iniText(const std::string& db, const std::string& count, const std::string& tpl, const std::string& out,
+                    const std::string& log, const std::string& slot1) {
   return crlf({"'===== FOLIMAR Initial file =====", "; the user's own note", "dbfilename = " + db,
-               "dbfieldnum = " + count, "temfilename = " + tpl, "outfilename = " + out,
-               "logfilename = " + log, "exfilename(1) = " + slot1, "exfilename(2) = ",
-               "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "});
+               "dbfieldnum = " + count, "temfilename = " + tpl, "outfilename = " + out, "logfilename = " + log,
+               "exfilename(1) = " + slot1,
+               "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "});
 }
 
-Entries entries(std::u16string db = u"list.csv", std::u16string count = u"2",
-                std::u16string tpl = u"tpl.html", std::u16string out = u"out<%0*2>.html",
-                std::u16string log = u"") {
+Entries entries(std::u16string db = u"list.csv", std::u16string count = u"2", std::u16string tpl = u"tpl.html",
+                std::u16string out = u"out<%0*2>.html", std::u16string log = u"") {
   return {std::move(db), std::move(count), std::move(tpl), std::move(out), std::move(log)};
 }
 
@@ -481,8 +480,8 @@ testing::AssertionResult sameBytes(const std::string& actual, const std::string&
   while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
   auto shown = [&](const std::string& s) { return testing::PrintToString(s.substr(at, 40)); };
   return testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
-                                     << ", first difference at byte " << at << ": " << shown(actual)
-                                     << " instead of " << shown(expected);
+                                     << ", first difference at byte " << at << ": " << shown(actual) << " instead of "
+                                     << shown(expected);
 }
 
 void PrintTo(const BadInput& c, std::ostream* out) { *out << c.name; }
@@ -499,8 +498,7 @@ TEST_P(BadInputTest, EndsAsExpected) {
   writeFile("$$$.log", kEarlierLog);
   if (c.setup) c.setup();
 
-  test::IsolatedResult run = test::runIsolated([&] { return runConversion(c.entries); },
-                                               std::chrono::seconds(120));
+  test::IsolatedResult run = test::runIsolated([&] { return runConversion(c.entries); }, std::chrono::seconds(120));
   ASSERT_TRUE(run.exitedNormally) << "the conversion did not come back: " << run.ending;
   Seen seen = parseSeen(run.report);
   EXPECT_EQ(seen.otherFault, "");
@@ -526,8 +524,7 @@ TEST_P(BadInputTest, EndsAsExpected) {
     case Ending::Warned: {
       EXPECT_FALSE(seen.failed) << seen.failure;
       ASSERT_NE(seen.settingsError, "") << "no settings error";
-      for (const std::string& part : c.named)
-        EXPECT_NE(seen.settingsError.find(part), std::string::npos) << part;
+      for (const std::string& part : c.named) EXPECT_NE(seen.settingsError.find(part), std::string::npos) << part;
       EXPECT_FALSE(seen.done);
       break;
     }
@@ -541,9 +538,9 @@ TEST_P(BadInputTest, EndsAsExpected) {
   std::string expectedIni = initialIni;
   if (!c.savedCount.empty()) {
     std::string log = c.entries.logfilename.empty() ? "$$$.log" : codepage::toUtf8(c.entries.logfilename);
-    expectedIni = iniText(codepage::toUtf8(c.entries.dbfilename), c.savedCount,
-                          codepage::toUtf8(c.entries.templatePattern),
-                          codepage::toUtf8(c.entries.outputPattern), log, c.slot1);
+    expectedIni =
+        iniText(codepage::toUtf8(c.entries.dbfilename), c.savedCount, codepage::toUtf8(c.entries.templatePattern),
+                codepage::toUtf8(c.entries.outputPattern), log, c.slot1);
   }
   EXPECT_TRUE(sameBytes(readFile("folimar.ini"), expectedIni)) << "folimar.ini";
   bool tempExpected = false;
@@ -562,8 +559,7 @@ TEST_P(BadInputTest, EndsAsExpected) {
     EXPECT_TRUE(sameBytes(readFile("$$$.log"), kEarlierLog)) << "$$$.log";
   }
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-    EXPECT_FALSE(entry.path().filename().string().starts_with(".folimar-"))
-        << "temporary file left: " << entry.path();
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".folimar-")) << "temporary file left: " << entry.path();
   }
 }
 

@@ -15,10 +15,9 @@ TEST(EscapeNamedTest, NamesInEitherCase) {
     std::u16string value;
     std::optional<Escape> escape;
   } cases[] = {
-      {u"", Escape::None},       {u"none", Escape::None}, {u"NONE", Escape::None},
-      {u"html", Escape::Html},   {u"Html", Escape::Html}, {u"HTML", Escape::Html},
-      {u"html5", std::nullopt},  {u" html", std::nullopt}, {u"yes", std::nullopt},
-      {u"\uFF48tml", std::nullopt},  // a full-width letter is not its ASCII one
+      {u"", Escape::None},     {u"none", Escape::None},      {u"NONE", Escape::None},  {u"html", Escape::Html},
+      {u"Html", Escape::Html}, {u"HTML", Escape::Html},      {u"html5", std::nullopt}, {u" html", std::nullopt},
+      {u"yes", std::nullopt},  {u"\uFF48tml", std::nullopt},  // a full-width letter is not its ASCII one
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(codepage::toUtf8(c.value));

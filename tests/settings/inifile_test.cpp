@@ -72,9 +72,7 @@ Settings readBack() {
   return s;
 }
 
-std::filesystem::perms modeOf(const std::filesystem::path& name) {
-  return std::filesystem::status(name).permissions();
-}
+std::filesystem::perms modeOf(const std::filesystem::path& name) { return std::filesystem::status(name).permissions(); }
 
 // ---- readini ----
 
@@ -85,9 +83,9 @@ TEST(ReadIni, MissingFileIsCreatedWithEmptyValues) {
   readini(kIni, s);
 
   EXPECT_EQ(readFile("folimar.ini"),
-            crlf({kHeader, "dbfilename = ", "dbfieldnum = ", "temfilename = ", "outfilename = ",
-                  "logfilename = ", "exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ",
-                  "exfilename(4) = ", "exfilename(5) = ", "escape = html"}));
+            crlf({kHeader, "dbfilename = ", "dbfieldnum = ", "temfilename = ", "outfilename = ", "logfilename = ",
+                  "exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = ",
+                  "escape = html"}));
   EXPECT_EQ(describe(s), describe(Settings{.escape = u"html"}));
 }
 
@@ -102,9 +100,8 @@ TEST(ReadIni, MissingFileIsCreatedWithCallerValuesButEmptySlots) {
 
   EXPECT_EQ(readFile("folimar.ini"),
             crlf({kHeader, std::string("dbfilename = ") + kDataPath, "dbfieldnum =  3 ",
-                  "temfilename = ", "outfilename = ", "logfilename = run.log", "exfilename(1) = ",
-                  "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = ",
-                  "escape = html"}));
+                  "temfilename = ", "outfilename = ", "logfilename = run.log", "exfilename(1) = ", "exfilename(2) = ",
+                  "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = ", "escape = html"}));
   EXPECT_EQ(s.extextfile[2], u"");
 }
 
@@ -115,41 +112,35 @@ TEST(ReadIni, LineRules) {
     Settings expected;
   };
   const Case cases[] = {
-      {"TrimsKeyAndValue", crlf({"  dbfilename   =   C:\\data\\x.csv  "}),
-       {.dbfilename = u"C:\\data\\x.csv"}},
+      {"TrimsKeyAndValue", crlf({"  dbfilename   =   C:\\data\\x.csv  "}), {.dbfilename = u"C:\\data\\x.csv"}},
       {"SplitsAtFirstEquals", crlf({"dbfilename = a=b"}), {.dbfilename = u"a=b"}},
       {"NoSpacesAroundEquals", crlf({"temfilename=t<%1>.html"}), {.temfilename = u"t<%1>.html"}},
       {"KeysAreCaseSensitive", crlf({"DBFILENAME = x"}), {}},
-      {"CommentCharacters", crlf({"#dbfilename = x", "'dbfilename = y", ";dbfilename = z", "; note"}),
-       {}},
-      {"SpaceBeforeCommentCharMakesAnEntry", crlf({" #dbfilename = y", " dbfilename = v"}),
-       {.dbfilename = u"v"}},
+      {"CommentCharacters", crlf({"#dbfilename = x", "'dbfilename = y", ";dbfilename = z", "; note"}), {}},
+      {"SpaceBeforeCommentCharMakesAnEntry", crlf({" #dbfilename = y", " dbfilename = v"}), {.dbfilename = u"v"}},
       {"LineWithoutEqualsIgnored", crlf({"dbfilename", "[dbfilename]"}), {}},
       {"CountAsNumberItem", crlf({"dbfieldnum =  3 "}), {.dbfieldnum = 3}},
       {"CountWithFraction", crlf({"dbfieldnum = 2.5"}), {.dbfieldnum = 2.5}},
       {"CountReadFromFront", crlf({"dbfieldnum = 3abc"}), {.dbfieldnum = 3}},
       {"EmptyCountIsZeroNotAbsent", crlf({"dbfieldnum = "}), {.dbfieldnum = 0}},
       {"AllPlainKeys",
-       crlf({"outfilename = out<%0*2>.html", "logfilename = a.log", "temfilename = t.html",
-             "dbfilename = d.csv"}),
-       {.dbfilename = u"d.csv",
-        .temfilename = u"t.html",
-        .outfilename = u"out<%0*2>.html",
-        .logfilename = u"a.log"}},
-      {"SlotKeys", crlf({"exfilename(5) = e.txt", "exfilename(1) = a.txt"}),
+       crlf({"outfilename = out<%0*2>.html", "logfilename = a.log", "temfilename = t.html", "dbfilename = d.csv"}),
+       {.dbfilename = u"d.csv", .temfilename = u"t.html", .outfilename = u"out<%0*2>.html", .logfilename = u"a.log"}},
+      {"SlotKeys",
+       crlf({"exfilename(5) = e.txt", "exfilename(1) = a.txt"}),
        {.extextfile = {u"", u"a.txt", u"", u"", u"", u"e.txt"}}},
-      {"SlotKeysOutsideOneToFive", crlf({"exfilename(0) = z", "exfilename(6) = z", "exfilename( 1) = z"}),
-       {}},
-      {"LastOfRepeatedKeysWins", crlf({"dbfilename = a", "dbfilename = b", "exfilename(2) = x",
-                                       "exfilename(2) = "}),
+      {"SlotKeysOutsideOneToFive", crlf({"exfilename(0) = z", "exfilename(6) = z", "exfilename( 1) = z"}), {}},
+      {"LastOfRepeatedKeysWins",
+       crlf({"dbfilename = a", "dbfilename = b", "exfilename(2) = x", "exfilename(2) = "}),
        {.dbfilename = u"b"}},
       {"LastLineWithoutLineEnd", "dbfieldnum = 1\r\ndbfilename = last", {.dbfilename = u"last", .dbfieldnum = 1}},
-      {"CodePageValue", crlf({std::string("dbfilename = ") + kDataPath}),
-       {.dbfilename = codepage::decode(kDataPath)}},
+      {"CodePageValue", crlf({std::string("dbfilename = ") + kDataPath}), {.dbfilename = codepage::decode(kDataPath)}},
       // As a Linux editor saves it: a lone LF ends a line too.
-      {"LoneLfEndsALine", "dbfilename = a\nlogfilename = b\n\ndbfieldnum = 2\n",
+      {"LoneLfEndsALine",
+       "dbfilename = a\nlogfilename = b\n\ndbfieldnum = 2\n",
        {.dbfilename = u"a", .dbfieldnum = 2, .logfilename = u"b"}},
-      {"MixedLineEnds", "dbfilename = a\r\nlogfilename = b\ntemfilename = c",
+      {"MixedLineEnds",
+       "dbfilename = a\r\nlogfilename = b\ntemfilename = c",
        {.dbfilename = u"a", .temfilename = u"c", .logfilename = u"b"}},
   };
   for (const Case& c : cases) {
@@ -171,12 +162,10 @@ TEST(ReadIni, ByteOrderMarkAloneDecidesHowTheFileIsRead) {
     std::u16string encoding;
   };
   const Case cases[] = {
-      {"Utf8", kBom + crlf({"dbfilename = " + kDonnees8 + ".csv", "encoding = UTF-8"}), u"donn\u00E9es.csv",
-       u"UTF-8"},
+      {"Utf8", kBom + crlf({"dbfilename = " + kDonnees8 + ".csv", "encoding = UTF-8"}), u"donn\u00E9es.csv", u"UTF-8"},
       // Saved so by an editor: the first line is an entry, not a key with the mark in front.
       {"Utf8FirstLineAnEntry", kBom + "dbfilename = " + kSoHyo8 + ".csv\n", u"\u30BD\u8868.csv", u""},
-      {"Utf8WhateverTheEntrySays", kBom + "encoding = CP932\ndbfilename = " + kYoshi8 + "\n", u"\U00020BB7",
-       u"CP932"},
+      {"Utf8WhateverTheEntrySays", kBom + "encoding = CP932\ndbfilename = " + kYoshi8 + "\n", u"\U00020BB7", u"CP932"},
       {"Cp932WithoutTheMark", crlf({"dbfilename = " + kSoHyo + ".csv", "encoding = utf-8"}), u"\u30BD\u8868.csv",
        u"utf-8"},
       // é in UTF-8 is two half-width katakana in code page 932: without the mark, that is what it is.
@@ -241,8 +230,7 @@ TEST(ReadIniDeathTest, FileThatCannotBeReadIsNeverOverwritten) {
   std::filesystem::permissions("folimar.ini", std::filesystem::perms::owner_write |
                                                   std::filesystem::perms::group_write |
                                                   std::filesystem::perms::others_write);
-  EXPECT_EXIT(readAsAnotherUser(),
-      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(readAsAnotherUser(), ::testing::ExitedWithCode(0), "");
   std::filesystem::permissions("folimar.ini", std::filesystem::perms::owner_all);
   EXPECT_EQ(readFile("folimar.ini"), stored);
 }
@@ -273,42 +261,49 @@ TEST(WriteIni, Rewrites) {
     std::vector<std::string> after;
   };
   const std::vector<std::string> appendedAfterDbfilename = {
-      "dbfieldnum = ",      "temfilename = ",     "outfilename = ",     "logfilename = ",
-      "exfilename(1) = ",   "exfilename(2) = ",   "exfilename(3) = ",   "exfilename(4) = ",
-      "exfilename(5) = "};
+      "dbfieldnum = ",    "temfilename = ",   "outfilename = ",   "logfilename = ",  "exfilename(1) = ",
+      "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "};
   auto withAppended = [&](std::vector<std::string> lines) {
     lines.insert(lines.end(), appendedAfterDbfilename.begin(), appendedAfterDbfilename.end());
     return lines;
   };
-  const std::vector<std::string> slots = {"exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ",
-                                          "exfilename(4) = ", "exfilename(5) = "};
+  const std::vector<std::string> slots = {
+      "exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "};
   auto withSlots = [&](std::vector<std::string> lines) {
     lines.insert(lines.end(), slots.begin(), slots.end());
     return lines;
   };
   const Case cases[] = {
-      {"HeaderAndOneKey", {kHeader, "dbfilename = a"}, {.dbfilename = u"b"},
-       withAppended({kHeader, "dbfilename = b"})},
+      {"HeaderAndOneKey", {kHeader, "dbfilename = a"}, {.dbfilename = u"b"}, withAppended({kHeader, "dbfilename = b"})},
       {"EmptyFileGetsEveryKey", {}, {.dbfilename = u"b"}, withAppended({"dbfilename = b"})},
-      {"CountAsNumberItem", {"dbfieldnum = 1"}, {.dbfieldnum = 3},
-       withSlots({"dbfieldnum =  3 ", "dbfilename = ", "temfilename = ", "outfilename = ",
-                  "logfilename = "})},
-      {"NegativeAndFractionalCount", {"dbfieldnum = 1", "dbfieldnum = 1"}, {.dbfieldnum = -2.5},
-       withSlots({"dbfieldnum = -2.5 ", "dbfieldnum = -2.5 ", "dbfilename = ", "temfilename = ",
-                  "outfilename = ", "logfilename = "})},
-      {"AbsentCountWritesNothingAfterEquals", {"dbfieldnum =  3 "}, {},
-       withSlots({"dbfieldnum = ", "dbfilename = ", "temfilename = ", "outfilename = ",
-                  "logfilename = "})},
+      {"CountAsNumberItem",
+       {"dbfieldnum = 1"},
+       {.dbfieldnum = 3},
+       withSlots({"dbfieldnum =  3 ", "dbfilename = ", "temfilename = ", "outfilename = ", "logfilename = "})},
+      {"NegativeAndFractionalCount",
+       {"dbfieldnum = 1", "dbfieldnum = 1"},
+       {.dbfieldnum = -2.5},
+       withSlots({"dbfieldnum = -2.5 ", "dbfieldnum = -2.5 ",
+                  "dbfilename = ", "temfilename = ", "outfilename = ", "logfilename = "})},
+      {"AbsentCountWritesNothingAfterEquals",
+       {"dbfieldnum =  3 "},
+       {},
+       withSlots({"dbfieldnum = ", "dbfilename = ", "temfilename = ", "outfilename = ", "logfilename = "})},
       {"KeyOrderOfTheFileKept",
-       {"exfilename(5) = x", "logfilename = x", "outfilename = x", "temfilename = x",
-        "dbfieldnum = 1", "dbfilename = x", "exfilename(3) = x"},
-       {.dbfilename = u"d", .dbfieldnum = 1, .temfilename = u"t", .outfilename = u"o",
-        .logfilename = u"l", .extextfile = {u"", u"1", u"2", u"3", u"4", u"5"}},
-       {"exfilename(5) = 5", "logfilename = l", "outfilename = o", "temfilename = t",
-        "dbfieldnum =  1 ", "dbfilename = d", "exfilename(3) = 3", "exfilename(1) = 1",
-        "exfilename(2) = 2", "exfilename(4) = 4"}},
-      {"RepeatedKeyGetsTheNewValueEachTime", {"dbfilename = a", "; x", "dbfilename = b"},
-       {.dbfilename = u"n"}, withAppended({"dbfilename = n", "; x", "dbfilename = n"})},
+       {"exfilename(5) = x", "logfilename = x", "outfilename = x", "temfilename = x", "dbfieldnum = 1",
+        "dbfilename = x", "exfilename(3) = x"},
+       {.dbfilename = u"d",
+        .dbfieldnum = 1,
+        .temfilename = u"t",
+        .outfilename = u"o",
+        .logfilename = u"l",
+        .extextfile = {u"", u"1", u"2", u"3", u"4", u"5"}},
+       {"exfilename(5) = 5", "logfilename = l", "outfilename = o", "temfilename = t", "dbfieldnum =  1 ",
+        "dbfilename = d", "exfilename(3) = 3", "exfilename(1) = 1", "exfilename(2) = 2", "exfilename(4) = 4"}},
+      {"RepeatedKeyGetsTheNewValueEachTime",
+       {"dbfilename = a", "; x", "dbfilename = b"},
+       {.dbfilename = u"n"},
+       withAppended({"dbfilename = n", "; x", "dbfilename = n"})},
       // Keys a user or a newer version added stay where they are, byte for byte.
       {"UnknownKeysKeptInPlace",
        {"dbfilename = a", "DBFILENAME = x", "  color  =  blue  ", " #x = y", "exfilename(6) = z", "dbfieldnum = 1",
@@ -317,14 +312,19 @@ TEST(WriteIni, Rewrites) {
        withSlots({"dbfilename = b", "DBFILENAME = x", "  color  =  blue  ", " #x = y", "exfilename(6) = z",
                   "dbfieldnum =  2 ", "exfilename( 1) = q", "temfilename = ", "outfilename = ", "logfilename = "})},
       {"CommentsEmptyAndOtherLinesCopied",
-       {"#dbfilename = x", "", "; note", "'q", "[section]", "   "}, {.dbfilename = u"b"},
+       {"#dbfilename = x", "", "; note", "'q", "[section]", "   "},
+       {.dbfilename = u"b"},
        withAppended({"#dbfilename = x", "", "; note", "'q", "[section]", "   ", "dbfilename = b"})},
       // A byte that is no character, and a pair that code page 932 maps to the same character as
       // another pair (0xEEEF and 0xFA40 are both «ⅰ»): the comment goes back byte for byte.
-      {"CommentBytesKeptExactly", {"; \xFF\x81 \xEE\xEF\xFA\x40"}, {.dbfilename = u"b"},
+      {"CommentBytesKeptExactly",
+       {"; \xFF\x81 \xEE\xEF\xFA\x40"},
+       {.dbfilename = u"b"},
        withAppended({"; \xFF\x81 \xEE\xEF\xFA\x40", "dbfilename = b"})},
       // The value is written as given; only the reader trims.
-      {"ValueWrittenWithItsSpaces", {"dbfilename = a"}, {.dbfilename = u" spaced "},
+      {"ValueWrittenWithItsSpaces",
+       {"dbfilename = a"},
+       {.dbfilename = u" spaced "},
        withAppended({"dbfilename =  spaced "})},
   };
   for (const Case& c : cases) {
@@ -352,9 +352,9 @@ TEST(WriteIni, EncodingEntry) {
     std::u16string encoding;
     std::string after;
   };
-  const std::string rest = crlf({"dbfieldnum = ", "temfilename = ", "outfilename = ", "logfilename = ",
-                                 "exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ",
-                                 "exfilename(5) = "});
+  const std::string rest =
+      crlf({"dbfieldnum = ", "temfilename = ", "outfilename = ", "logfilename = ", "exfilename(1) = ",
+            "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "});
   const Case cases[] = {
       {"Cp932WithoutTheKeyAddsNone", crlf({"dbfilename = a"}), u"CP932", crlf({"dbfilename = " + kSoHyo}) + rest},
       {"NoneStoredAddsNone", crlf({"dbfilename = a"}), u"", crlf({"dbfilename = " + kSoHyo}) + rest},
@@ -391,9 +391,9 @@ TEST(WriteIni, EscapeEntry) {
     std::u16string escape;
     std::vector<std::string> after;
   };
-  const std::vector<std::string> rest = {"dbfieldnum = ", "temfilename = ", "outfilename = ", "logfilename = ",
-                                         "exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ",
-                                         "exfilename(4) = ", "exfilename(5) = "};
+  const std::vector<std::string> rest = {
+      "dbfieldnum = ",    "temfilename = ",   "outfilename = ",   "logfilename = ",  "exfilename(1) = ",
+      "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "};
   auto with = [&](std::vector<std::string> head, std::vector<std::string> tail = {}) {
     head.insert(head.end(), rest.begin(), rest.end());
     head.insert(head.end(), tail.begin(), tail.end());
@@ -403,11 +403,17 @@ TEST(WriteIni, EscapeEntry) {
       {"NoneWithoutTheKeyAddsNone", {"dbfilename = a"}, u"none", with({"dbfilename = b"})},
       {"EmptyWithoutTheKeyAddsNone", {"dbfilename = a"}, u"", with({"dbfilename = b"})},
       {"HtmlAppended", {"dbfilename = a"}, u"html", with({"dbfilename = b"}, {"escape = html"})},
-      {"HtmlWhereTheKeyStands", {"escape = none", "; mine", "dbfilename = a"}, u"html",
+      {"HtmlWhereTheKeyStands",
+       {"escape = none", "; mine", "dbfilename = a"},
+       u"html",
        with({"escape = html", "; mine", "dbfilename = b"})},
-      {"NoneWhereTheKeyStands", {"escape = html", "dbfilename = a"}, u"none",
+      {"NoneWhereTheKeyStands",
+       {"escape = html", "dbfilename = a"},
+       u"none",
        with({"escape = none", "dbfilename = b"})},
-      {"KeyWithoutSpacesRewritten", {"escape=HTML", "dbfilename = a"}, u"HTML",
+      {"KeyWithoutSpacesRewritten",
+       {"escape=HTML", "dbfilename = a"},
+       u"HTML",
        with({"escape = HTML", "dbfilename = b"})},
   };
   auto lines = [](const std::vector<std::string>& list) {
@@ -439,7 +445,9 @@ TEST(WriteIni, ListEntries) {
   };
   const Case cases[] = {
       {"NoneAddsNone", plain, {}, plain},
-      {"AppendedInKeyOrderOnlyWithValues", plain, {.lstfilename = u"list.html", .lstsortorder = u"desc"},
+      {"AppendedInKeyOrderOnlyWithValues",
+       plain,
+       {.lstfilename = u"list.html", .lstsortorder = u"desc"},
        plain + crlf({"lstfilename = list.html", "lstsortorder = desc"})},
       {"RewrittenWhereTheyStand",
        crlf({"lstsortnum = 2", "; mine", "lstoutfilename=<%2>.html"}) + plain,
@@ -509,8 +517,8 @@ TEST(WriteIni, LfOnlyFileKeepsItsEntries) {
   writeini(kIni, values);
   EXPECT_EQ(readFile("folimar.ini"),
             crlf({"; mine", "dbfilename = new.csv", "exfilename(2) = m.txt", "", "logfilename = b.log",
-                  "dbfieldnum = ", "temfilename = ", "outfilename = ", "exfilename(1) = ",
-                  "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
+                  "dbfieldnum = ", "temfilename = ", "outfilename = ", "exfilename(1) = ", "exfilename(3) = ",
+                  "exfilename(4) = ", "exfilename(5) = "}));
 }
 
 TEST(WriteIni, WhatIsWrittenIsReadBack) {
@@ -529,8 +537,8 @@ TEST(WriteIni, WhatIsWrittenIsReadBack) {
 TEST(WriteIni, KeepsThePermissionBits) {
   TempDir dir;
   writeFile("folimar.ini", crlf({"dbfilename = a"}));
-  const auto mode = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                    std::filesystem::perms::group_read;
+  const auto mode =
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read;
   std::filesystem::permissions("folimar.ini", mode);
   writeini(kIni, Settings{.dbfilename = u"b"});
   EXPECT_EQ(modeOf("folimar.ini"), mode);
@@ -588,15 +596,40 @@ TEST(RemoveStaleRewrite, RemovesOnlyWhatAKilledRewriteLeaves) {
     StaleRewrite found;
   } cases[] = {
       {"None", [] {}, StaleRewrite::None},
-      {"Leftover", [] { writeFile("$$$.ini", "dbfilename = half\r\n"); ::chmod("$$$.ini", 0); }, StaleRewrite::Removed},
+      {"Leftover",
+       [] {
+         writeFile("$$$.ini", "dbfilename = half\r\n");
+         ::chmod("$$$.ini", 0);
+       },
+       StaleRewrite::Removed},
       {"UsersFile", [] { writeFile("$$$.ini", "mine"); }, StaleRewrite::Kept},
-      {"ReadOnlyUsersFile", [] { writeFile("$$$.ini", "mine"); ::chmod("$$$.ini", 0400); }, StaleRewrite::Kept},
-      {"SecondName", [] { writeFile("keep.txt", "mine"); ::chmod("keep.txt", 0); ::link("keep.txt", "$$$.ini"); },
+      {"ReadOnlyUsersFile",
+       [] {
+         writeFile("$$$.ini", "mine");
+         ::chmod("$$$.ini", 0400);
+       },
        StaleRewrite::Kept},
-      {"Link", [] { writeFile("keep.txt", "mine"); ::chmod("keep.txt", 0); ::symlink("keep.txt", "$$$.ini"); },
+      {"SecondName",
+       [] {
+         writeFile("keep.txt", "mine");
+         ::chmod("keep.txt", 0);
+         ::link("keep.txt", "$$$.ini");
+       },
+       StaleRewrite::Kept},
+      {"Link",
+       [] {
+         writeFile("keep.txt", "mine");
+         ::chmod("keep.txt", 0);
+         ::symlink("keep.txt", "$$$.ini");
+       },
        StaleRewrite::Kept},
       {"Folder", [] { ::mkdir("$$$.ini", 0); }, StaleRewrite::Kept},
-      {"CallersFile", [] { writeFile("$$$.ini", "a,b\r\n"); ::chmod("$$$.ini", 0); }, StaleRewrite::InUse},
+      {"CallersFile",
+       [] {
+         writeFile("$$$.ini", "a,b\r\n");
+         ::chmod("$$$.ini", 0);
+       },
+       StaleRewrite::InUse},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -696,8 +729,7 @@ TEST(WriteIniDeathTest, FailureWhileWritingLeavesTheFileUnchanged) {
   TempDir dir;
   const std::string stored = crlf({kHeader, "; mine", "dbfilename = old.csv", "dbfieldnum =  2 "});
   writeFile("folimar.ini", stored);
-  EXPECT_EXIT(writeWithSizeLimit(),
-      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(writeWithSizeLimit(), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(readFile("folimar.ini"), stored);
   EXPECT_FALSE(fileExists("$$$.ini"));
 }

@@ -10,8 +10,6 @@ Outcome runConversion(const Entries& entries, Platform& platform, SaveEntries sa
   return startconvert(requestFor(entries, save), platform);
 }
 
-CheckReport runCheck(const Entries& entries, std::size_t pageNames) {
-  return checkrun(requestFor(entries), pageNames);
-}
+CheckReport runCheck(const Entries& entries, std::size_t pageNames) { return checkrun(requestFor(entries), pageNames); }
 
 }  // namespace folimar::test

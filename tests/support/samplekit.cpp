@@ -15,7 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path kitFolder(SampleKit kit) { return fs::path(FOLIMAR_EXAMPLES_DIR) / (kit == SampleKit::Utf8 ? "kit-utf8" : "kit"); }
+fs::path kitFolder(SampleKit kit) {
+  return fs::path(FOLIMAR_EXAMPLES_DIR) / (kit == SampleKit::Utf8 ? "kit-utf8" : "kit");
+}
 
 fs::path expectedFolder(SampleKit kit) {
   return fs::path(FOLIMAR_EXAMPLES_DIR) / (kit == SampleKit::Utf8 ? "expected-utf8" : "expected");

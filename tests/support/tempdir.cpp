@@ -1,9 +1,9 @@
 #include "support/tempdir.h"
 
+#include <stdlib.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <stdlib.h>
 
 namespace folimar::test {
 
@@ -19,8 +19,8 @@ TempDir::~TempDir() {
   std::filesystem::current_path(previous_, ignored);
   // Tests may leave read-only files behind; make them removable first.
   for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 

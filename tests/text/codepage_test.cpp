@@ -15,12 +15,12 @@ using test::kMi;
 
 // Code page 932 bytes, with the text they stand for.
 const std::string kNihon = "\x93\xFA\x96\x7B";  // 日本
-const std::string kHalfA = "\xB1";        // ｱ (half-width katakana, one byte)
-const std::string kNearlyNec = "\x87\x90";  // ≒ in the NEC row; 0x81 0xE0 is the usual pair
-const std::string kNearly = "\x81\xE0";     // ≒
-const std::string kIbmNec = "\xED\x40";     // 纊 in the NEC-selected IBM rows; 0xFA 0x5C is the usual pair
-const std::string kIbm = "\xFA\x5C";        // 纊 (trail byte is "\")
-const std::string kUserDefined = "\xF0\x40";  // first character of the user-defined area
+const std::string kHalfA = "\xB1";              // ｱ (half-width katakana, one byte)
+const std::string kNearlyNec = "\x87\x90";      // ≒ in the NEC row; 0x81 0xE0 is the usual pair
+const std::string kNearly = "\x81\xE0";         // ≒
+const std::string kIbmNec = "\xED\x40";         // 纊 in the NEC-selected IBM rows; 0xFA 0x5C is the usual pair
+const std::string kIbm = "\xFA\x5C";            // 纊 (trail byte is "\")
+const std::string kUserDefined = "\xF0\x40";    // first character of the user-defined area
 
 struct DecodeCase {
   std::string bytes;
@@ -29,14 +29,8 @@ struct DecodeCase {
 
 TEST(CodepageTest, DecodesCharacters) {
   const DecodeCase cases[] = {
-      {"abc", u"abc"},
-      {"\\~", u"\\~"},
-      {kSo, u"\u30BD"},
-      {kHyo, u"\u8868"},
-      {kMi, u"\u30DF"},
-      {kNihon, u"\u65E5\u672C"},
-      {kHalfA, u"\uFF71"},
-      {kSo + "\\" + kHyo, u"\u30BD\\\u8868"},
+      {"abc", u"abc"},  {"\\~", u"\\~"},           {kSo, u"\u30BD"},    {kHyo, u"\u8868"},
+      {kMi, u"\u30DF"}, {kNihon, u"\u65E5\u672C"}, {kHalfA, u"\uFF71"}, {kSo + "\\" + kHyo, u"\u30BD\\\u8868"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -45,9 +39,7 @@ TEST(CodepageTest, DecodesCharacters) {
   }
 }
 
-TEST(CodepageTest, CountsOneUnitPerCharacter) {
-  EXPECT_EQ(decode(kSo + kHyo + kMi + kHalfA + "a").size(), 5u);
-}
+TEST(CodepageTest, CountsOneUnitPerCharacter) { EXPECT_EQ(decode(kSo + kHyo + kMi + kHalfA + "a").size(), 5u); }
 
 TEST(CodepageTest, UndecodableBytesBecomeEscapesAndGoBack) {
   const DecodeCase cases[] = {
@@ -95,14 +87,14 @@ TEST(CodepageTest, PairsWithTheSameCharacterStayApart) {
 }
 
 TEST(CodepageTest, CharactersOutsideTheCodePageBecomeQuestionMarks) {
-  EXPECT_EQ(encode(u"a\u00E9b"), "a?b");           // é
-  EXPECT_EQ(encode(u"x\U0001F600y"), "x?y");        // an emoji, one character in two units
+  EXPECT_EQ(encode(u"a\u00E9b"), "a?b");                        // é
+  EXPECT_EQ(encode(u"x\U0001F600y"), "x?y");                    // an emoji, one character in two units
   EXPECT_EQ(encode(std::u16string(1, char16_t(0xD800))), "?");  // a lone high surrogate
 }
 
 TEST(CodepageTest, Utf8ForNamesAndMessages) {
   EXPECT_EQ(toUtf8(decode(kSo + kHyo)), "\xE3\x82\xBD\xE8\xA1\xA8");  // ソ表
-  EXPECT_EQ(toUtf8(decode("a\xFF")), "a\xFF");  // an escaped byte goes out as itself
+  EXPECT_EQ(toUtf8(decode("a\xFF")), "a\xFF");                        // an escaped byte goes out as itself
   EXPECT_EQ(toUtf8(u"x\U0001F600"), "x\xF0\x9F\x98\x80");
 
   EXPECT_EQ(fromUtf8("\xE3\x82\xBD\xE8\xA1\xA8"), u"\u30BD\u8868");

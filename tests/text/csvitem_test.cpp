@@ -63,10 +63,8 @@ TEST(CsvitemTest, SplitsItems) {
       {"an empty quoted item", "\"\",x\r\n", {u"", u"x"}},
       {"quoted spaces stay", "\" a \"\r\n", {u" a "}},
       {"no line end after the last item", "a,b", {u"a", u"b"}},
-      {"Japanese items with 0x5C and 0x7E trail bytes", kSo + "," + kHyo + kMi + "\r\n",
-       {u"\u30BD", u"\u8868\u30DF"}},
-      {"a trail byte 0x5C right before the closing quote", "\"" + kSo + "\"," + kHyo + "\r\n",
-       {u"\u30BD", u"\u8868"}},
+      {"Japanese items with 0x5C and 0x7E trail bytes", kSo + "," + kHyo + kMi + "\r\n", {u"\u30BD", u"\u8868\u30DF"}},
+      {"a trail byte 0x5C right before the closing quote", "\"" + kSo + "\"," + kHyo + "\r\n", {u"\u30BD", u"\u8868"}},
   });
 }
 

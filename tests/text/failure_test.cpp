@@ -25,7 +25,8 @@ TEST(FailureTest, FailureTextTellsAFailureFromAFault) {
       {"OtherException", [] { throw std::length_error("vector"); }, u"予期しない障害で処理を中止しました。\nvector"},
       {"NoException", [] { throw 7; }, u"予期しない障害で処理を中止しました。"},
       // A message is UTF-8; a byte that is none stays as the byte it was.
-      {"BrokenUtf8", [] { throw Failure("a\xFF"); }, u"処理を中止しました。\na" + std::u16string(1, char16_t(codepage::kByteEscape + 0xFF))},
+      {"BrokenUtf8", [] { throw Failure("a\xFF"); },
+       u"処理を中止しました。\na" + std::u16string(1, char16_t(codepage::kByteEscape + 0xFF))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -128,10 +128,12 @@ TEST(ValnumTest, TellsWhetherTheWholeTextWasANumber) {
     bool whole;
   };
   const Case cases[] = {
-      {u"1650", 1650, true},      {u" 7 ", 7, true},         {u"-2.5E3", -2500, true}, {u"&H1F", 31, true},
-      {u"1,200", 1, false},       {u"", 0, false},           {u"abc", 0, false},       {u"12abc", 12, false},
-      {u"1e", 1, false},          {u"&H1G", 1, false},       {u"&H", 0, false},
-      {u"\uff11\uff12\uff10\uff10", 0, false},  // １２００, full-width digits
+      {u"1650", 1650, true},    {u" 7 ", 7, true},
+      {u"-2.5E3", -2500, true}, {u"&H1F", 31, true},
+      {u"1,200", 1, false},     {u"", 0, false},
+      {u"abc", 0, false},       {u"12abc", 12, false},
+      {u"1e", 1, false},        {u"&H1G", 1, false},
+      {u"&H", 0, false},        {u"\uff11\uff12\uff10\uff10", 0, false},  // １２００, full-width digits
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(codepage::toUtf8(c.text));
@@ -197,8 +199,7 @@ TEST(NumtextTest, ReadsBackWhatItWrites) {
 
 TEST(RoundHalfEvenTest, HalvesGoToTheEvenNeighbour) {
   const std::pair<double, double> cases[] = {
-      {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
-      {2.4, 2}, {2.6, 3}, {-2.6, -3}, {7, 7},
+      {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {2.4, 2}, {2.6, 3}, {-2.6, -3}, {7, 7},
   };
   for (const auto& [value, rounded] : cases) {
     SCOPED_TRACE(value);

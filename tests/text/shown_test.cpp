@@ -34,7 +34,10 @@ TEST(QuotedNameTest, ControlsAreShownAsTheirSymbols) {
       {"LineAndParagraphSeparators", u"a\u2028b\u2029", "「a<U+2028>b<U+2029>」"},
       // Neighbours of the ranges above, and a pair that makes one character, are shown as they are.
       {"Neighbours", u"\u00a0\u2027\u2030\u206a\u200d\U0001F600", "「\u00a0\u2027\u2030\u206a\u200d\U0001F600」"},
-      {"RawByteInUtf8Name", codepage::fromUtf8("a\x9b" "b\xff"), "「a<0x9B>b<0xFF>」"},
+      {"RawByteInUtf8Name",
+       codepage::fromUtf8("a\x9b"
+                          "b\xff"),
+       "「a<0x9B>b<0xFF>」"},
       // A lead byte of code page 932 with no byte after it.
       {"RawByteInCp932Name", codepage::decode("\x83\x41\x9b"), "「\u30a2<0x9B>」"},
       {"SurrogateWithoutItsPair", u"\xd800x\xdc41", "「<U+D800>x<U+DC41>」"},

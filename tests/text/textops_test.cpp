@@ -33,19 +33,13 @@ struct InstrCase {
 
 TEST(InstrTest, FindsFromTheStartPosition) {
   const InstrCase cases[] = {
-      {1, u"abcabc", u"bc", 2},
-      {3, u"abcabc", u"bc", 5},
-      {6, u"abcabc", u"bc", 0},
-      {1, u"abc", u"x", 0},
-      {1, u"abc", u"abcd", 0},
-      {1, u"abc", u"", 1},
-      {3, u"abc", u"", 3},
-      {4, u"abc", u"", 0},
-      {1, u"", u"", 0},
-      {1, u"", u"a", 0},
-      {9, u"abc", u"a", 0},
-      {1, u"\u30BD\u8868<%", u"<%", 3},  // ソ表<% : positions count characters
-      {1, u"aBc", u"b", 0},              // case matters
+      {1, u"abcabc", u"bc", 2}, {3, u"abcabc", u"bc", 5},
+      {6, u"abcabc", u"bc", 0}, {1, u"abc", u"x", 0},
+      {1, u"abc", u"abcd", 0},  {1, u"abc", u"", 1},
+      {3, u"abc", u"", 3},      {4, u"abc", u"", 0},
+      {1, u"", u"", 0},         {1, u"", u"a", 0},
+      {9, u"abc", u"a", 0},     {1, u"\u30BD\u8868<%", u"<%", 3},  // ソ表<% : positions count characters
+      {1, u"aBc", u"b", 0},                                        // case matters
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(codepage::toUtf8(c.haystack + u" / " + c.needle) + " from " + std::to_string(c.start));
@@ -89,7 +83,7 @@ TEST(CharactersTest, APairOfUnitsIsOneCharacter) {
       {u"ab\U0001F600", 3, u"b\U0001F600"},
       {u"\U0001F600\U0001F600\U0001F600", 3, u"\U0001F600\U0001F600"},
       {{u'a', char16_t(0xDC80), u'b'}, 3, {char16_t(0xDC80), u'b'}},
-      {u"\U00010080x", 2, u"\U00010080x"},  // its low unit is 0xDC80
+      {u"\U00010080x", 2, u"\U00010080x"},         // its low unit is 0xDC80
       {{char16_t(0xD83D), u'a', u'b'}, 3, u"ab"},  // a high unit alone
   };
   for (const Case& c : cases) {

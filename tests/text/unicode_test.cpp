@@ -12,10 +12,10 @@ TEST(UnicodeTest, SurrogateRangesEndWhereTheyShould) {
     bool high, low, escape;
   };
   const Case cases[] = {
-      {0xD7FF, false, false, false}, {0xD800, true, false, false},  {0xDBFF, true, false, false},
-      {0xDC00, false, true, false},  {0xDC7F, false, true, false},  {0xDC80, false, true, true},
-      {0xDCFF, false, true, true},   {0xDD00, false, true, false},  {0xDFFF, false, true, false},
-      {0xE000, false, false, false}, {0x41, false, false, false},   {0x1F600, false, false, false},
+      {0xD7FF, false, false, false}, {0xD800, true, false, false}, {0xDBFF, true, false, false},
+      {0xDC00, false, true, false},  {0xDC7F, false, true, false}, {0xDC80, false, true, true},
+      {0xDCFF, false, true, true},   {0xDD00, false, true, false}, {0xDFFF, false, true, false},
+      {0xE000, false, false, false}, {0x41, false, false, false},  {0x1F600, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<unsigned>(c.unit));

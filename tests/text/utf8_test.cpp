@@ -42,12 +42,14 @@ TEST(Utf8Test, DecodesAndEncodesBackToTheSameBytes) {
       // escaped, their trail bytes "\" are read as the ASCII they are.
       {kSo + kHyo, {escaped(0x83), u'\\', escaped(0x95), u'\\'}},
       {"\x80", {escaped(0x80)}},
-      {"\xC0\xAF", {escaped(0xC0), escaped(0xAF)}},                            // overlong "/"
-      {"\xED\xA0\x80", {escaped(0xED), escaped(0xA0), escaped(0x80)}},         // an encoded surrogate
+      {"\xC0\xAF", {escaped(0xC0), escaped(0xAF)}},                                        // overlong "/"
+      {"\xED\xA0\x80", {escaped(0xED), escaped(0xA0), escaped(0x80)}},                     // an encoded surrogate
       {"\xF4\x90\x80\x80", {escaped(0xF4), escaped(0x90), escaped(0x80), escaped(0x80)}},  // above U+10FFFF
       {"\xF8\x88\x80\x80\x80", {escaped(0xF8), escaped(0x88), escaped(0x80), escaped(0x80), escaped(0x80)}},
-      {"a\xE3\x82", {u'a', escaped(0xE3), escaped(0x82)}},                     // cut off by the end
-      {"\xE3\x82" "b", {escaped(0xE3), escaped(0x82), u'b'}},                  // cut off by ASCII
+      {"a\xE3\x82", {u'a', escaped(0xE3), escaped(0x82)}},  // cut off by the end
+      {"\xE3\x82"
+       "b",
+       {escaped(0xE3), escaped(0x82), u'b'}},  // cut off by ASCII
       {"\xFF\xFE", {escaped(0xFF), escaped(0xFE)}},
       // Past the sixteen and eight bytes read at a time while they are ASCII.
       {std::string(17, 'x') + kYen8 + std::string(9, 'y'),
@@ -79,7 +81,7 @@ TEST(Utf8Test, TellsUtf8TextFromCodePage932) {
       {"", false},
       {"\x95\x69\x96\xBC,\x89\xBF\x8A\x69", false},  // 品名,価格 in code page 932
       {kSo + kHyo, false},
-      {"\xB1\xB2\xC3\xDE", false},  // ｱｲﾃﾞ: half-width katakana, one byte each
+      {"\xB1\xB2\xC3\xDE", false},          // ｱｲﾃﾞ: half-width katakana, one byte each
       {"ok " + kYen8 + "\xE3\x82", false},  // a character cut off
   };
   for (const auto& [bytes, utf8] : cases) {

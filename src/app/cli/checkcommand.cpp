@@ -21,8 +21,7 @@ int checkCommand(const CommandLine& command, std::ostream& out, std::ostream& er
 
   CheckReport report = checkrun(request);
   switch (report.outcome.kind) {
-    case Outcome::Kind::Done:
-      break;
+    case Outcome::Kind::Done: break;
     case Outcome::Kind::SettingsError:
       err << "folimar: 設定エラー: " << terminalText(app::inFaceWords(report.outcome.message)) << std::endl;
       return kExitUsage;

@@ -91,7 +91,8 @@ std::u16string refusalOf(const QCommandLineParser& parser, const QStringList& ar
     if (arguments.last() == u"--"_s + toQString(option.name))
       return u"--" + std::u16string(option.name) + u" の後に値がありません";
   }
-  if (arguments.last() == u"--"_s + toQString(kExtext)) return u"--" + std::u16string(kExtext) + u" の後に値がありません";
+  if (arguments.last() == u"--"_s + toQString(kExtext))
+    return u"--" + std::u16string(kExtext) + u" の後に値がありません";
   for (const QString& argument : arguments) {
     if (!argument.startsWith(u"--"_s) || !argument.contains(u'=')) continue;
     std::u16string name = toU16(argument.mid(2, argument.indexOf(u'=') - 2));
@@ -182,13 +183,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     command.extexts.push_back(std::move(*slot));
   }
   if (parser.isSet(strict)) {
-    if (!parser.isSet(check))
-      return refused(u"--" + std::u16string(kStrict) + u" は --check と一緒に使ってください");
+    if (!parser.isSet(check)) return refused(u"--" + std::u16string(kStrict) + u" は --check と一緒に使ってください");
     command.strict = true;
   }
   if (parser.isSet(save)) {
-    if (!parser.isSet(convert))
-      return refused(u"--" + std::u16string(kSave) + u" は --convert と一緒に使ってください");
+    if (!parser.isSet(convert)) return refused(u"--" + std::u16string(kSave) + u" は --convert と一緒に使ってください");
     command.save = true;
   }
   if (parser.isSet(convert)) command.action = CommandLine::Action::Convert;

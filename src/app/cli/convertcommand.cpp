@@ -10,7 +10,6 @@
 #include "convert/storedentries.h"
 #include "files/stopwait.h"
 #include "settings/inifile.h"
-#include "files/stopwait.h"
 
 namespace folimar::cli {
 
@@ -40,9 +39,7 @@ int convertCommand(const CommandLine& command, std::ostream& out, std::ostream& 
   Outcome outcome = startconvert(request, console);
   console.finishProgress();
   switch (outcome.kind) {
-    case Outcome::Kind::Done:
-      out << "変換出力が終了しました。" << std::endl;
-      return kExitSuccess;
+    case Outcome::Kind::Done: out << "変換出力が終了しました。" << std::endl; return kExitSuccess;
     case Outcome::Kind::SettingsError:
       err << "folimar: 設定エラー: " << terminalText(app::inFaceWords(outcome.message)) << std::endl;
       return kExitUsage;
@@ -52,8 +49,7 @@ int convertCommand(const CommandLine& command, std::ostream& out, std::ostream& 
     case Outcome::Kind::Busy:
       err << "folimar: 変換中: " << terminalText(outcome.message) << std::endl;
       return kExitFailure;
-    case Outcome::Kind::Stopped:
-      break;
+    case Outcome::Kind::Stopped: break;
   }
   return reportStopped(err, outcome.pagesWritten);
 }

@@ -19,17 +19,11 @@ int carryOut(const CommandLine& command) {
     case CommandLine::Action::Convert:
       catchStopSignals();
       return convertCommand(command, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
-    case CommandLine::Action::Check:
-      return checkCommand(command, std::cout, std::cerr);
-    case CommandLine::Action::ShowHelp:
-      std::cout << helpText() << std::flush;
-      return kExitSuccess;
-    case CommandLine::Action::ShowVersion:
-      std::cout << versionText() << std::flush;
-      return kExitSuccess;
+    case CommandLine::Action::Check: return checkCommand(command, std::cout, std::cerr);
+    case CommandLine::Action::ShowHelp: std::cout << helpText() << std::flush; return kExitSuccess;
+    case CommandLine::Action::ShowVersion: std::cout << versionText() << std::flush; return kExitSuccess;
     case CommandLine::Action::Refuse:
-    case CommandLine::Action::OpenWindows:
-      break;
+    case CommandLine::Action::OpenWindows: break;
   }
   std::cerr << "folimar: " << terminalText(command.refusal) << "\n"
             << "使い方は「folimar --help」で確かめてください。" << std::endl;

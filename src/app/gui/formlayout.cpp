@@ -26,16 +26,14 @@ constexpr qreal kSmallestPointSize = 6;
 // A caption wider than its label is set smaller until it fits, rather than being cut off.
 void fitCaption(QLabel& label) {
   QFont font = label.font();
-  while (QFontMetrics(font).horizontalAdvance(label.text()) > label.width() &&
-         font.pointSizeF() > kSmallestPointSize)
+  while (QFontMetrics(font).horizontalAdvance(label.text()) > label.width() && font.pointSizeF() > kSmallestPointSize)
     font.setPointSizeF(font.pointSizeF() - 0.5);
   label.setFont(font);
 }
 
 }  // namespace
 
-void setUpFixedWindow(QWidget& window, const QString& name, const QString& caption, int widthTwips,
-                      int heightTwips) {
+void setUpFixedWindow(QWidget& window, const QString& name, const QString& caption, int widthTwips, int heightTwips) {
   window.setObjectName(name);
   window.setWindowTitle(caption);
   window.setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -28,8 +28,7 @@ constexpr QRect twips(int left, int top, int width, int height) {
 
 // A top-level window of fixed size with a close box and neither minimise nor maximise box,
 // the program's icon and the font the layout was drawn for.
-void setUpFixedWindow(QWidget& window, const QString& name, const QString& caption, int widthTwips,
-                      int heightTwips);
+void setUpFixedWindow(QWidget& window, const QString& name, const QString& caption, int widthTwips, int heightTwips);
 
 QLabel* addLabel(QWidget& window, const QString& name, const QString& caption, QRect geometry);
 // Single-line and without length limit.

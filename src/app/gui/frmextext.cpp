@@ -39,7 +39,8 @@ FrmExtext::FrmExtext(Desktop& desktop) : desktop_(desktop) {
 
   for (int i = 0; i < static_cast<int>(txtExtextfile_.size()); ++i) {
     int row = i * kRowTwips;
-    addLabel(*this, u"lblExtextfile%1"_s.arg(i), u"置換テキストファイル%1"_s.arg(i + 1), twips(120, 180 + row, 1815, 255));
+    addLabel(*this, u"lblExtextfile%1"_s.arg(i), u"置換テキストファイル%1"_s.arg(i + 1),
+             twips(120, 180 + row, 1815, 255));
     txtExtextfile_[i] = addTextBox(*this, u"txtExtextfile%1"_s.arg(i), twips(2160, 120 + row, 3135, 285));
     nameByLabels(*this, {{qPrintable(u"lblExtextfile%1"_s.arg(i)), txtExtextfile_[i]}});
   }

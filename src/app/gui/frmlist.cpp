@@ -46,8 +46,8 @@ FrmList::FrmList(Desktop& desktop) : desktop_(desktop) {
   addLabel(*this, "lblLstsortnum", u"並べ替えの列"_s, twips(120, 180 + row(2), 1815, 255));
   txtLstsortnum_ = addTextBox(*this, "txtLstsortnum", twips(2160, 120 + row(2), 615, 285));
   addLabel(*this, "lblLstsortorder", u"並び順"_s, twips(120, 180 + row(3), 1815, 255));
-  cboLstsortorder_ = addDropDown(*this, "cboLstsortorder", {u"昇順 (asc)"_s, u"降順 (desc)"_s},
-                                 twips(2160, 120 + row(3), 3135, 285));
+  cboLstsortorder_ =
+      addDropDown(*this, "cboLstsortorder", {u"昇順 (asc)"_s, u"降順 (desc)"_s}, twips(2160, 120 + row(3), 3135, 285));
   nameByLabels(*this, {{"lblLstfilename", txtLstfilename_},
                        {"lblLstoutfilename", txtLstoutfilename_},
                        {"lblLstsortnum", txtLstsortnum_},
@@ -87,8 +87,8 @@ std::u16string FrmList::chosenOrder() const {
 void FrmList::cmdOkClick() {
   runCommand(desktop_, [this] {
     // As typed; the reader trims spaces when the file is read again, which the check refuses.
-    ListSettings list{toU16(txtLstfilename_->text()), toU16(txtLstoutfilename_->text()),
-                      toU16(txtLstsortnum_->text()), chosenOrder()};
+    ListSettings list{toU16(txtLstfilename_->text()), toU16(txtLstoutfilename_->text()), toU16(txtLstsortnum_->text()),
+                      chosenOrder()};
     // An order left at its default is not worth a line in a file that has none.
     if (list.lstsortorder == kAscendingName && storedOrder_.empty()) list.lstsortorder.clear();
     StoredSettings read = loadStoredSettings(MissingSettings::Create);

@@ -64,8 +64,8 @@ FrmSetting::FrmSetting(Desktop& desktop) : desktop_(desktop) {
   cmdEnd_ = addButton(*this, "cmdEnd", u"終了"_s, twips(3480, 3960, 1215, 375));
   // In the free room right of the first caption, above its box, so that nothing else moves.
   cmdList_ = addButton(*this, "cmdList", u"一覧ページ設定"_s, twips(3120, 60, 1575, 375));
-  QLabel* credit =
-      addLabel(*this, "lblVersion", u"FOLIMAR for Linux "_s + QStringLiteral(FOLIMAR_VERSION), twips(2160, 4560, 2415, 195));
+  QLabel* credit = addLabel(*this, "lblVersion", u"FOLIMAR for Linux "_s + QStringLiteral(FOLIMAR_VERSION),
+                            twips(2160, 4560, 2415, 195));
   QFont small = font();
   small.setPointSizeF(small.pointSizeF() * 0.8);
   credit->setFont(small);
@@ -129,9 +129,12 @@ void FrmSetting::load() {
 void FrmSetting::cmdStartClick() {
   // Until the progress window covers this window, a click or Enter here must not start another.
   if (run_) return;
-  Entries entries{toU16(txtDbfilename_->text()), toU16(txtDbfieldnum_->text()),
-                  toU16(txtTemplatefilename_->text()), toU16(txtOutfilename_->text()),
-                  toU16(txtLogfilename_->text()), chosenEncoding(),
+  Entries entries{toU16(txtDbfilename_->text()),
+                  toU16(txtDbfieldnum_->text()),
+                  toU16(txtTemplatefilename_->text()),
+                  toU16(txtOutfilename_->text()),
+                  toU16(txtLogfilename_->text()),
+                  chosenEncoding(),
                   std::u16string(escapeName(chkEscape_->isChecked() ? Escape::Html : Escape::None))};
   offerUtf8(entries);
   try {
@@ -147,7 +150,8 @@ void FrmSetting::offerUtf8(Entries& entries) {
   // Entries the run would refuse get their own box first, as before.
   if (encodingNamed(entries.encoding) != Encoding::Cp932 || !entriesRefusal(entries).empty()) return;
   if (!startsWithByteOrderMark(entries.dbfilename)) return;
-  if (!desktop_.askYesNo(u"文字コードの確認", u"データベースは UTF-8 です。文字コードを UTF-8 にして変換しますか？")) return;
+  if (!desktop_.askYesNo(u"文字コードの確認", u"データベースは UTF-8 です。文字コードを UTF-8 にして変換しますか？"))
+    return;
   cboEncoding_->setCurrentIndex(kUtf8Item);
   entries.encoding = chosenEncoding();
 }

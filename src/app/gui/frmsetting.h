@@ -16,7 +16,7 @@ class QPushButton;
 namespace folimar {
 struct Entries;
 struct Outcome;
-}
+}  // namespace folimar
 
 namespace folimar::gui {
 

@@ -8,7 +8,6 @@
 #include "app/choicewords.h"
 #include "app/gui/desktop.h"
 #include "app/gui/frmprogress.h"
-#include "files/stopwait.h"
 #include "convert/startconvert.h"
 #include "convert/storedentries.h"
 #include "files/stopwait.h"

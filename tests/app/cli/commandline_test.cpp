@@ -41,15 +41,19 @@ TEST(CommandLineTest, ActionAndReplacedEntries) {
        Action::Convert,
        {u"stored.csv", u"12", u"t<%2>.html", u"site/<%1>.html", u"x.log"}},
       // The last of two for the same entry counts.
-      {{"--convert", "--db", "a.csv", "--db", "b.csv"}, Action::Convert, {u"b.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
+      {{"--convert", "--db", "a.csv", "--db", "b.csv"},
+       Action::Convert,
+       {u"b.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
       // An empty value empties the entry; the checks of the conversion then see it.
       {{"--convert", "--template", ""}, Action::Convert, {u"stored.csv", u"3", u"", u"p<%0>.html", u""}},
       // A value that looks like an option is still the value.
       {{"--convert", "--log", "--db"}, Action::Convert, {u"stored.csv", u"3", u"tpl.html", u"p<%0>.html", u"--db"}},
-      {{"--convert", "--db", "\xe9\xa3\x9f\xe5\x93\x81.csv"}, Action::Convert,
+      {{"--convert", "--db", "\xe9\xa3\x9f\xe5\x93\x81.csv"},
+       Action::Convert,
        {u"\u98df\u54c1.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
       // Bytes that are no UTF-8 reach the entry as they came, so the file of that name is found.
-      {{"--convert", "--db", "\x83\x5c.csv"}, Action::Convert,
+      {{"--convert", "--db", "\x83\x5c.csv"},
+       Action::Convert,
        {u"\xdc83\\.csv", u"3", u"tpl.html", u"p<%0>.html", u""}},
       {{"--help"}, Action::ShowHelp, kStored},
       {{"-h", "--convert", "--db", "a.csv"}, Action::ShowHelp, kStored},
@@ -128,13 +132,15 @@ TEST(CommandLineTest, ExtextOptionReplacesSlotsForTheRun) {
   const Case cases[] = {
       {{"--convert"}, Action::Convert, {}},
       {{"--convert", "--extext", "1=header.txt"}, Action::Convert, {std::nullopt, u"header.txt"}},
-      {{"--check", "--extext=5=f.txt", "--extext", "2=h.txt"}, Action::Check,
+      {{"--check", "--extext=5=f.txt", "--extext", "2=h.txt"},
+       Action::Check,
        {std::nullopt, std::nullopt, u"h.txt", std::nullopt, std::nullopt, u"f.txt"}},
       // Emptied for the run, not left as stored.
       {{"--convert", "--extext", "3="}, Action::Convert, {std::nullopt, std::nullopt, std::nullopt, u""}},
       // The last for a slot counts; the name may hold "=" itself.
       {{"--convert", "--extext", "1=a.txt", "--extext", "1=b=c.txt"}, Action::Convert, {std::nullopt, u"b=c.txt"}},
-      {{"--convert", "--extext", "4=\xe9\xa3\x9f.txt"}, Action::Convert,
+      {{"--convert", "--extext", "4=\xe9\xa3\x9f.txt"},
+       Action::Convert,
        {std::nullopt, std::nullopt, std::nullopt, std::nullopt, u"\u98df.txt"}},
   };
   for (const Case& c : cases) {
@@ -207,7 +213,8 @@ TEST(CommandLineTest, ListOptionsReplaceTheListEntries) {
   const Case cases[] = {
       {{"--convert"}, {std::nullopt, std::nullopt, std::nullopt, std::nullopt}, ""},
       {{"--convert", "--list-template", "list.html", "--list-output", "<%2>.html"},
-       {u"list.html", u"<%2>.html", std::nullopt, std::nullopt}, ""},
+       {u"list.html", u"<%2>.html", std::nullopt, std::nullopt},
+       ""},
       {{"--check", "--list-sort=3", "--list-order", "DESC"}, {std::nullopt, std::nullopt, u"3", u"DESC"}, ""},
       // Emptied for the run: no list, or database order.
       {{"--convert", "--list-output", "", "--list-sort", ""}, {std::nullopt, u"", u"", std::nullopt}, ""},
@@ -272,7 +279,8 @@ TEST(CommandLineTest, RefusalsNameWhatIsWrong) {
       {{"--convert", "--extext", "6=a.txt"}, "--extext の値は「番号=ファイル名」で、番号は 1～5 です: 6=a.txt"},
       {{"--convert", "--extext", "10=a.txt"}, "--extext の値は「番号=ファイル名」で、番号は 1～5 です: 10=a.txt"},
       {{"--convert", "--extext", "=a.txt"}, "--extext の値は「番号=ファイル名」で、番号は 1～5 です: =a.txt"},
-      {{"--convert", "--extext", "\xef\xbc\x91=a.txt"}, "--extext の値は「番号=ファイル名」で、番号は 1～5 です: １=a.txt"},
+      {{"--convert", "--extext", "\xef\xbc\x91=a.txt"},
+       "--extext の値は「番号=ファイル名」で、番号は 1～5 です: １=a.txt"},
       {{"--convert", "--strict"}, "--strict は --check と一緒に使ってください"},
       {{"--strict"}, "--strict は --check と一緒に使ってください"},
       {{"--check", "--strict=yes"}, "--strict は値を取りません"},

@@ -159,8 +159,10 @@ TEST_F(FrmExtextTest, OkKeepsAUtf8SettingsFileUtf8) {
 
   EXPECT_TRUE(desktop.events.empty());
   EXPECT_EQ(readFile("folimar.ini"),
-            kBom + crlf({"dbfilename = " + ichiran8 + ".csv", "encoding = UTF-8", "dbfieldnum = ", "temfilename = ",
-                         "outfilename = ", "logfilename = ", "exfilename(1) = ", "exfilename(2) = donn\xC3\xA9" "es.txt",
+            kBom + crlf({"dbfilename = " + ichiran8 + ".csv", "encoding = UTF-8",
+                         "dbfieldnum = ", "temfilename = ", "outfilename = ", "logfilename = ", "exfilename(1) = ",
+                         "exfilename(2) = donn\xC3\xA9"
+                         "es.txt",
                          "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
 }
 
@@ -194,10 +196,10 @@ TEST_F(FrmExtextTest, OkWritesNamesAndKeepsEveryOtherLine) {
 
   EXPECT_EQ(readFile("folimar.ini"),
             crlf({"'===== FOLIMAR Initial file =====", "; " + kHyo + " note", "", "color = blue",
-                  "dbfilename = " + kIchiran + ".csv",
-                  "dbfieldnum =  3 ", "temfilename = t<%1>.html", "outfilename = o<%0*3>.html", "logfilename = run.log",
-                  "exfilename(1) = my menu.txt", "exfilename(2) = ", "exfilename(3) = " + kIchiran + ".txt",
-                  "exfilename(4) = old4.txt", "exfilename(5) = old5.txt"}));
+                  "dbfilename = " + kIchiran + ".csv", "dbfieldnum =  3 ", "temfilename = t<%1>.html",
+                  "outfilename = o<%0*3>.html", "logfilename = run.log", "exfilename(1) = my menu.txt",
+                  "exfilename(2) = ", "exfilename(3) = " + kIchiran + ".txt", "exfilename(4) = old4.txt",
+                  "exfilename(5) = old5.txt"}));
   EXPECT_TRUE(window.isNull());
   EXPECT_TRUE(desktop.events.empty());
   EXPECT_TRUE(desktop.errors.empty());
@@ -207,9 +209,9 @@ TEST_F(FrmExtextTest, OkWithEmptyBoxesAppendsMissingKeys) {
   writeFile("folimar.ini", crlf({"dbfilename = a.csv", "DBFILENAME = kept"}));
   open();
   pressOk();
-  EXPECT_EQ(readFile("folimar.ini"),
-            crlf({"dbfilename = a.csv", "DBFILENAME = kept", "dbfieldnum = ", "temfilename = ", "outfilename = ", "logfilename = ",
-                  "exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
+  EXPECT_EQ(readFile("folimar.ini"), crlf({"dbfilename = a.csv", "DBFILENAME = kept", "dbfieldnum = ", "temfilename = ",
+                                           "outfilename = ", "logfilename = ", "exfilename(1) = ", "exfilename(2) = ",
+                                           "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
 }
 
 TEST_F(FrmExtextTest, OkReadsTheFileAgainRatherThanWhatLoadSaw) {
@@ -219,10 +221,9 @@ TEST_F(FrmExtextTest, OkReadsTheFileAgainRatherThanWhatLoadSaw) {
   writeFile("folimar.ini", crlf({"dbfilename = after.csv", "dbfieldnum =  2 ", "exfilename(1) = a.txt"}));
   test::typeInto(slotBox(1), "b.txt");
   pressOk();
-  EXPECT_EQ(readFile("folimar.ini"),
-            crlf({"dbfilename = after.csv", "dbfieldnum =  2 ", "exfilename(1) = b.txt", "temfilename = ",
-                  "outfilename = ", "logfilename = ", "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ",
-                  "exfilename(5) = "}));
+  EXPECT_EQ(readFile("folimar.ini"), crlf({"dbfilename = after.csv", "dbfieldnum =  2 ", "exfilename(1) = b.txt",
+                                           "temfilename = ", "outfilename = ", "logfilename = ", "exfilename(2) = ",
+                                           "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "}));
 }
 
 TEST_F(FrmExtextTest, CloseBoxSavesNothing) {
@@ -254,7 +255,7 @@ TEST_F(FrmExtextTest, TabVisitsTheFiveBoxesThenOk) {
   ASSERT_NE(QApplication::focusWidget(), nullptr);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtExtextfile0");
   EXPECT_EQ(test::tabVisits(6), QStringList({"txtExtextfile1", "txtExtextfile2", "txtExtextfile3", "txtExtextfile4",
-                                              "cmdOk", "txtExtextfile0"}));
+                                             "cmdOk", "txtExtextfile0"}));
 }
 
 TEST_F(FrmExtextTest, EnterAndEscapeDoNothingSpecial) {
@@ -281,21 +282,19 @@ TEST_F(FrmExtextTest, EnterAndEscapeDoNothingSpecial) {
 TEST_F(FrmExtextTest, ControlsSitWhereTheLayoutPutsThem) {
   using Kind = test::Placement::Kind;
   open();
-  test::expectPlacements(
-      *window,
-      {
-          {"lblExtextfile0", Kind::Label, u"置換テキストファイル1"_s, 120, 180, 1815, 255},
-          {"txtExtextfile0", Kind::TextBox, {}, 2160, 120, 3135, 285},
-          {"lblExtextfile1", Kind::Label, u"置換テキストファイル2"_s, 120, 660, 1815, 255},
-          {"txtExtextfile1", Kind::TextBox, {}, 2160, 600, 3135, 285},
-          {"lblExtextfile2", Kind::Label, u"置換テキストファイル3"_s, 120, 1140, 1815, 255},
-          {"txtExtextfile2", Kind::TextBox, {}, 2160, 1080, 3135, 285},
-          {"lblExtextfile3", Kind::Label, u"置換テキストファイル4"_s, 120, 1620, 1815, 255},
-          {"txtExtextfile3", Kind::TextBox, {}, 2160, 1560, 3135, 285},
-          {"lblExtextfile4", Kind::Label, u"置換テキストファイル5"_s, 120, 2100, 1815, 255},
-          {"txtExtextfile4", Kind::TextBox, {}, 2160, 2040, 3135, 285},
-          {"cmdOk", Kind::Button, u"Ok"_s, 1800, 2580, 1695, 375},
-      });
+  test::expectPlacements(*window, {
+                                      {"lblExtextfile0", Kind::Label, u"置換テキストファイル1"_s, 120, 180, 1815, 255},
+                                      {"txtExtextfile0", Kind::TextBox, {}, 2160, 120, 3135, 285},
+                                      {"lblExtextfile1", Kind::Label, u"置換テキストファイル2"_s, 120, 660, 1815, 255},
+                                      {"txtExtextfile1", Kind::TextBox, {}, 2160, 600, 3135, 285},
+                                      {"lblExtextfile2", Kind::Label, u"置換テキストファイル3"_s, 120, 1140, 1815, 255},
+                                      {"txtExtextfile2", Kind::TextBox, {}, 2160, 1080, 3135, 285},
+                                      {"lblExtextfile3", Kind::Label, u"置換テキストファイル4"_s, 120, 1620, 1815, 255},
+                                      {"txtExtextfile3", Kind::TextBox, {}, 2160, 1560, 3135, 285},
+                                      {"lblExtextfile4", Kind::Label, u"置換テキストファイル5"_s, 120, 2100, 1815, 255},
+                                      {"txtExtextfile4", Kind::TextBox, {}, 2160, 2040, 3135, 285},
+                                      {"cmdOk", Kind::Button, u"Ok"_s, 1800, 2580, 1695, 375},
+                                  });
   // Neither default nor cancel: Enter must not press it.
   EXPECT_FALSE(okButton()->isDefault());
   EXPECT_FALSE(okButton()->autoDefault());

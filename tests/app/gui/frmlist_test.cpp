@@ -51,9 +51,9 @@ protected:
   QPointer<FrmList> window;
 };
 
-const std::string kRest = crlf({"dbfilename = a.csv", "dbfieldnum =  3 ", "temfilename = t.html", "outfilename = o.html",
-                                "logfilename = ", "exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ",
-                                "exfilename(4) = ", "exfilename(5) = "});
+const std::string kRest =
+    crlf({"dbfilename = a.csv", "dbfieldnum =  3 ", "temfilename = t.html", "outfilename = o.html", "logfilename = ",
+          "exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "});
 
 TEST_F(FrmListTest, LoadShowsTheStoredEntries) {
   struct Case {
@@ -75,8 +75,9 @@ TEST_F(FrmListTest, LoadShowsTheStoredEntries) {
     SCOPED_TRACE(c.lines);
     writeFile("folimar.ini", c.lines);
     open();
-    EXPECT_EQ(QStringList({box("txtLstfilename")->text(), box("txtLstoutfilename")->text(), box("txtLstsortnum")->text()}),
-              c.boxes);
+    EXPECT_EQ(
+        QStringList({box("txtLstfilename")->text(), box("txtLstoutfilename")->text(), box("txtLstsortnum")->text()}),
+        c.boxes);
     EXPECT_EQ(order()->currentIndex(), c.order);
     delete window;
   }
@@ -99,9 +100,10 @@ TEST_F(FrmListTest, OkSavesTheEntriesAndKeepsEveryOtherLine) {
   pressOk();
   EXPECT_TRUE(window.isNull());
   EXPECT_TRUE(desktop.events.empty());
-  EXPECT_EQ(readFile("folimar.ini"), "; mine\r\n" + kRest +
-                                         crlf({"lstfilename = " + kIchiran + ".html", "lstoutfilename = lists/<%2>.html",
-                                               "lstsortnum = 3", "lstsortorder = desc"}));
+  EXPECT_EQ(readFile("folimar.ini"),
+            "; mine\r\n" + kRest +
+                crlf({"lstfilename = " + kIchiran + ".html", "lstoutfilename = lists/<%2>.html", "lstsortnum = 3",
+                      "lstsortorder = desc"}));
 }
 
 TEST_F(FrmListTest, OkRefusesWhatTheConversionWouldRefuse) {
@@ -117,7 +119,8 @@ TEST_F(FrmListTest, OkRefusesWhatTheConversionWouldRefuse) {
       {"ColumnNotANumber", "l.html", "index.html", "price", 0, "一覧ページの並べ替えの列「price」が違います"},
       {"ColumnTooLarge", "l.html", "index.html", "101", 0, "一覧ページの並べ替えの列「101」が違います"},
       {"UnknownStoredOrder", "l.html", "index.html", "2", -1, "一覧ページの並び順「down」が違います"},
-      {"NotInCodePage932", u"donn\u00e9es.html"_s, "index.html", "", 0, "一覧テンプレートファイル名「données.html」の「é」"},
+      {"NotInCodePage932", u"donn\u00e9es.html"_s, "index.html", "", 0,
+       "一覧テンプレートファイル名「données.html」の「é」"},
       {"TrailingSpace", "l.html", "index.html ", "", 0, "一覧ページの出力ファイル名「index.html 」の先頭か末尾に空白"},
   };
   const std::string stored = crlf({"lstsortorder = down"}) + kRest;
@@ -176,20 +179,22 @@ TEST_F(FrmListTest, ControlsSitWhereTheLayoutPutsThem) {
   using Kind = test::Placement::Kind;
   open();
   test::expectFixedWindow(*window, "frmList", u"FOLIMAR 一覧ページ設定"_s, 5505, 2610);
-  test::expectPlacements(*window, {
-                                      {"lblLstfilename", Kind::Label, u"一覧テンプレート"_s, 120, 180, 1815, 255},
-                                      {"txtLstfilename", Kind::TextBox, {}, 2160, 120, 3135, 285},
-                                      {"lblLstoutfilename", Kind::Label, u"一覧ページ名"_s, 120, 660, 1815, 255},
-                                      {"txtLstoutfilename", Kind::TextBox, {}, 2160, 600, 3135, 285},
-                                      {"lblLstsortnum", Kind::Label, u"並べ替えの列"_s, 120, 1140, 1815, 255},
-                                      {"txtLstsortnum", Kind::TextBox, {}, 2160, 1080, 615, 285},
-                                      {"lblLstsortorder", Kind::Label, u"並び順"_s, 120, 1620, 1815, 255},
-                                      {"cboLstsortorder", Kind::DropDown, u"昇順 (asc)\n降順 (desc)"_s, 2160, 1560, 3135, 285},
-                                      {"cmdOk", Kind::Button, u"Ok"_s, 1800, 2100, 1695, 375},
-                                  });
+  test::expectPlacements(*window,
+                         {
+                             {"lblLstfilename", Kind::Label, u"一覧テンプレート"_s, 120, 180, 1815, 255},
+                             {"txtLstfilename", Kind::TextBox, {}, 2160, 120, 3135, 285},
+                             {"lblLstoutfilename", Kind::Label, u"一覧ページ名"_s, 120, 660, 1815, 255},
+                             {"txtLstoutfilename", Kind::TextBox, {}, 2160, 600, 3135, 285},
+                             {"lblLstsortnum", Kind::Label, u"並べ替えの列"_s, 120, 1140, 1815, 255},
+                             {"txtLstsortnum", Kind::TextBox, {}, 2160, 1080, 615, 285},
+                             {"lblLstsortorder", Kind::Label, u"並び順"_s, 120, 1620, 1815, 255},
+                             {"cboLstsortorder", Kind::DropDown, u"昇順 (asc)\n降順 (desc)"_s, 2160, 1560, 3135, 285},
+                             {"cmdOk", Kind::Button, u"Ok"_s, 1800, 2100, 1695, 375},
+                         });
   EXPECT_EQ(box("txtLstsortnum")->accessibleName(), u"並べ替えの列"_s);
   ASSERT_TRUE(test::showActive(*window));
-  EXPECT_EQ(test::tabVisits(5), QStringList({"txtLstoutfilename", "txtLstsortnum", "cboLstsortorder", "cmdOk", "txtLstfilename"}));
+  EXPECT_EQ(test::tabVisits(5),
+            QStringList({"txtLstoutfilename", "txtLstsortnum", "cboLstsortorder", "cmdOk", "txtLstfilename"}));
 }
 
 }  // namespace

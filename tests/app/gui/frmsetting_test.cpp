@@ -40,18 +40,18 @@ using gui::FrmExtext;
 using gui::FrmSetting;
 
 // Code page 932 bytes, with the text they stand for.
-const std::string kShohin = "\x8F\xA4\x95\x69";     // 商品
+const std::string kShohin = "\x8F\xA4\x95\x69";         // 商品
 const std::string kSoosu = "\x83\x5C\x81\x5B\x83\x58";  // ソース (0x5C as a trail byte)
-const std::string kNotACharacter = "\x80";           // a byte code page 932 gives no character
+const std::string kNotACharacter = "\x80";              // a byte code page 932 gives no character
 
-const std::vector<std::string> kBoxes = {"txtDbfilename", "txtDbfieldnum", "txtTemplatefilename",
-                                         "txtOutfilename", "txtLogfilename"};
+const std::vector<std::string> kBoxes = {"txtDbfilename", "txtDbfieldnum", "txtTemplatefilename", "txtOutfilename",
+                                         "txtLogfilename"};
 
 std::string settingsFile(const std::string& db, const std::string& count, const std::string& tpl,
                          const std::string& out, const std::string& log) {
   return crlf({"'===== FOLIMAR Initial file =====", "dbfilename = " + db, "dbfieldnum = " + count,
-               "temfilename = " + tpl, "outfilename = " + out, "logfilename = " + log, "exfilename(1) = ",
-               "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "});
+               "temfilename = " + tpl, "outfilename = " + out, "logfilename = " + log,
+               "exfilename(1) = ", "exfilename(2) = ", "exfilename(3) = ", "exfilename(4) = ", "exfilename(5) = "});
 }
 
 class FrmSettingTest : public ::testing::Test {
@@ -95,9 +95,9 @@ TEST_F(FrmSettingTest, FirstStartInEmptyFolderCreatesSettingsFile) {
 }
 
 TEST_F(FrmSettingTest, LoadFillsBoxesFromSettingsFile) {
-  writeFile("folimar.ini", crlf({"; " + kHyo, "outfilename = out<%0*3>.html", "  dbfilename   =   " + kShohin + ".csv  ",
-                                 "temfilename = " + kSoosu + ".html", "logfilename = run.log", "dbfieldnum =  3 ",
-                                 "exfilename(1) = menu.txt"}));
+  writeFile("folimar.ini", crlf({"; " + kHyo, "outfilename = out<%0*3>.html",
+                                 "  dbfilename   =   " + kShohin + ".csv  ", "temfilename = " + kSoosu + ".html",
+                                 "logfilename = run.log", "dbfieldnum =  3 ", "exfilename(1) = menu.txt"}));
   open();
   EXPECT_EQ(boxTexts(), QStringList({u"商品.csv"_s, "3", u"ソース.html"_s, "out<%0*3>.html", "run.log"}));
 }
@@ -192,7 +192,8 @@ TEST_F(FrmSettingTest, EachCheckShowsItsWarningAndKeepsTheEntriesAsTyped) {
     EXPECT_EQ(caseDesktop.events, std::vector<test::DesktopEvent>({test::warningBox(u"設定エラー", c.message)}));
     EXPECT_TRUE(caseWindow.isVisible());
     QStringList shown;
-    for (const std::string& name : kBoxes) shown << control<QLineEdit>(caseWindow, QString::fromStdString(name))->text();
+    for (const std::string& name : kBoxes)
+      shown << control<QLineEdit>(caseWindow, QString::fromStdString(name))->text();
     EXPECT_EQ(shown, c.boxes);
     EXPECT_EQ(readFile("folimar.ini"), saved);
     EXPECT_EQ(readFile(logName), "last run\r\n") << "the last run's log is left as it was";
@@ -231,7 +232,8 @@ TEST_F(FrmSettingTest, MissingTemplateCanBeMendedAndStartedAgain) {
   ASSERT_TRUE(pressStart());
 
   ASSERT_EQ(desktop.errors.size(), 1u);
-  EXPECT_NE(desktop.errors[0].text.find(u"「tlp.html」"), std::u16string::npos) << codepage::toUtf8(desktop.errors[0].text);
+  EXPECT_NE(desktop.errors[0].text.find(u"「tlp.html」"), std::u16string::npos)
+      << codepage::toUtf8(desktop.errors[0].text);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(boxTexts(), typed);
   EXPECT_EQ(readFile("folimar.ini"), saved);
@@ -303,7 +305,8 @@ TEST_F(FrmSettingTest, WarningDuringTheRunComesUpOnTheWindowsThread) {
   EXPECT_EQ(desktop.events[0].kind, test::DesktopEvent::Kind::Warning);
   EXPECT_EQ(desktop.events[0].title, u"文字コードの確認");
   // The window tells how the choice is made, as the command line does.
-  EXPECT_TRUE(desktop.events[0].text.ends_with(u"文字コードに「UTF-8」を選んでください（コマンドラインでは --encoding utf-8）"))
+  EXPECT_TRUE(
+      desktop.events[0].text.ends_with(u"文字コードに「UTF-8」を選んでください（コマンドラインでは --encoding utf-8）"))
       << codepage::toUtf8(desktop.events[0].text);
   EXPECT_EQ(desktop.events[1], test::messageBox(u"変換終了確認", u"変換出力が終了しました。"));
   EXPECT_TRUE(desktop.onWindowThread);
@@ -327,7 +330,8 @@ TEST_F(FrmSettingTest, DatabaseWithByteOrderMarkOffersUtf8) {
   EXPECT_EQ(desktop.events, std::vector<test::DesktopEvent>({test::questionBox(u"文字コードの確認", question)}));
   ASSERT_EQ(desktop.errors.size(), 1u);
   EXPECT_NE(desktop.errors[0].text.find(u"BOM"), std::u16string::npos) << codepage::toUtf8(desktop.errors[0].text);
-  EXPECT_TRUE(desktop.errors[0].text.ends_with(u"文字コードに「UTF-8」を選んでください（コマンドラインでは --encoding utf-8）"))
+  EXPECT_TRUE(
+      desktop.errors[0].text.ends_with(u"文字コードに「UTF-8」を選んでください（コマンドラインでは --encoding utf-8）"))
       << codepage::toUtf8(desktop.errors[0].text);
   EXPECT_EQ(list("cboEncoding")->currentText(), u"シフトJIS (CP932)"_s);
   EXPECT_FALSE(fileExists("page.html"));
@@ -338,13 +342,13 @@ TEST_F(FrmSettingTest, DatabaseWithByteOrderMarkOffersUtf8) {
   ASSERT_TRUE(pressStart());
   EXPECT_EQ(desktop.events,
             std::vector<test::DesktopEvent>({test::questionBox(u"文字コードの確認", question),
-                                              test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
+                                             test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
   EXPECT_EQ(desktop.errors.size(), 1u);
   EXPECT_EQ(list("cboEncoding")->currentText(), "UTF-8");
   // In UTF-8 a page's lines end in LF.
   EXPECT_EQ(readFile("page.html"), "<p>" + test::kShohin8 + "</p>\n");
-  EXPECT_EQ(readFile("folimar.ini"),
-            test::kBom + settingsFile("list.csv", " 1 ", "tpl.html", "page.html", "$$$.log") + crlf({"encoding = UTF-8"}));
+  EXPECT_EQ(readFile("folimar.ini"), test::kBom + settingsFile("list.csv", " 1 ", "tpl.html", "page.html", "$$$.log") +
+                                         crlf({"encoding = UTF-8"}));
   EXPECT_EQ(desktop.cursorAtBoxes, std::vector<Qt::CursorShape>(4, Qt::ArrowCursor));
 }
 
@@ -399,9 +403,9 @@ TEST_F(FrmSettingTest, TabVisitsBoxesThenStartEndAndExtext) {
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "txtDbfilename");
 
   // The encoding list follows the count box it sits beside; the escape box comes after the entries.
-  EXPECT_EQ(test::tabVisits(11), QStringList({"txtDbfieldnum", "cboEncoding", "txtTemplatefilename", "txtOutfilename",
-                                               "txtLogfilename", "chkEscape", "cmdStart", "cmdEnd", "cmdExtext",
-                                               "cmdList", "txtDbfilename"}));
+  EXPECT_EQ(test::tabVisits(11),
+            QStringList({"txtDbfieldnum", "cboEncoding", "txtTemplatefilename", "txtOutfilename", "txtLogfilename",
+                         "chkEscape", "cmdStart", "cmdEnd", "cmdExtext", "cmdList", "txtDbfilename"}));
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "cmdList");
@@ -410,8 +414,9 @@ TEST_F(FrmSettingTest, TabVisitsBoxesThenStartEndAndExtext) {
 TEST_F(FrmSettingTest, EnterAnywherePressesStart) {
   open();
   ASSERT_TRUE(test::showActive(*window));
-  const QStringList controls = {"txtDbfilename", "txtDbfieldnum", "cboEncoding", "txtTemplatefilename",
-                                "txtOutfilename", "txtLogfilename", "cmdStart", "cmdEnd", "cmdExtext"};
+  const QStringList controls = {"txtDbfilename",  "txtDbfieldnum",  "cboEncoding", "txtTemplatefilename",
+                                "txtOutfilename", "txtLogfilename", "cmdStart",    "cmdEnd",
+                                "cmdExtext"};
   for (const QString& name : controls) {
     for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
       SCOPED_TRACE(name.toStdString() + (key == Qt::Key_Return ? " Return" : " Enter"));
@@ -421,8 +426,8 @@ TEST_F(FrmSettingTest, EnterAnywherePressesStart) {
       target->setFocus();
       ASSERT_TRUE(test::finishConversion(*window, [&] { QTest::keyClick(target, key); }));
       // All boxes are empty, so one start shows the first check's warning, once.
-      EXPECT_EQ(desktop.events,
-                std::vector<test::DesktopEvent>({test::warningBox(u"設定エラー", u"データベースファイル名が設定されていません")}));
+      EXPECT_EQ(desktop.events, std::vector<test::DesktopEvent>(
+                                    {test::warningBox(u"設定エラー", u"データベースファイル名が設定されていません")}));
     }
   }
   EXPECT_TRUE(openExtextWindows().empty());
@@ -457,7 +462,8 @@ TEST_F(FrmSettingTest, ControlsSitWhereTheLayoutPutsThem) {
           // In the room to the right of the count box, on its row.
           {"lblEncoding", Kind::Label, u"文字コード"_s, 1200, 1200, 1095, 270},
           {"cboEncoding", Kind::DropDown, u"シフトJIS (CP932)\nUTF-8"_s, 2400, 1200, 2295, 270},
-          {"lblTemplatefilename", Kind::Label, u"テンプレートファイル名（HTML、制御タグ使用可能）"_s, 120, 1680, 3855, 255},
+          {"lblTemplatefilename", Kind::Label, u"テンプレートファイル名（HTML、制御タグ使用可能）"_s, 120, 1680, 3855,
+           255},
           {"txtTemplatefilename", Kind::TextBox, {}, 120, 1920, 4575, 270},
           {"lblOutfilename", Kind::Label, u"出力ファイル名（HTML、制御タグ使用可能）"_s, 120, 2400, 3495, 255},
           {"txtOutfilename", Kind::TextBox, {}, 120, 2640, 4575, 270},
@@ -492,8 +498,8 @@ TEST_F(FrmSettingTest, EncodingListShowsTheStoredEncoding) {
   open();
   ASSERT_TRUE(pressStart());
   EXPECT_EQ(desktop.events,
-            std::vector<test::DesktopEvent>(
-                {test::warningBox(u"設定エラー", u"文字コードの設定「EUC-JP」が違います（CP932 か UTF-8 にしてください）")}));
+            std::vector<test::DesktopEvent>({test::warningBox(
+                u"設定エラー", u"文字コードの設定「EUC-JP」が違います（CP932 か UTF-8 にしてください）")}));
   EXPECT_EQ(readFile("folimar.ini"), stored);
 }
 
@@ -514,8 +520,9 @@ TEST_F(FrmSettingTest, ChosenEncodingIsSavedWithTheEntries) {
   EXPECT_EQ(desktop.events,
             std::vector<test::DesktopEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
   EXPECT_EQ(readFile("page.html"), "<p>apple</p>\n");
-  EXPECT_EQ(readFile("folimar.ini"), test::kBom + settingsFile(test::kDonnees8 + ".csv", " 1 ", "tpl.html", "page.html",
-                                                               "$$$.log") + crlf({"encoding = UTF-8"}));
+  EXPECT_EQ(readFile("folimar.ini"),
+            test::kBom + settingsFile(test::kDonnees8 + ".csv", " 1 ", "tpl.html", "page.html", "$$$.log") +
+                crlf({"encoding = UTF-8"}));
   open();
   EXPECT_EQ(box("txtDbfilename")->text(), u"donn\u00E9es.csv"_s);
   EXPECT_EQ(list("cboEncoding")->currentText(), "UTF-8");

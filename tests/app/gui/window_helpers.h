@@ -88,9 +88,7 @@ inline void expectPlacements(const QWidget& window, std::initializer_list<Placem
         caption = qobject_cast<QLabel*>(w)->text();
         EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
         break;
-      case Placement::Kind::TextBox:
-        ASSERT_NE(qobject_cast<QLineEdit*>(w), nullptr);
-        break;
+      case Placement::Kind::TextBox: ASSERT_NE(qobject_cast<QLineEdit*>(w), nullptr); break;
       case Placement::Kind::Button:
         ASSERT_NE(qobject_cast<QPushButton*>(w), nullptr);
         caption = qobject_cast<QPushButton*>(w)->text();

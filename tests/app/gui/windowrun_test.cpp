@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,7 +188,8 @@ TEST_F(WindowRunTest, LongRunShowsTheProgressWindowAndTheWindowAnswers) {
 
   database.letGo();
   ASSERT_TRUE(waitForTheEnd(ended));
-  EXPECT_EQ(desktop.events, std::vector<test::DesktopEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
+  EXPECT_EQ(desktop.events,
+            std::vector<test::DesktopEvent>({test::messageBox(u"変換終了確認", u"変換出力が終了しました。")}));
   EXPECT_TRUE(desktop.errors.empty());
   EXPECT_TRUE(desktop.onWindowThread);
   EXPECT_EQ(readFile("out01.html"), crlf({"<p>apple:120</p>"}));
