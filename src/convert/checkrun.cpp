@@ -134,8 +134,6 @@ public:
   }
 
   void record(RecordWalk& walk) override {
-    // The watch is never refreshed: a check reads the templates as they are when it meets them,
-    // and a read per record to hear of changes would cost more than the rest of the record.
     const Table& fields = walk.fields();
     const std::u16string& outputName = walk.pageName();
     const std::u16string& templateName = walk.templateName();
@@ -411,6 +409,9 @@ private:
   // Templates are read as the conversion reads them: inside the pattern's folder.
   Folder templateFolder_;
   FileWatch watch_;
+  // One round for the whole check: a kept file is read as it is when first met, and a read per
+  // record to hear of changes would cost more than the rest of the record.
+  FileWatch::Round oneRound_{watch_};
   KeptLines templateLines_;
   LineExpander expander_;
   // The blocks are expanded as the conversion writes them, into nothing.

@@ -102,6 +102,7 @@ public:
   }
 
   void record(RecordWalk& walk) override {
+    FileWatch::Round round(watch_);
     writePage(walk);
     pagesWritten_ = walk.record();
     if (!platform_) return;

@@ -73,6 +73,10 @@ void FileWatch::remove(Watch& watch) {
 
 void FileWatch::refresh() {
   if (!fd_.valid() || uses_.empty()) return;
+  if (rounds_ > 0) {
+    if (refreshedInRound_) return;
+    refreshedInRound_ = true;
+  }
   alignas(inotify_event) char buffer[4096];
   bool counted = false;
   for (;;) {

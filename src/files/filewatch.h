@@ -33,8 +33,25 @@ public:
   // Every add needs its remove: two readers may watch one file or one folder.
   void remove(Watch& watch);
 
-  // Takes in what changed since the last call. KeptLines asks for it before each look at its file.
+  // Takes in what changed since the last call. KeptLines asks for it before each look at its file;
+  // within a Round only the first ask reads the kernel's events.
   void refresh();
+
+  // One record's reads of kept files, taken in at one moment: a run that reads a template and
+  // replacement-text files for each page asks the kernel once per page, not once per file.
+  // Without a Round every refresh reads.
+  class Round {
+  public:
+    explicit Round(FileWatch& watch) : watch_(watch) { ++watch_.rounds_; }
+    ~Round() {
+      if (--watch_.rounds_ == 0) watch_.refreshedInRound_ = false;
+    }
+    Round(const Round&) = delete;
+    Round& operator=(const Round&) = delete;
+
+  private:
+    FileWatch& watch_;
+  };
   // Whether, in what refresh took in since the watch was added, the file has changed (written,
   // truncated, replaced, moved, deleted, its attributes changed) or a folder entry on the way to
   // it was made, removed, renamed or replaced, or a folder on the way moved. Always true for none.
@@ -50,6 +67,8 @@ private:
   std::map<Mark, std::uint64_t> lastChange_;  // mark, refresh that saw it change
   std::uint64_t refreshes_ = 0;
   bool lost_ = false;  // the kernel dropped events: no watched file can be trusted any more
+  int rounds_ = 0;     // Rounds open
+  bool refreshedInRound_ = false;
 };
 
 }  // namespace folimar

@@ -67,6 +67,33 @@ TEST(KeptLines, KeptFromTheSecondReadingInARow) {
   EXPECT_TRUE(isNew(kept.generation()));
 }
 
+// Within a round (one record's page) the kept files are taken as they were at its first reading
+// that asked; a change made during the round shows at the first reading after it.
+TEST(KeptLines, RoundTakesChangesInOnceAtItsStart) {
+  TempDir dir;
+  writeFile("t.html", crlf({"a"}));
+  writeFile("m.txt", crlf({"m"}));
+  FileWatch watch;
+  KeptLines page(watch);
+  KeptLines menu(watch);
+  keep(page, u"t.html");
+  keep(menu, u"m.txt");
+  {
+    FileWatch::Round round(watch);
+    EXPECT_EQ(page.read(u"t.html"), Reading::Kept);
+    writeFile("m.txt", crlf({"changed"}));
+    EXPECT_EQ(menu.read(u"m.txt"), Reading::Kept) << "taken in once, at the round's first reading";
+  }
+  EXPECT_EQ(menu.read(u"m.txt"), Reading::Afresh);
+  EXPECT_EQ(menu.lines(), (Lines{u"changed"}));
+  {
+    FileWatch::Round round(watch);
+    writeFile("t.html", crlf({"b"}));
+    EXPECT_EQ(page.read(u"t.html"), Reading::Afresh) << "a change before the round's first reading shows";
+    EXPECT_EQ(page.lines(), (Lines{u"b"}));
+  }
+}
+
 // Whatever another program does to a kept file, or to the folders and links on the way to it,
 // shows at the next reading, with nothing asked of the watch in between.
 TEST(KeptLines, ChangesOnDiskAreReadAfresh) {
