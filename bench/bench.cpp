@@ -234,33 +234,29 @@ Row measure(std::size_t records, const Options& options, bool& allSame) {
       (isConversion ? conversion : baseline).push_back(result);
       fs::remove_all(folder);
     }
-    if (options.withList) {
-      fs::path folder = root / "listed";
+    // A run in a fresh run folder of its own, not compared with the reference.
+    auto runAlone = [&](const char* kind, const char* label) {
+      fs::path folder = root / kind;
       prepareRunFolder(folder);
       settle(options.rest);
-      RunResult result = runChild({"--child", "listed", folder.string(), encoding});
+      RunResult result = runChild({"--child", kind, folder.string(), encoding});
       std::printf("  %7zu records, run %d, %-10s %8.3f s  user %.3f s  system %.3f s  peak %s\n", records, run + 1,
-                  "with list", result.seconds, result.user, result.system, megabytes(result.peakKiB).c_str());
+                  label, result.seconds, result.user, result.system, megabytes(result.peakKiB).c_str());
       std::fflush(stdout);
-      listed.push_back(result);
       fs::remove_all(folder);
-    }
-    // The check reads what the conversion reads and writes nothing: timed in a fresh run folder.
-    fs::path folder = root / "check";
-    prepareRunFolder(folder);
-    settle(options.rest);
-    RunResult result = runChild({"--child", "check", folder.string(), encoding});
-    std::printf("  %7zu records, run %d, %-10s %8.3f s  user %.3f s  system %.3f s  peak %s\n", records, run + 1,
-                "check", result.seconds, result.user, result.system, megabytes(result.peakKiB).c_str());
-    std::fflush(stdout);
-    check.push_back(result);
-    fs::remove_all(folder);
+      return result;
+    };
+    // Its list page is not among the reference's files.
+    if (options.withList) listed.push_back(runAlone("listed", "with list"));
+    // The check reads what the conversion reads and writes nothing.
+    check.push_back(runAlone("check", "check"));
 
     // The same conversion with its database piped in, which the run keeps in an unnamed file.
     fs::path pipedRoot = root / "piped";
     fs::path pipedFolder = preparePipedFolder(pipedRoot, root / "input");
     settle(options.rest);
-    result = runChild({"--child", "piped", pipedFolder.string(), (root / "input" / kDatabase).string(), encoding});
+    RunResult result =
+        runChild({"--child", "piped", pipedFolder.string(), (root / "input" / kDatabase).string(), encoding});
     std::string difference = compareWithReference(pipedFolder, reference);
     std::printf("  %7zu records, run %d, %-10s %8.3f s  user %.3f s  system %.3f s  peak %s%s%s\n", records, run + 1,
                 "piped", result.seconds, result.user, result.system, megabytes(result.peakKiB).c_str(),
