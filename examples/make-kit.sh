@@ -69,6 +69,6 @@ cat > expected-utf8/index.html <<'LIST'
 </html>
 LIST
 for ini in kit-utf8/folimar.ini expected-utf8/folimar.ini; do
-  printf 'lstfilename = list.html\r\nlstoutfilename = index.html\r\nlstsortnum = 3\r\n' >> "$ini"
+  sed -i 's/^escape = html\r$/lstfilename = list.html\r\nlstoutfilename = index.html\r\nlstsortnum = 3\r\n&/' "$ini"
 done
 sed -i 's/^====================$/List file = index.html\n&/' expected-utf8/convert.log
