@@ -9,6 +9,8 @@
 //                 [--keep 1]   (leaves the workload and the reference files in the folder)
 //                 [--reruns 1] (instead: a first run, a rerun over its pages with nothing changed
 //                               and one with 1 % of the records changed, round after round)
+//                 [--list 1]   (also a conversion that makes a list page, one line a record,
+//                               timed beside the conversion without one)
 //                 [--lists 1000] (instead: the list collector alone, the records in that many
 //                                 groups, in memory, no files)
 
@@ -49,6 +51,7 @@ struct Options {
   Encoding encoding = Encoding::Cp932;
   bool keep = false;
   bool reruns = false;
+  bool withList = false;
   std::size_t listGroups = 0;
 };
 
@@ -81,6 +84,7 @@ Options parseOptions(int argc, char** argv) {
     else if (name == "--encoding") options.encoding = encodingOption(value);
     else if (name == "--keep") options.keep = value != "0";
     else if (name == "--reruns") options.reruns = value != "0";
+    else if (name == "--list") options.withList = value != "0";
     else if (name == "--lists") options.listGroups = std::stoul(value);
     else throw std::invalid_argument("unknown option " + name);
   }
@@ -94,6 +98,7 @@ int childMain(int argc, char** argv) {
     std::string kind = argv[2];
     RunResult result;
     if (kind == "convert" && argc == 5) result = convertHere(argv[3], encodingOption(argv[4]));
+    else if (kind == "listed" && argc == 5) result = convertHere(argv[3], encodingOption(argv[4]), true);
     else if (kind == "check" && argc == 5) result = checkHere(argv[3], encodingOption(argv[4]));
     else if (kind == "piped" && argc == 6) result = convertPipedHere(argv[3], argv[4], encodingOption(argv[5]));
     else if (kind == "baseline" && argc == 6) result = writeBaselineHere(argv[3], argv[4], encodingOption(argv[5]));
@@ -209,7 +214,7 @@ Row measure(std::size_t records, const Options& options, bool& allSame) {
   prepareRunFolder(reference);
   runChild({"--child", "convert", reference.string(), encoding});
 
-  std::vector<RunResult> conversion, baseline, check, piped;
+  std::vector<RunResult> conversion, baseline, check, piped, listed;
   for (int run = 0; run < options.runs; ++run) {
     // Which of the two goes first alternates, so a drift of the machine falls on both alike.
     for (int turn = 0; turn < 2; ++turn) {
@@ -229,22 +234,29 @@ Row measure(std::size_t records, const Options& options, bool& allSame) {
       (isConversion ? conversion : baseline).push_back(result);
       fs::remove_all(folder);
     }
-    // The check reads what the conversion reads and writes nothing: timed in a fresh run folder.
-    fs::path folder = root / "check";
-    prepareRunFolder(folder);
-    settle(options.rest);
-    RunResult result = runChild({"--child", "check", folder.string(), encoding});
-    std::printf("  %7zu records, run %d, %-10s %8.3f s  user %.3f s  system %.3f s  peak %s\n", records, run + 1,
-                "check", result.seconds, result.user, result.system, megabytes(result.peakKiB).c_str());
-    std::fflush(stdout);
-    check.push_back(result);
-    fs::remove_all(folder);
+    // A run in a fresh run folder of its own, not compared with the reference.
+    auto runAlone = [&](const char* kind, const char* label) {
+      fs::path folder = root / kind;
+      prepareRunFolder(folder);
+      settle(options.rest);
+      RunResult result = runChild({"--child", kind, folder.string(), encoding});
+      std::printf("  %7zu records, run %d, %-10s %8.3f s  user %.3f s  system %.3f s  peak %s\n", records, run + 1,
+                  label, result.seconds, result.user, result.system, megabytes(result.peakKiB).c_str());
+      std::fflush(stdout);
+      fs::remove_all(folder);
+      return result;
+    };
+    // Its list page is not among the reference's files.
+    if (options.withList) listed.push_back(runAlone("listed", "with list"));
+    // The check reads what the conversion reads and writes nothing.
+    check.push_back(runAlone("check", "check"));
 
     // The same conversion with its database piped in, which the run keeps in an unnamed file.
     fs::path pipedRoot = root / "piped";
     fs::path pipedFolder = preparePipedFolder(pipedRoot, root / "input");
     settle(options.rest);
-    result = runChild({"--child", "piped", pipedFolder.string(), (root / "input" / kDatabase).string(), encoding});
+    RunResult result =
+        runChild({"--child", "piped", pipedFolder.string(), (root / "input" / kDatabase).string(), encoding});
     std::string difference = compareWithReference(pipedFolder, reference);
     std::printf("  %7zu records, run %d, %-10s %8.3f s  user %.3f s  system %.3f s  peak %s%s%s\n", records, run + 1,
                 "piped", result.seconds, result.user, result.system, megabytes(result.peakKiB).c_str(),
@@ -255,6 +267,14 @@ Row measure(std::size_t records, const Options& options, bool& allSame) {
     fs::remove_all(pipedRoot);
   }
   if (!options.keep) fs::remove_all(root);
+  if (options.withList) {
+    Medians plain = medians(conversion), list = medians(listed);
+    std::printf(
+        "  %7zu records, medians: without a list %.3f s (user+system %.3f s), with a list %.3f s "
+        "(user+system %.3f s): %+.1f %% time, %+.1f %% user+system\n",
+        records, plain.seconds, plain.user + plain.system, list.seconds, list.user + list.system,
+        100 * (list.seconds / plain.seconds - 1), 100 * ((list.user + list.system) / (plain.user + plain.system) - 1));
+  }
   return {records, medians(conversion), medians(baseline), medians(check), medians(piped), databaseBytes};
 }
 

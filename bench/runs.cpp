@@ -174,9 +174,18 @@ RunResult checkHere(const fs::path& folder, Encoding encoding) {
   return result;
 }
 
-RunResult convertHere(const fs::path& folder, Encoding encoding) {
+RunResult convertHere(const fs::path& folder, Encoding encoding, bool withList) {
   fs::current_path(folder);
   Entries entries = runEntries(encoding);
+  if (withList) {
+    std::string end(lineEndOf(encoding));
+    std::ofstream list("list-template.html", std::ios::binary);
+    list << "<ul>" << end << "<!--folimar:each-->" << end << "<li><a href=\"" << kPages
+         << "/p<%0*6>.html\"><%1></a></li>" << end << "<!--folimar:end-->" << end << "</ul>" << end;
+    if (!list) throw std::runtime_error("cannot write the list template in " + folder.string());
+    entries.list.lstfilename = u"list-template.html";
+    entries.list.lstoutfilename = u"list.html";
+  }
   HeadlessPlatform platform;
 
   wakeProcessor();

@@ -28,7 +28,8 @@ void prepareRunFolder(const std::filesystem::path& folder);
 
 // In this process: the conversion, in folder, with the workload's encoding. Throws when it fails
 // or asks to end the program.
-RunResult convertHere(const std::filesystem::path& folder, Encoding encoding);
+// withList adds a list page of every record, one line each, linking its page.
+RunResult convertHere(const std::filesystem::path& folder, Encoding encoding, bool withList = false);
 
 // In this process: the conversion as above, in folder, with its database "../input/db.csv" a FIFO
 // that a thread fills from source as the run reads it, as a database piped in.

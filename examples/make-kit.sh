@@ -31,3 +31,44 @@ sed -i "s/$amp/$amp \& 甘い/; s/$lt/$lt <宇治>/" kit-utf8/products.csv
 sed -i "s/$amp/$amp \&amp; 甘い/; s/$lt/$lt \&lt;宇治\&gt;/" expected-utf8/page002.html expected-utf8/page004.html
 sed -i "/^Field(/ { s/$amp/$amp \& 甘い/; s/$lt/$lt <宇治>/; }; /Line\$ out/ { s/$amp/$amp \&amp; 甘い/; s/$lt/$lt \&lt;宇治\&gt;/; }" \
   expected-utf8/convert.log
+
+# The UTF-8 kit also makes a list page: every product by price, each linked to its page.
+cat > kit-utf8/list.html <<'LIST'
+<!DOCTYPE html>
+<html lang="ja">
+<head>
+<meta charset="UTF-8">
+<title>名産品カタログ 一覧</title>
+</head>
+<body>
+<h1>名産品カタログ（<&3>の安い順）</h1>
+<ul>
+<!--folimar:each-->
+<li><a href="page<%0*3>.html"><%1></a>（<&2>: <%2>）<%3>円</li>
+<!--folimar:end-->
+</ul>
+</body>
+</html>
+LIST
+cat > expected-utf8/index.html <<'LIST'
+<!DOCTYPE html>
+<html lang="ja">
+<head>
+<meta charset="UTF-8">
+<title>名産品カタログ 一覧</title>
+</head>
+<body>
+<h1>名産品カタログ（価格の安い順）</h1>
+<ul>
+<li><a href="page002.html">みかん</a>（産地: 愛媛県,松山市）80円</li>
+<li><a href="page001.html">りんご</a>（産地: 青森県,弘前市）120円</li>
+<li><a href="page003.html">ソース煎餅</a>（産地: 東京都,台東区）250円</li>
+<li><a href="page004.html">抹茶</a>（産地: 京都府,宇治市）1500円</li>
+</ul>
+</body>
+</html>
+LIST
+for ini in kit-utf8/folimar.ini expected-utf8/folimar.ini; do
+  sed -i 's/^escape = html\r$/lstfilename = list.html\r\nlstoutfilename = index.html\r\nlstsortnum = 3\r\n&/' "$ini"
+done
+sed -i 's/^====================$/List file = index.html\n&/' expected-utf8/convert.log

@@ -4,13 +4,19 @@
 # runs' files go to a folder in memory (/dev/shm) and to one on the disk the repository is on
 # (build-bench/bench-work), or only to the folders given; --encoding measures only one encoding.
 # --reruns measures instead, on the disk, a first run, an unchanged rerun and a 1 % changed rerun.
-#   bash scripts/bench.sh [--reruns] [--encoding cp932|utf-8] [folder...]
+# --list also times each run with a list page of every record beside the run without one.
+#   bash scripts/bench.sh [--reruns] [--list] [--encoding cp932|utf-8] [folder...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 reruns=0
 if [ "${1:-}" = "--reruns" ]; then
   reruns=1
+  shift
+fi
+list=0
+if [ "${1:-}" = "--list" ]; then
+  list=1
   shift
 fi
 encodings=(cp932 utf-8)
@@ -41,6 +47,7 @@ fi
 for folder in "${folders[@]}"; do
   for encoding in "${encodings[@]}"; do
     echo "== Files in $folder ($(stat -f -c %T "$(dirname "$folder")")), $encoding"
-    build-bench/bench/folimar_bench --records 10000,100000 --runs 7 --rest 3 --dir "$folder" --encoding "$encoding"
+    build-bench/bench/folimar_bench --records 10000,100000 --runs 7 --rest 3 --dir "$folder" --encoding "$encoding" \
+      --list "$list"
   done
 done

@@ -449,6 +449,13 @@ CheckReport checkEntries(const RunRequest& request, std::size_t pageNames) {
   RunFiles run{entries.dbfilename, valnum(entries.fieldCount),  entries.templatePattern, entries.outputPattern, {},
                encoding,           *escapeNamed(entries.escape)};
   run.replacements.extextfile = extextNames(entries, request.stored.values);
+  ListSettings list = listSettingsOf(entries.list, request.stored.values.list);
+  std::u16string listProblem = listRefusal(list, encoding);
+  if (listProblem.empty()) listProblem = sortColumnRefusal(list, run.fieldCount);
+  if (!listProblem.empty()) report.problems.add(Severity::Error, "list-settings", codepage::toUtf8(listProblem));
+  else if (!list.lstfilename.empty())
+    run.list = ListRun{list.lstfilename, list.lstoutfilename, *sortColumnNamed(list.lstsortnum),
+                       listOrderNamed(list.lstsortorder) == ListOrder::Descending};
   std::u16string settingsWarning = settingsEncodingWarning();
   if (!settingsWarning.empty())
     report.problems.add(Severity::Warning, "settings-encoding", codepage::toUtf8(settingsWarning));

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "convert/inputfiles.h"
+#include "convert/listnames.h"
+#include "convert/listpages.h"
 #include "convert/pathguard.h"
 #include "convert/place.h"
 #include "convert/platform.h"
@@ -180,7 +182,14 @@ DatabasePass passOverDatabase(const RunFiles& run, const TextWriter& log, Platfo
   pass.pageFolders.removeAbandonedTemporaries();
   StopAtFirstFailure failures;
   ConversionNames names(run, logFile, pass.pageFolders, platform, failures);
-  walk.walk(failures, {&names});
+  if (!run.list) {
+    walk.walk(failures, {&names});
+    return pass;
+  }
+  // A list template that cannot make a list stops the run before a page is written.
+  readListTemplate(walk);
+  ListNames lists(run, logFile.name, failures);
+  walk.walk(failures, {&names, &lists});
   return pass;
 }
 
@@ -190,7 +199,19 @@ void passOverDatabase(const RunFiles& run, const LogFile& log, PassChecks& check
   Descriptor spool;
   RecordWalk walk(run, log.name, log.stamp, &spool);
   CheckNames names(run, log, pageFolders, checks);
-  walk.walk(checks, {&names, &checks});
+  if (!run.list) {
+    walk.walk(checks, {&names, &checks});
+    return;
+  }
+  ListNames lists(run, log.name, checks);
+  std::optional<ListLinesCheck> lines;
+  try {
+    lines.emplace(walk, readListTemplate(walk), checks);
+  } catch (const Failure& failure) {
+    checks.failed(failure, "一覧テンプレートファイル名");
+  }
+  if (lines) walk.walk(checks, {&names, &checks, &lists, &*lines});
+  else walk.walk(checks, {&names, &checks, &lists});
 }
 
 }  // namespace folimar

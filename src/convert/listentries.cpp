@@ -55,4 +55,14 @@ std::u16string listRefusal(const ListSettings& list, Encoding encoding) {
   return {};
 }
 
+std::u16string sortColumnRefusal(const ListSettings& list, double fieldCount) {
+  if (list.lstfilename.empty() && list.lstoutfilename.empty()) return {};
+  std::optional<int> column = sortColumnNamed(list.lstsortnum);
+  // A fraction of a field count reads its whole part of items, as the records are read.
+  if (!column || *column <= std::floor(fieldCount)) return {};
+  return u"一覧ページの並べ替えの列「" + shownText(list.lstsortnum) + u"」がフィールド数 " +
+         numtextTrimmed(std::floor(fieldCount)) + u" を超えています（1～" + numtextTrimmed(std::floor(fieldCount)) +
+         u" の列の番号にしてください）";
+}
+
 }  // namespace folimar

@@ -41,4 +41,8 @@ std::optional<ListOrder> listOrderNamed(std::u16string_view value);
 // the sort entries do not matter.
 std::u16string listRefusal(const ListSettings& list, Encoding encoding);
 
+// The message when a list is made and its sort column, which listRefusal passed, lies beyond the
+// record's fieldCount items; empty otherwise.
+std::u16string sortColumnRefusal(const ListSettings& list, double fieldCount);
+
 }  // namespace folimar

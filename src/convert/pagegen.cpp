@@ -8,6 +8,7 @@
 #include "convert/databasepass.h"
 #include "convert/encodingcheck.h"
 #include "convert/folderlisting.h"
+#include "convert/listpages.h"
 #include "convert/pathguard.h"
 #include "convert/place.h"
 #include "convert/platform.h"
@@ -56,8 +57,8 @@ struct PreparedLine {
 class PageRun final : public RecordVisitor {
 public:
   PageRun(const RunFiles& run, const Table& fields, TextWriter& log, Platform* platform, FolderListings* pageFolders,
-          std::optional<std::uint64_t> databaseSize)
-      : encoding_(run.encoding), templateFolder_(patternFolder(run.templatePattern)),
+          std::optional<std::uint64_t> databaseSize, ListPages* lists)
+      : lists_(lists), encoding_(run.encoding), templateFolder_(patternFolder(run.templatePattern)),
         outputFolder_(patternFolder(run.outputPattern)), pageFolders_(pageFolders), log_(log), platform_(platform),
         templateLines_(watch_, run.encoding), expander_(run.replacements, watch_, run.encoding, run.escape),
         values_(fields, run.encoding), titleLabels_(itemLabels(u"Title", run.fieldCount)),
@@ -111,7 +112,9 @@ public:
     platform_->progress(progress_);
   }
 
-  void end(RecordWalk&) override {
+  void end(RecordWalk& walk) override {
+    // After every record page, so that a list's links reach pages that are there.
+    if (lists_) lists_->write(walk, log_);
     log_.line(u"====================");
     log_.text(u"Start time = ").text(startTime_).endLine();
     log_.text(u"End   time = ").text(currentTime()).endLine();
@@ -175,6 +178,7 @@ private:
     writer.commit();
   }
 
+  ListPages* lists_;
   Encoding encoding_;
   Folder templateFolder_;
   Folder outputFolder_;
@@ -203,9 +207,13 @@ Outcome pagegen(const RunFiles& run, TextWriter& log, Platform* platform, Databa
   RecordWalk walk(run, log.name(), log.stamp(), before ? &before->spool : nullptr);
   // The items go into the log as the database holds them.
   log.setEncoding(run.encoding);
-  PageRun pages(run, walk.fields(), log, platform, before ? &before->pageFolders : nullptr, walk.databaseSize());
+  std::optional<ListPages> lists;
+  if (run.list) lists.emplace(walk);
+  PageRun pages(run, walk.fields(), log, platform, before ? &before->pageFolders : nullptr, walk.databaseSize(),
+                lists ? &*lists : nullptr);
   StopAtFirstFailure failures;
-  walk.walk(failures, {&pages});
+  if (lists) walk.walk(failures, {&pages, &*lists});
+  else walk.walk(failures, {&pages});
   return pages.outcome();
 }
 

@@ -36,6 +36,10 @@ RecordWalk::RecordWalk(const RunFiles& run, std::u16string_view logName, const F
   for (int k = 1; k <= keys::EXTEXTMAX; ++k) reads_.addName("置換テキストファイル", run.replacements.extextfile[k]);
   reads_.add("変換ログ", logName_, logStamp_);
   namesReadAnyField_ = !page_.markFields(nameFields_) || !template_.markFields(nameFields_);
+  if (run.list) {
+    list_.emplace(run.list->outputPattern);
+    if (!list_->markFields(nameFields_)) namesReadAnyField_ = true;
+  }
 }
 
 std::string RecordWalk::place() const {
@@ -129,6 +133,11 @@ void RecordWalk::nameRecord(Readers readers) {
   for (RecordVisitor* reader : readers) reader->templateNamed(*this);
   // The same name for every record passes or fails at the first.
   if (templateNamedAfresh()) checkExpandedName(run_.templatePattern, templateName_);
+  if (list_) {
+    listName_ = list_->expand(fields_);
+    // An empty list name puts the record on no list.
+    if (!listName_.empty()) checkExpandedName(run_.list->outputPattern, listName_);
+  }
   for (RecordVisitor* reader : readers) reader->record(*this);
 }
 

@@ -28,8 +28,18 @@ namespace folimar {
 
 class Failure;
 
+// A run's list pages: the template, the pattern each record's list name is expanded from, and
+// the column (kNoSortColumn for database order) and order the lists are sorted by.
+struct ListRun {
+  std::u16string templateName;
+  std::u16string outputPattern;
+  int sortColumn = -1;
+  bool descending = false;
+};
+
 // What a run reads and how: the database and its item count, the name patterns, the
-// replacement-text files with their markers, the encoding and how values are escaped.
+// replacement-text files with their markers, the encoding and how values are escaped, and the
+// list pages when the run makes them.
 struct RunFiles {
   std::u16string dbfilename;
   double fieldCount = 0;
@@ -38,6 +48,7 @@ struct RunFiles {
   ReplacementList replacements;
   Encoding encoding = Encoding::Cp932;
   Escape escape = Escape::None;
+  std::optional<ListRun> list = {};
 };
 
 // How a walk meets a failure of the database, a name or a reader: the conversion stops at the
@@ -115,6 +126,9 @@ public:
   // The record's names, as far as they are expanded.
   const std::u16string& pageName() const { return pageName_; }
   const std::u16string& templateName() const { return templateName_; }
+  // The record's list name, expanded and guarded after its page's and template's; empty when the
+  // run makes no list or the record is on none.
+  const std::u16string& listName() const { return listName_; }
   // False for every record after the first of a template pattern without tags: its name is the
   // first record's, and was looked at then.
   bool templateNamedAfresh() const { return !template_.constant() || record() == 1; }
@@ -154,6 +168,7 @@ private:
   InputFiles reads_;
   NamePattern page_;
   NamePattern template_;
+  std::optional<NamePattern> list_;
   std::array<bool, kMaxIndex + 1> nameFields_{};
   bool namesReadAnyField_ = false;
   Counter lineCounter_{1};
@@ -165,6 +180,7 @@ private:
   int itemsRead_ = 0;
   std::u16string pageName_;
   std::u16string templateName_;
+  std::u16string listName_;
 };
 
 }  // namespace folimar

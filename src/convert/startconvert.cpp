@@ -63,13 +63,23 @@ Outcome convert(const RunRequest& request, double fieldCount, const std::u16stri
   checkSettingsEncoding(platform);
   checkInputEncodings(entries.dbfilename, entries.templatePattern, encoding, platform);
   const StoredSettings& stored = settings.current();
+  ListSettings list = listSettingsOf(entries.list, stored.values.list);
+  std::optional<ListRun> listRun;
+  if (std::u16string refusal = listRefusal(list, encoding); !refusal.empty())
+    return {Outcome::Kind::SettingsError, refusal, 0};
+  if (std::u16string refusal = sortColumnRefusal(list, fieldCount); !refusal.empty())
+    return {Outcome::Kind::SettingsError, refusal, 0};
+  if (!list.lstfilename.empty())
+    listRun = ListRun{list.lstfilename, list.lstoutfilename, *sortColumnNamed(list.lstsortnum),
+                      listOrderNamed(list.lstsortorder) == ListOrder::Descending};
   RunFiles run{entries.dbfilename,
                fieldCount,
                entries.templatePattern,
                entries.outputPattern,
                readMarkers(entries, stored.values, encoding),
                encoding,
-               escape};
+               escape,
+               listRun};
   refuseLogOverInput(entries, logName, stored);
   // Opened without emptying it: a run refused from here on leaves the last run's log as it was.
   TextWriter log(logName, TextWriter::Open::Locked);
@@ -90,7 +100,7 @@ Outcome convert(const RunRequest& request, double fieldCount, const std::u16stri
   saved.encoding = encodingName(encoding);
   saved.escape = escapeName(escape);
   // What the list page window saved is kept where this run's entries do not replace it.
-  saved.list = listSettingsOf(entries.list, stored.values.list);
+  saved.list = list;
   // A "$$$.ini" that is one of these is kept whatever it looks like.
   std::vector<FileStamp> runFiles{log.stamp()};
   for (const std::u16string* name : {&entries.dbfilename, &entries.templatePattern})

@@ -411,8 +411,9 @@ TEST(StartConvert, EntriesAreSavedAsTypedIntoTheExistingFile) {
 TEST(StartConvert, SavingKeepsTheListEntriesTheRunDidNotReplace) {
   TempDir dir;
   writePriceList();
-  const std::string stored = crlf({"lstfilename = list.html", "lstsortnum = 2"});
+  const std::string stored = crlf({"lstfilename = list.html", "lstoutfilename = index.html", "lstsortnum = 2"});
   writeFile("folimar.ini", stored);
+  writeFile("list.html", crlf({"<!--folimar:each-->", "<%1>", "<!--folimar:end-->"}));
   RecordingPlatform platform;
   ASSERT_EQ(test::runConversion(priceListEntries(), platform).kind, Outcome::Kind::Done);
   const std::string rest =
@@ -426,7 +427,8 @@ TEST(StartConvert, SavingKeepsTheListEntriesTheRunDidNotReplace) {
   replaced.list.lstsortorder = u"desc";
   ASSERT_EQ(test::runConversion(replaced, platform).kind, Outcome::Kind::Done);
   EXPECT_EQ(readFile("folimar.ini"),
-            crlf({"lstfilename = list.html", "lstsortnum = "}) + rest + crlf({"lstsortorder = desc"}));
+            crlf({"lstfilename = list.html", "lstoutfilename = index.html", "lstsortnum = "}) + rest +
+                crlf({"lstsortorder = desc"}));
 }
 
 // Pages come after the settings are saved, so a run that fails on its pages keeps them.
