@@ -1,5 +1,6 @@
 #include "convert/listnames.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "convert/inputfiles.h"
@@ -8,6 +9,19 @@
 #include "text/failure.h"
 
 namespace folimar {
+namespace {
+
+// FNV-1a over the name's UTF-16 units.
+std::uint64_t nameHash(std::u16string_view name) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (char16_t unit : name) {
+    hash ^= unit;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+}  // namespace
 
 std::u16string tidyName(std::u16string_view name) {
   std::u16string tidy;
@@ -30,11 +44,12 @@ ListNames::ListNames(const RunFiles& run, std::u16string_view logName, WalkFailu
     : run_(run), logName_(logName), failures_(failures), folder_(patternFolder(run.list->outputPattern)) {}
 
 void ListNames::record(RecordWalk& walk) {
-  pages_.insert(tidyName(walk.pageName()));
+  pages_.push_back(nameHash(tidyName(walk.pageName())));
   if (!walk.listName().empty()) lists_.insert(walk.listName());
 }
 
 void ListNames::end(RecordWalk& walk) {
+  std::sort(pages_.begin(), pages_.end());
   for (const std::u16string& name : lists_) {
     try {
       refuse(walk, name);
@@ -47,7 +62,7 @@ void ListNames::end(RecordWalk& walk) {
 void ListNames::refuse(RecordWalk& walk, const std::u16string& name) {
   std::u16string tidy = tidyName(name);
   // A page of the run that is not there yet has no file to tell it by: its name does.
-  if (pages_.contains(tidy))
+  if (std::binary_search(pages_.begin(), pages_.end(), nameHash(tidy)))
     throw Failure("一覧ページ" + quotedName(name) +
                   " は、この変換が書くページと同じ名前です（ページが失われるため、書き込みませんでした）");
   // The log and the database by name too, for a log not made yet.

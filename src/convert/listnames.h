@@ -4,11 +4,13 @@
 // replacement-text file.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/listlines.h"
 #include "convert/recordwalk.h"
@@ -36,7 +38,10 @@ private:
   std::u16string logName_;
   WalkFailures& failures_;
   Folder folder_;
-  std::set<std::u16string> pages_;
+  // The pages' tidy names by hash, 8 bytes a page however long the names: a list name whose hash
+  // is among them is refused. Two names of one hash would refuse a list page that takes no page,
+  // never let one take a page.
+  std::vector<std::uint64_t> pages_;
   std::set<std::u16string> lists_;
 };
 
