@@ -3,18 +3,31 @@
 // wherever the run was started, and tells a user of either face what to type or pick.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "convert/checkrun.h"
 #include "convert/encodingcheck.h"
 #include "text/codepage.h"
 
 namespace folimar::app {
 
 inline constexpr std::string_view kChooseUtf8HowTo = "（コマンドラインでは --encoding utf-8）";
+inline constexpr std::string_view kChooseHtmlEscapeHowTo = "（--escape html）";
 
 namespace detail {
+
+struct Advice {
+  std::string_view core;
+  std::string_view howTo;
+};
+
+inline constexpr std::array kAdvices = {
+    Advice{kChooseUtf8, kChooseUtf8HowTo},
+    Advice{kChooseHtmlEscape, kChooseHtmlEscapeHowTo},
+};
 
 template <typename Text>
 Text withHowTo(Text message, const Text& advice, const Text& howTo) {
@@ -29,14 +42,18 @@ Text withHowTo(Text message, const Text& advice, const Text& howTo) {
 
 }  // namespace detail
 
-// The message with kChooseUtf8HowTo after each advice to choose UTF-8 that does not have it yet.
+// The message with each advice's how-to after each advice that does not have it yet.
 inline std::string inFaceWords(std::string message) {
-  return detail::withHowTo(std::move(message), std::string(kChooseUtf8), std::string(kChooseUtf8HowTo));
+  for (const detail::Advice& advice : detail::kAdvices)
+    message = detail::withHowTo(std::move(message), std::string(advice.core), std::string(advice.howTo));
+  return message;
 }
 
 // The same for a message in the core's 16-bit text, whose units are kept as they are.
 inline std::u16string inFaceWords(std::u16string message) {
-  return detail::withHowTo(std::move(message), codepage::fromUtf8(kChooseUtf8), codepage::fromUtf8(kChooseUtf8HowTo));
+  for (const detail::Advice& advice : detail::kAdvices)
+    message = detail::withHowTo(std::move(message), codepage::fromUtf8(advice.core), codepage::fromUtf8(advice.howTo));
+  return message;
 }
 
 }  // namespace folimar::app

@@ -373,7 +373,7 @@ private:
       } else {
         warning("html-unescaped",
                 column + "に、ブラウザーが HTML として読む文字（<、&）か、展開される制御タグがあります：" +
-                    "値を文字のまま見せるには HTML エスケープを html にしてください（--escape html）（" + first + "）");
+                    "値を文字のまま見せるには " + std::string(kChooseHtmlEscape) + "（" + first + "）");
       }
     }
   }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "convert/outcome.h"
 #include "convert/problems.h"
@@ -22,6 +23,10 @@ struct CheckReport {
   // Records whose page the conversion would write: those whose names and template pass.
   std::uint64_t pages = 0;
 };
+
+// The advice that ends the warning about values a browser reads as HTML: the choice the user
+// makes. How it is made depends on where the check was started, so each face adds that.
+inline constexpr std::string_view kChooseHtmlEscape = "HTML エスケープを html にしてください";
 
 // Page names kept for the duplicate warning; past this many the rest are not compared.
 inline constexpr std::size_t kCheckedPageNames = 1'000'000;

@@ -24,6 +24,11 @@ TEST(InFaceWords, AddsHowToChooseAfterEachAdvice) {
       {"TwoAdvices", advice + "。" + advice, advice + kHowTo + "。" + advice + kHowTo},
       // A message worded once is not worded again.
       {"AlreadyWorded", advice + kHowTo, advice + kHowTo},
+      // The check's advice on escaping reads as the command line has always printed it.
+      {"EscapeAdvice", "値を文字のまま見せるには " + std::string(kChooseHtmlEscape) + "（最初は…）",
+       "値を文字のまま見せるには HTML エスケープを html にしてください（--escape html）（最初は…）"},
+      {"BothAdvices", advice + "。" + std::string(kChooseHtmlEscape),
+       advice + kHowTo + "。HTML エスケープを html にしてください（--escape html）"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

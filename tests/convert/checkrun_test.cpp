@@ -407,7 +407,7 @@ TEST(CheckrunTest, ValuesReadAsHtmlAreToldOncePerColumn) {
       "mug,&amp;,c<,100\r\n";
   const std::string where = "（最初はデータベース「db.csv」 のレコード ";
   const std::string unescaped =
-      "に、ブラウザーが HTML として読む文字（<、&）か、展開される制御タグがあります：値を文字のまま見せるには HTML エスケープを html にしてください（--escape html）";
+      "に、ブラウザーが HTML として読む文字（<、&）か、展開される制御タグがあります：値を文字のまま見せるには HTML エスケープを html にしてください";
   const std::string escaped =
       "が HTML のように見えます（<b>、<br>、&amp; など）が、エスケープされて文字のまま表示されます：HTML として入れるなら、その列のタグの番号の後に「!」を付けてください";
   const struct {
