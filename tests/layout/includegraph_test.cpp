@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/tempdir.h"
@@ -32,19 +33,40 @@ std::string folderOf(const Module& module) { return module.substr(0, module.rfin
 // "app" for "app/gui/frmsetting": what the layers are made of.
 std::string layerOf(const Module& module) { return module.substr(0, module.find('/')); }
 
+// What an #include line names and how: '"' or '<' and the name between the delimiters; none for
+// any other line. Parsed by hand: GCC 12 warns inside std::regex under the sanitizers.
+std::pair<char, std::string> includedName(std::string_view line) {
+  std::size_t at = line.find_first_not_of(" \t");
+  if (at == std::string_view::npos || line[at] != '#') return {};
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string_view::npos || line.substr(at, 7) != "include") return {};
+  at = line.find_first_not_of(" \t", at + 7);
+  if (at == std::string_view::npos || (line[at] != '"' && line[at] != '<')) return {};
+  char open = line[at];
+  std::size_t end = line.find(open == '"' ? '"' : '>', at + 1);
+  if (end == std::string_view::npos) return {};
+  return {open, std::string(line.substr(at + 1, end - at - 1))};
+}
+
+bool isQtHeader(const std::string& name) {
+  return !name.empty() && name.front() == 'Q' &&
+         name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz/") == std::string::npos;
+}
+
 Tree readTree(const fs::path& root) {
-  static const std::regex kOwn(R"(^\s*#\s*include\s*"([^"]+)\.h")");
-  static const std::regex kQt(R"(^\s*#\s*include\s*<(Q[A-Za-z]*[/A-Za-z]*)>)");
   Tree tree;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     std::string extension = entry.path().extension().string();
     if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) continue;
     Module module = fs::relative(entry.path(), root).replace_extension().generic_string();
     std::ifstream file(entry.path());
-    std::smatch match;
     for (std::string line; std::getline(file, line);) {
-      if (std::regex_search(line, match, kOwn) && match[1] != module) tree.includes[module].insert(match[1]);
-      if (std::regex_search(line, match, kQt)) tree.qt[module].push_back(match[1]);
+      auto [open, name] = includedName(line);
+      if (open == '"' && name.size() > 2 && name.ends_with(".h")) {
+        Module included = name.substr(0, name.size() - 2);
+        if (included != module) tree.includes[module].insert(included);
+      }
+      if (open == '<' && isQtHeader(name)) tree.qt[module].push_back(name);
     }
   }
   return tree;
