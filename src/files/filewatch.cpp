@@ -1,11 +1,15 @@
 #include "files/filewatch.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <mutex>
 
 #include "files/descriptor.h"
 #include "files/pathwalk.h"
@@ -22,9 +26,56 @@ constexpr std::uint32_t kFolderChanges =
 // Watches are added by name; this one names exactly the file or folder that fd is open on.
 std::string nameOf(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// SIGIOs taken: each says that some watch of the process has events waiting. One count for all
+// watches, since the signal does not say whose: a watch that finds nothing has read once too often.
+std::atomic<std::uint64_t> signalsTaken{0};
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "counted in a signal handler");
+
+void takeSignal(int) { signalsTaken.fetch_add(1, std::memory_order_release); }
+
+// A number for the calling thread that no other thread of the process ever has, even after it
+// ended (a pthread_t may be had again by a later thread).
+std::uint64_t thisThread() {
+  static std::atomic<std::uint64_t> threads{0};
+  thread_local const std::uint64_t number = ++threads;
+  return number;
+}
+
+// SIGIO is taken here unless some other part of the process handles it: asked at every new
+// watch, so that a handler put in its place since turns later watches back to reading each time.
+bool signalTaken() {
+  static std::mutex installing;
+  std::lock_guard<std::mutex> lock(installing);
+  struct sigaction now {};
+  if (::sigaction(SIGIO, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO)) return false;
+  if (now.sa_handler == takeSignal) return true;
+  if (now.sa_handler != SIG_DFL) return false;
+  struct sigaction action {};
+  action.sa_handler = takeSignal;
+  // An interrupted read or write of the run goes on as if nothing had come.
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  return ::sigaction(SIGIO, &action, nullptr) == 0;
+}
+
+// Asks the kernel to signal the calling thread whenever events wait at fd. Not on a thread that
+// holds SIGIO back, where the signal would wait too.
+bool signalThisThread(int fd) {
+  sigset_t held;
+  if (::pthread_sigmask(SIG_BLOCK, nullptr, &held) != 0 || sigismember(&held, SIGIO) || !signalTaken()) return false;
+  f_owner_ex owner{F_OWNER_TID, ::gettid()};
+  if (::fcntl(fd, F_SETOWN_EX, &owner) != 0) return false;
+  int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_ASYNC) == 0;
+}
+
 }  // namespace
 
-FileWatch::FileWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+FileWatch::FileWatch()
+    : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), thread_(thisThread()),
+      signalsRead_(signalsTaken.load(std::memory_order_acquire)) {
+  signalled_ = fd_.valid() && signalThisThread(fd_.get());
+}
 
 bool FileWatch::mark(int fd, std::uint32_t mask, const std::string& entry, Watch& watch) {
   int wd = ::inotify_add_watch(fd_.get(), nameOf(fd).c_str(), mask);
@@ -76,6 +127,14 @@ void FileWatch::refresh() {
   if (rounds_ > 0) {
     if (refreshedInRound_) return;
     refreshedInRound_ = true;
+  }
+  // The kernel signals the thread as it queues an event: a change this thread made is counted by
+  // the time the call that made it returns, and one made elsewhere a moment later. The count is
+  // taken before the read, so that an event queued after the read is read at the next refresh.
+  if (signalled_ && thisThread() == thread_) {
+    std::uint64_t signals = signalsTaken.load(std::memory_order_acquire);
+    if (signals == signalsRead_) return;
+    signalsRead_ = signals;
   }
   alignas(inotify_event) char buffer[4096];
   bool counted = false;

@@ -1,6 +1,8 @@
 // Whether files a run keeps in memory have changed on disk, or their names now reach other files,
 // for all of them at the cost of one read of an inotify descriptor, where asking each name's
-// status would cost a stat apiece.
+// status would cost a stat apiece. Where the kernel can signal the thread that made the watch
+// when events wait, that thread reads only after a signal, so a page costs no system call here
+// while nothing changes.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +36,8 @@ public:
   void remove(Watch& watch);
 
   // Takes in what changed since the last call. KeptLines asks for it before each look at its file;
-  // within a Round only the first ask reads the kernel's events.
+  // within a Round only the first ask reads the kernel's events, and on the thread that made the
+  // watch only once a signal said that events wait.
   void refresh();
 
   // One record's reads of kept files, taken in at one moment: a run that reads a template and
@@ -69,6 +72,9 @@ private:
   bool lost_ = false;  // the kernel dropped events: no watched file can be trusted any more
   int rounds_ = 0;     // Rounds open
   bool refreshedInRound_ = false;
+  bool signalled_ = false;         // the kernel signals the making thread when events wait
+  std::uint64_t thread_ = 0;       // the thread that made the watch
+  std::uint64_t signalsRead_ = 0;  // signals counted when the events were last read
 };
 
 }  // namespace folimar

@@ -41,6 +41,10 @@ Failure logOfAnotherRun(std::u16string_view name) {
 // A new file cannot be made in the folder, though a file in it may be written.
 bool folderRefusesNewFiles(int error) { return error == EACCES || error == EPERM; }
 
+// Set once a page was not the run's own to open without touching its access time: the run's pages
+// are mostly all its own or all another's, and the others are then opened the usual way at once.
+std::atomic<bool> accessTimeRefused{false};
+
 }  // namespace
 
 PageWriter::PageWriter(Folder& folder, std::u16string_view name, const std::function<void(const FileStamp&)>& check,
@@ -94,7 +98,16 @@ bool PageWriter::openExisting(bool listedFile) {
   }
   // O_NOFOLLOW: a link put at the name since is written through as a link; O_NONBLOCK: a pipe put
   // there does not wait for a writer. Both are seen by fstat and left to the ways below.
-  Descriptor fd(::openat(folder_.get(), last_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  // Comparing is no reading of the page: an unchanged page keeps its access time too, and its
+  // inode is not written for it. Only the file's owner may ask that.
+  Descriptor fd;
+  if (!accessTimeRefused.load(std::memory_order_relaxed)) {
+    fd = Descriptor(::openat(folder_.get(), last_.c_str(), kFlags | O_NOATIME));
+    if (!fd.valid() && errno == EPERM) accessTimeRefused.store(true, std::memory_order_relaxed);
+  }
+  if (accessTimeRefused.load(std::memory_order_relaxed))
+    fd = Descriptor(::openat(folder_.get(), last_.c_str(), kFlags));
   // A page its owner may not read cannot be compared: it is replaced, as any page was.
   if (!fd.valid()) return false;
   // A file the listing showed regular is looked at only if its bytes differ (commit()): an

@@ -343,7 +343,8 @@ TEST(PageWriter, NameTakenAfterTheListingIsTreatedAsBefore) {
 }
 
 // A regular file that holds the page's bytes already is left as it is; one that differs in any
-// byte, or in length, is replaced. The old file has a second name, an attribute and an old time.
+// byte, or in length, is replaced. The old file has a second name, an attribute and old times, its
+// access time no later than its modification, which a read would move on.
 TEST(PageWriter, FileHoldingThePageIsLeftUntouched) {
   const std::string big(200000, 'b');  // more than a buffer of the writer and of the comparison
   const std::string bigOtherEnd = big.substr(0, big.size() - 1) + "c";
@@ -377,9 +378,15 @@ TEST(PageWriter, FileHoldingThePageIsLeftUntouched) {
       setPastTimes("p.html");
       ASSERT_EQ(::chmod("p.html", c.permissions), 0);
       FileState before = fileStateOf("p.html");
+      const timespec accessed = lstatOf("p.html").st_atim;
 
       writePage(u"p.html", c.line, listed);
 
+      // Before the test reads the page itself: comparing it is no access of the page.
+      if (c.untouched) {
+        const timespec after = lstatOf("p.html").st_atim;
+        EXPECT_TRUE(after.tv_sec == accessed.tv_sec && after.tv_nsec == accessed.tv_nsec) << "access time";
+      }
       EXPECT_EQ(readFile("p.html"), crlf({c.line}));
       EXPECT_EQ(lstatOf("p.html").st_mode & 07777, c.permissions);
       EXPECT_EQ(filesIn("."), (std::set<std::string>{"p.html", "second.html"})) << "a temporary file is left";
@@ -530,6 +537,22 @@ TEST(PageWriterDeathTest, PageInAFolderThatTakesNoNewFileIsWrittenInPlace) {
     ::chmod(c.folder, 0755);
     EXPECT_EQ(filesIn(c.folder), c.page ? std::set<std::string>{"p.html"} : std::set<std::string>{});
   }
+}
+
+// Another user's page that holds the page's bytes already is compared and left as it is, though
+// the run may not keep its access time, nor write it, nor make a file beside it.
+TEST(PageWriterDeathTest, AnotherUsersPageHoldingThePageIsLeftAsItIs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the page must be another user's";
+  TempDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+  std::filesystem::create_directory("closed");
+  writeFile("closed/p.html", kNew);
+  ::chmod("closed/p.html", 0644);
+  ::chmod("closed", 0755);
+  FileState before = fileStateOf("closed/p.html");
+  EXPECT_EXIT(writeAsAnotherUser("closed/p.html"), ::testing::ExitedWithCode(0), "");
+  EXPECT_TRUE(fileStateOf("closed/p.html") == before);
+  EXPECT_EQ(readFile("closed/p.html"), kNew);
 }
 
 // A page whose group the run cannot give it (not one of the run's groups) becomes the run's
