@@ -213,6 +213,21 @@ namespace {
 
 // Set once linking an unnamed file failed for want of support: later pages go the named way at once.
 std::atomic<bool> unnamedRefused{false};
+// Set once the kernel refused to link a file by its descriptor alone, as kernels before 6.10 do for
+// a run without CAP_DAC_READ_SEARCH: later pages are linked through /proc at once.
+std::atomic<bool> emptyPathRefused{false};
+
+// Gives the unnamed file open as file the name entry in folder; false with errno.
+bool linkUnnamed(int file, int folder, const char* entry) {
+  if (!emptyPathRefused.load(std::memory_order_relaxed)) {
+    if (::linkat(file, "", folder, entry, AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT && errno != EPERM) return false;
+    emptyPathRefused.store(true, std::memory_order_relaxed);
+  }
+  // The link in /proc names the file itself, which any owner of the descriptor may link.
+  std::string self = "/proc/self/fd/" + std::to_string(file);
+  return ::linkat(AT_FDCWD, self.c_str(), folder, entry, AT_SYMLINK_FOLLOW) == 0;
+}
 
 }  // namespace
 
@@ -283,13 +298,13 @@ void PageWriter::commit() {
   }
   if (unnamed_) {
     writer_->flush();
-    if (::linkat(writer_->descriptor(), "", folder_.get(), last_.c_str(), AT_EMPTY_PATH) == 0) {
+    if (linkUnnamed(writer_->descriptor(), folder_.get(), last_.c_str())) {
       unnamed_ = false;
       writer_->close();
       return;
     }
     int error = errno;
-    // Linking a file by its descriptor alone needs a recent kernel or a privilege the run may lack.
+    // Without /proc, or on a file system that links no unnamed file.
     if (error == ENOENT || error == EPERM || error == EINVAL || error == EOPNOTSUPP)
       unnamedRefused.store(true, std::memory_order_relaxed);
     else if (error != EEXIST) fail(error);

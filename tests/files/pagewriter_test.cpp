@@ -2,11 +2,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -486,6 +491,42 @@ TEST(PageWriter, TemporaryFileIsPrivateUntilThePageIsWhole) {
     EXPECT_EQ(readFile("p.html"), std::string(100000, 'x'));
     EXPECT_EQ(filesIn("."), std::set<std::string>{"p.html"});
   }
+}
+
+// Kernels before 6.10 link a file by its descriptor alone only for a privileged run: the others
+// link it through /proc. The child refuses both that and renaming, as such a kernel would the
+// first for an ordinary user, so the page can only come by the link through /proc.
+[[noreturn]] void writeWhereOnlyProcLinks(const char* name) {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_EMPTY_PATH, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+    std::_Exit(2);
+  try {
+    writePage(codepage::fromUtf8(name), "new page", Listed::Free);
+    writePage(codepage::fromUtf8(name) + u"2", "new page", Listed::Free);
+  } catch (const Failure& failure) {
+    std::fprintf(stderr, "%s\n", failure.what());
+    std::_Exit(1);
+  }
+  std::_Exit(0);
+}
+
+TEST(PageWriterDeathTest, NewPageIsLinkedThroughProcWhereTheDescriptorAloneIsRefused) {
+  TempDir dir;
+  EXPECT_EXIT(writeWhereOnlyProcLinks("p.html"), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(readFile("p.html"), kNew);
+  EXPECT_EQ(readFile("p.html2"), kNew);
+  EXPECT_EQ(filesIn("."), (std::set<std::string>{"p.html", "p.html2"}));
 }
 
 // A page the run may write in a folder where it may not make a file (a web root whose pages the
