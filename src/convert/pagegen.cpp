@@ -17,6 +17,7 @@
 #include "files/filewatch.h"
 #include "files/folder.h"
 #include "files/keptlines.h"
+#include "files/lateclose.h"
 #include "files/pagewriter.h"
 #include "files/textreader.h"
 #include "files/textwriter.h"
@@ -204,6 +205,8 @@ private:
 }  // namespace
 
 Outcome pagegen(const RunFiles& run, TextWriter& log, Platform* platform, DatabasePass* before) {
+  // The files the run replaced are closed by the time it ends.
+  lateclose::DrainAtEnd drain;
   RecordWalk walk(run, log.name(), log.stamp(), before ? &before->spool : nullptr);
   // The items go into the log as the database holds them.
   log.setEncoding(run.encoding);

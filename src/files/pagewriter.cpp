@@ -14,6 +14,7 @@
 
 #include "files/filebuffer.h"
 #include "files/folder.h"
+#include "files/lateclose.h"
 #include "files/pagetemporary.h"
 #include "text/failure.h"
 #include "text/shown.h"
@@ -169,7 +170,7 @@ void PageWriter::replaceExisting() {
   if (::geteuid() != 0 && ::faccessat(folder_.get(), last_.c_str(), W_OK, AT_EACCESS) != 0) fail(errno);
   // Asked only of a page that differs: one that stays as it is replaces nothing.
   bool locked = lockedByAnotherRun(existing_.get());
-  existing_.reset();
+  replaced_ = std::move(existing_);
   if (locked) throw logOfAnotherRun(name_);
   writer_.reset();
   if (!openTemporary()) {
@@ -331,6 +332,7 @@ void PageWriter::commit() {
   }
   writer_->close();
   putInPlace();
+  if (replaced_.valid()) lateclose::later(std::move(replaced_));
 }
 
 void PageWriter::putInPlace() {

@@ -96,6 +96,7 @@ private:
   std::optional<mode_t> newMode_;   // for a page that replaces nothing, when known before commit
   bool unnamed_ = false;            // writer_ writes a file without a name, to be linked in place
   Descriptor existing_;             // the regular file at the name, compared with the page at commit()
+  Descriptor replaced_;             // the same, once it differs: closed late, its blocks freed off the run's way
   std::string page_;                // the page's bytes, while they are compared with existing_
   std::optional<TextWriter> writer_;
 };
