@@ -1,6 +1,7 @@
 #include "files/textwriter.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +73,7 @@ TextWriter::~TextWriter() {
   } catch (const Failure&) {
     // Already unwinding from the failure that matters; the file keeps what reached it.
   }
+  cutAfterText();
 }
 
 TextWriter& TextWriter::text(std::u16string_view item) {
@@ -136,17 +138,36 @@ FileStamp TextWriter::stamp() const { return stampOfDescriptor(fd_.get()); }
 
 void TextWriter::empty() {
   flush();
+  struct stat info {};
   // A device or a pipe has nothing to empty, and refuses ftruncate.
-  if (!stamp().regular) return;
+  if (::fstat(fd_.get(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  // Freeing the old text's blocks can wait for the disk (a file system that discards what it frees
+  // at once), and a rerun's log mostly takes as many again: they are kept, reading as zeros, and
+  // written over; close() cuts what the new text did not reach. A run killed on the way leaves
+  // zeros after its text, never the last run's lines.
+  if (info.st_size > 0 && ::fallocate(fd_.get(), FALLOC_FL_ZERO_RANGE | FALLOC_FL_KEEP_SIZE, 0, info.st_size) == 0 &&
+      ::lseek(fd_.get(), 0, SEEK_SET) == 0) {
+    cutAtClose_ = true;
+    return;
+  }
   if (::ftruncate(fd_.get(), 0) != 0 || ::lseek(fd_.get(), 0, SEEK_SET) != 0) {
     int error = errno;
     throw Failure(quotedName(name_) + " を空にできません（" + systemReason(error) + "）");
   }
 }
 
+int TextWriter::cutAfterText() {
+  if (!std::exchange(cutAtClose_, false)) return 0;
+  off_t end = ::lseek(fd_.get(), 0, SEEK_CUR);
+  if (end < 0 || ::ftruncate(fd_.get(), end) != 0) return errno;
+  return 0;
+}
+
 void TextWriter::close(bool durable) {
   flush();
   if (memory_) return;
+  if (int error = cutAfterText(); error != 0)
+    throw Failure(quotedName(name_) + " を空にできません（" + systemReason(error) + "）");
   Descriptor fd = std::move(fd_);
   if (durable && ::fsync(fd.get()) != 0) {
     int error = errno;

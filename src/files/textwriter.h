@@ -90,6 +90,9 @@ private:
   TextWriter& bytesPastBuffer(std::string_view item);
   void setLineEnd(std::string_view lineEnd) { lineEndSize_ = lineEnd.copy(lineEnd_, sizeof lineEnd_); }
   void writeOut(const char* data, std::size_t size);
+  // After empty() kept the old text's blocks: cuts the file where the text written ends. 0, or the
+  // errno that the cut failed with.
+  int cutAfterText();
 
   std::u16string name_;
   Descriptor fd_;
@@ -97,6 +100,7 @@ private:
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   bool created_ = false;
+  bool cutAtClose_ = false;
   Encoding encoding_ = Encoding::Cp932;
   char lineEnd_[2] = {'\r', '\n'};  // LF alone leaves a byte that the next item overwrites
   std::size_t lineEndSize_ = 2;

@@ -82,6 +82,43 @@ TEST(TextWriterTest, EmptiesAnExistingFile) {
   EXPECT_EQ(readFile("out.txt"), "new\r\n");
 }
 
+// A locked file emptied once the run may write it ends where the new text ends, whether that is
+// shorter or longer than the old text, and closed or not; before that, no byte of the old text
+// shows after what is written so far.
+TEST(TextWriterTest, EmptiedLockedFileHoldsOnlyTheNewText) {
+  const std::string old = std::string(100000, 'o') + "\r\n";
+  const struct {
+    const char* name;
+    std::string before;
+    std::string line;
+    bool close;
+  } cases[] = {
+      {"Shorter", old, "new", true},
+      {"ShorterWithoutClose", old, "new", false},
+      {"Longer", "old\r\n", std::string(200000, 'n'), true},
+      {"WasEmpty", "", "new", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeFile("run.log", c.before);
+    {
+      TextWriter writer(u"run.log", TextWriter::Open::Locked);
+      writer.empty();
+      writer.bytes(c.line).endLine();
+      writer.flush();
+      std::string meanwhile = readFile("run.log");
+      ASSERT_GE(meanwhile.size(), c.line.size() + 2);
+      EXPECT_TRUE(meanwhile.starts_with(c.line + "\r\n"));
+      EXPECT_EQ(meanwhile.find_first_not_of('\0', c.line.size() + 2), std::string::npos) << "old text shows";
+      if (c.close) writer.close();
+    }
+    std::string after = readFile("run.log");
+    EXPECT_EQ(after.size(), c.line.size() + 2);
+    EXPECT_TRUE(after == c.line + "\r\n");
+  }
+}
+
 TEST(TextWriterTest, ExclusiveWriterRefusesAnExistingFile) {
   TempDir dir;
   writeFile("taken.txt", "keep");
