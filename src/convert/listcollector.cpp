@@ -1,5 +1,7 @@
 #include "convert/listcollector.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "text/failure.h"
@@ -9,6 +11,9 @@ namespace folimar {
 namespace {
 
 constexpr std::size_t kMaxPiece = std::numeric_limits<std::uint32_t>::max();
+// A list's blocks move to make room only while they fit in this; a longer list costs at most
+// one chunk of this size beyond its blocks.
+constexpr std::size_t kMaxChunk = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -18,11 +23,27 @@ void ListCollector::fillHeadTail(List& list, const HeadTail& headTail) {
   headTail(list.head, list.tail);
 }
 
-ListCollector::Entry ListCollector::entryFor(List& list, std::u16string_view sortKey, std::size_t blockSize) const {
-  if (blockSize > kMaxPiece || sortKey.size() > kMaxPiece || list.keyTexts.size() > kMaxPiece - sortKey.size())
-    throw Failure("一覧ページ" + quotedName(list.name) + " のブロックか並べ替えの値が大きすぎます");
+ListCollector::Spot ListCollector::keepBlock(List& list, std::string_view block) {
+  if (list.moreBlocks.empty() && (list.blocks.empty() || list.blocks.size() + block.size() <= kMaxChunk)) {
+    Spot spot{0, static_cast<std::uint32_t>(list.blocks.size())};
+    list.blocks += block;
+    return spot;
+  }
+  if (list.moreBlocks.empty() || (!list.moreBlocks.back().empty() &&
+                                  list.moreBlocks.back().capacity() - list.moreBlocks.back().size() < block.size())) {
+    // Reserved, not filled: only what the blocks fill is ever touched.
+    list.moreBlocks.emplace_back().reserve(std::max(block.size(), kMaxChunk));
+  }
+  std::string& last = list.moreBlocks.back();
+  Spot spot{static_cast<std::uint32_t>(list.moreBlocks.size()), static_cast<std::uint32_t>(last.size())};
+  last += block;
+  return spot;
+}
+
+ListCollector::Entry ListCollector::entryFor(List& list, std::u16string_view sortKey, Spot block,
+                                             std::size_t blockSize) const {
   Entry entry;
-  entry.blockStart = list.blocks.size();
+  entry.block = block;
   entry.blockSize = static_cast<std::uint32_t>(blockSize);
   SortValue value = sortValueOf(sortKey);
   entry.numeric = value.numeric;
@@ -49,38 +70,52 @@ void ListCollector::add(std::u16string_view listName, std::u16string_view sortKe
     lists_.back().name = listName;
   }
   List& list = lists_[at->second];
-  if (order_) {
-    Entry entry = entryFor(list, sortKey, block.size());
-    list.entries.push_back(entry);
-    // Equal keys keep the earlier record first, as the stable sort at the end does.
-    if (isNew || goesBefore(valueOf(list, entry), valueOf(list, list.entries[list.first]), *order_)) {
-      list.first = list.entries.size() - 1;
-      fillHeadTail(list, headTail);
-    }
-  } else if (isNew) {
+  if (!order_) {
+    if (isNew) fillHeadTail(list, headTail);
+    keepBlock(list, block);
+    return;
+  }
+  if (block.size() > kMaxPiece || sortKey.size() > kMaxPiece || list.keyTexts.size() > kMaxPiece - sortKey.size())
+    throw Failure("一覧ページ" + quotedName(list.name) + " のブロックか並べ替えの値が大きすぎます");
+  Spot kept = keepBlock(list, block);
+  list.entries.push_back(entryFor(list, sortKey, kept, block.size()));
+  // Equal keys keep the earlier record first, as the stable sort at the end does.
+  if (isNew || goesBefore(valueOf(list, list.entries.back()), valueOf(list, list.entries[list.first]), *order_)) {
+    list.first = list.entries.size() - 1;
     fillHeadTail(list, headTail);
   }
-  list.blocks += block;
+}
+
+void ListCollector::pieces(const List& list, const std::function<void(std::string_view)>& take) const {
+  take(list.head);
+  if (!order_) {
+    take(list.blocks);
+    for (const std::string& more : list.moreBlocks) take(more);
+  } else {
+    // Records that stay in the order they came lie side by side: one piece, not one each.
+    Spot start;
+    std::size_t size = 0;
+    for (const Entry& entry : list.entries) {
+      if (size > 0 && entry.block.chunk == start.chunk && entry.block.offset == start.offset + size) {
+        size += entry.blockSize;
+        continue;
+      }
+      if (size > 0) take(std::string_view(chunk(list, start.chunk)).substr(start.offset, size));
+      start = entry.block;
+      size = entry.blockSize;
+    }
+    if (size > 0) take(std::string_view(chunk(list, start.chunk)).substr(start.offset, size));
+  }
+  take(list.tail);
 }
 
 void ListCollector::finish(const TakePage& take) {
-  std::string page;
   for (List& list : lists_) {
-    page.clear();
-    page += list.head;
-    if (order_) {
+    if (order_)
       sortStable(list.entries.begin(), list.entries.end(), *order_,
                  [&](const Entry& entry) { return valueOf(list, entry); });
-      for (const Entry& entry : list.entries) page.append(list.blocks, entry.blockStart, entry.blockSize);
-    } else {
-      page += list.blocks;
-    }
-    page += list.tail;
-    // Let go before the next page is built, so at most one page is held twice.
-    std::u16string name = std::move(list.name);
+    take(list.name, [&](const std::function<void(std::string_view)>& piece) { pieces(list, piece); });
     list = List();
-    list.name = std::move(name);
-    take(list.name, page);
   }
   lists_.clear();
   listIndex_.clear();

@@ -21,8 +21,12 @@ public:
   // Appends to head and tail, which it gets empty, those of the record being added; called only when that record is, for now, the
   // first of its list.
   using HeadTail = std::function<void(std::string& head, std::string& tail)>;
-  // Gets a finished list page: its name and its whole text.
-  using TakePage = std::function<void(const std::u16string& name, std::string_view text)>;
+  // Gives the bytes of a finished list page to take, in order, as the pieces they are kept in:
+  // the head, the blocks, the tail. It may be called again for the same bytes, as long as the
+  // TakePage call that got it lasts.
+  using Pieces = std::function<void(const std::function<void(std::string_view)>& take)>;
+  // Gets a finished list page: its name and its bytes.
+  using TakePage = std::function<void(const std::u16string& name, const Pieces& pieces)>;
 
   // Without an order, the lists keep database order and the sort keys are not looked at.
   explicit ListCollector(std::optional<ListOrder> order = std::nullopt) : order_(order) {}
@@ -33,16 +37,21 @@ public:
   void add(std::u16string_view listName, std::u16string_view sortKey, std::string_view block, const HeadTail& headTail);
 
   // Gives every list page, in the order the lists were first named, and empties the collector.
-  // Each list's memory is let go once its page was taken.
+  // A page is never put together whole: its pieces are the blocks where they were kept. Each
+  // list's memory is let go once its page was taken.
   void finish(const TakePage& take);
 
   std::size_t listCount() const { return lists_.size(); }
 
 private:
-  // A record of a sorted list: where its block lies in the list's blocks, and its key, as a
-  // number or as where its text lies in the list's key texts.
+  // Where a block lies: in which of its list's chunks (0 the first), and where in it.
+  struct Spot {
+    std::uint32_t chunk = 0, offset = 0;
+  };
+  // A record of a sorted list: where its block lies, and its key, as a number or as where its
+  // text lies in the list's key texts.
   struct Entry {
-    std::size_t blockStart = 0;
+    Spot block;
     std::uint32_t blockSize = 0;
     bool numeric = false;
     union {
@@ -55,14 +64,25 @@ private:
   struct List {
     std::u16string name;
     std::string head, tail;
-    // The blocks in the order they came.
+    // The blocks in the order they came. The first chunk grows as a string does, as far as
+    // kMaxChunk, which suits the many short lists of a run with many groups; a longer list goes
+    // on in chunks of that size, each reserved whole, so that it never copies more than that to
+    // make room and is never held twice.
     std::string blocks;
+    std::vector<std::string> moreBlocks;
     // Only for a sorted list.
     std::u16string keyTexts;
     std::vector<Entry> entries;
     std::size_t first = 0;
   };
-  Entry entryFor(List& list, std::u16string_view sortKey, std::size_t blockSize) const;
+  // Keeps the block after the list's others; where it now lies.
+  static Spot keepBlock(List& list, std::string_view block);
+  static const std::string& chunk(const List& list, std::uint32_t index) {
+    return index == 0 ? list.blocks : list.moreBlocks[index - 1];
+  }
+  // The list's page, as pieces; blocks side by side are one piece.
+  void pieces(const List& list, const std::function<void(std::string_view)>& take) const;
+  Entry entryFor(List& list, std::u16string_view sortKey, Spot block, std::size_t blockSize) const;
   SortValue valueOf(const List& list, const Entry& entry) const;
   static void fillHeadTail(List& list, const HeadTail& headTail);
 

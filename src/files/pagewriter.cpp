@@ -268,6 +268,66 @@ void PageWriter::commit() {
     if (lookAtDiffering()) replaceExisting();
     else writeIntoNewcomer();
   }
+  putWritten();
+}
+
+void PageWriter::commit(const Pieces& pieces) {
+  if (existing_.valid()) {
+    // Nothing went to text(): the ways below write an empty page_, and the pieces after it.
+    writer_->close();
+    if (existingHolds(pieces)) {
+      existing_.reset();
+      return;
+    }
+    if (lookAtDiffering()) replaceExisting();
+    else writeIntoNewcomer();
+  }
+  pieces([&](std::string_view bytes) { writer_->bytes(bytes); });
+  putWritten();
+}
+
+bool PageWriter::existingHolds(const Pieces& pieces) const {
+  std::size_t size = 0;
+  pieces([&](std::string_view bytes) { size += bytes.size(); });
+  if (old_ && (old_->st_size < 0 || static_cast<std::uint64_t>(old_->st_size) != size)) return false;
+  char buffer[1 << 14];
+  std::size_t held = 0, compared = 0;
+  off_t at = 0;
+  bool same = true;
+  // Reads what follows in the file into buffer; false at its end or when it cannot be read.
+  auto readOn = [&] {
+    for (;;) {
+      ssize_t got = ::pread(existing_.get(), buffer, sizeof buffer, at);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      held = static_cast<std::size_t>(got);
+      compared = 0;
+      at += got;
+      return true;
+    }
+  };
+  pieces([&](std::string_view bytes) {
+    while (same && !bytes.empty()) {
+      if (compared == held && !readOn()) {
+        same = false;
+        break;
+      }
+      std::size_t count = std::min(bytes.size(), held - compared);
+      same = std::memcmp(buffer + compared, bytes.data(), count) == 0;
+      compared += count;
+      bytes.remove_prefix(count);
+    }
+  });
+  // A file that reads on past the page is longer, grown since it was looked at, or unreadable.
+  if (!same || compared < held) return false;
+  for (;;) {
+    ssize_t got = ::pread(existing_.get(), buffer, 1, at);
+    if (got < 0 && errno == EINTR) continue;
+    return got == 0;
+  }
+}
+
+void PageWriter::putWritten() {
   if (unnamed_) {
     writer_->flush();
     if (::linkat(writer_->descriptor(), "", folder_.get(), last_.c_str(), AT_EMPTY_PATH) == 0) {
