@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "convert/chunkedtext.h"
 #include "convert/listorder.h"
 
 namespace folimar {
@@ -44,45 +46,32 @@ public:
   std::size_t listCount() const { return lists_.size(); }
 
 private:
-  // Where a block lies: in which of its list's chunks (0 the first), and where in it.
-  struct Spot {
-    std::uint32_t chunk = 0, offset = 0;
-  };
+  // Stands for the key text's size where the key is a number.
+  static constexpr std::uint32_t kNumericKey = std::numeric_limits<std::uint32_t>::max();
   // A record of a sorted list: where its block lies, and its key, as a number or as where its
   // text lies in the list's key texts.
   struct Entry {
-    Spot block;
+    TextSpot block{};
     std::uint32_t blockSize = 0;
-    bool numeric = false;
+    std::uint32_t keySize = kNumericKey;
     union {
       double number;
-      struct {
-        std::uint32_t start, size;
-      } text;
+      TextSpot text;
     } key{};
   };
   struct List {
     std::u16string name;
     std::string head, tail;
-    // The blocks in the order they came. The first chunk grows as a string does, as far as
-    // kMaxChunk, which suits the many short lists of a run with many groups; a longer list goes
-    // on in chunks of that size, each reserved whole, so that it never copies more than that to
-    // make room and is never held twice.
-    std::string blocks;
-    std::vector<std::string> moreBlocks;
+    // The blocks in the order they came.
+    ChunkedText<char> blocks;
     // Only for a sorted list.
-    std::u16string keyTexts;
+    ChunkedText<char16_t> keyTexts;
     std::vector<Entry> entries;
     std::size_t first = 0;
   };
-  // Keeps the block after the list's others; where it now lies.
-  static Spot keepBlock(List& list, std::string_view block);
-  static const std::string& chunk(const List& list, std::uint32_t index) {
-    return index == 0 ? list.blocks : list.moreBlocks[index - 1];
-  }
   // The list's page, as pieces; blocks side by side are one piece.
   void pieces(const List& list, const std::function<void(std::string_view)>& take) const;
-  Entry entryFor(List& list, std::u16string_view sortKey, Spot block, std::size_t blockSize) const;
+  Entry entryFor(List& list, std::u16string_view sortKey, std::string_view block) const;
   SortValue valueOf(const List& list, const Entry& entry) const;
   static void fillHeadTail(List& list, const HeadTail& headTail);
 

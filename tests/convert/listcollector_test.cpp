@@ -106,8 +106,8 @@ TEST(ListCollectorTest, OneConstantNameMakesOneListOfAll) {
   EXPECT_TRUE(collect({{u"", u"1", "x"}}, std::nullopt).pages.empty());
 }
 
-// Blocks are kept in chunks that grow and never move: blocks of every size, empty ones and ones
-// larger than any chunk among them, come back whole and in order, in either order of a list.
+// Blocks and sort keys are kept in chunks: blocks of every size, empty ones and ones larger than
+// a chunk among them, come back whole and in order, in either order of a list.
 TEST(ListCollectorTest, BlocksOfEverySizeComeBackWhole) {
   const std::size_t sizes[] = {1, 0, 5, 3, (3u << 20) / 2, 2, 0, 700000, 10, 1u << 20, 4, 300000, 1};
   for (std::optional<ListOrder> order : {std::optional<ListOrder>(), std::optional<ListOrder>(ListOrder::Descending)}) {
@@ -118,7 +118,10 @@ TEST(ListCollectorTest, BlocksOfEverySizeComeBackWhole) {
       std::string block(sizes[i], static_cast<char>('a' + i));
       // Every other record on a second list, so that the two lists' chunks interleave.
       std::u16string list = i % 2 == 0 ? u"even" : u"odd";
-      lists.add(list, codepage::fromUtf8(std::to_string(i)), block, [](std::string& head, std::string& tail) {
+      // Long text keys, so that the keys too take several chunks; each sorts after the one before.
+      std::u16string key(400000, u'k');
+      key += static_cast<char16_t>(u'a' + i);
+      lists.add(list, key, block, [](std::string& head, std::string& tail) {
         head = "<";
         tail = ">";
       });
