@@ -63,10 +63,14 @@ int measureListCollector(std::size_t records, std::size_t groups, int runs) {
     }
     auto added = std::chrono::steady_clock::now();
     std::size_t pages = 0, text = 0, items = 0;
-    lists.finish([&](const std::u16string&, std::string_view page) {
+    lists.finish([&](const std::u16string&, const ListCollector::Pieces& pieces) {
       ++pages;
-      text += page.size();
-      for (std::size_t at = page.find("<li>"); at != std::string_view::npos; at = page.find("<li>", at + 1)) ++items;
+      // A piece is the head, the tail or whole blocks: no "<li>" lies across two.
+      pieces([&](std::string_view piece) {
+        text += piece.size();
+        for (std::size_t at = piece.find("<li>"); at != std::string_view::npos; at = piece.find("<li>", at + 1))
+          ++items;
+      });
     });
     auto finished = std::chrono::steady_clock::now();
     whole = whole && pages == groups && items == records;

@@ -1,16 +1,9 @@
 #include "convert/listcollector.h"
 
-#include <limits>
-
 #include "text/failure.h"
 #include "text/shown.h"
 
 namespace folimar {
-namespace {
-
-constexpr std::size_t kMaxPiece = std::numeric_limits<std::uint32_t>::max();
-
-}  // namespace
 
 void ListCollector::fillHeadTail(List& list, const HeadTail& headTail) {
   list.head.clear();
@@ -18,26 +11,25 @@ void ListCollector::fillHeadTail(List& list, const HeadTail& headTail) {
   headTail(list.head, list.tail);
 }
 
-ListCollector::Entry ListCollector::entryFor(List& list, std::u16string_view sortKey, std::size_t blockSize) const {
-  if (blockSize > kMaxPiece || sortKey.size() > kMaxPiece || list.keyTexts.size() > kMaxPiece - sortKey.size())
+ListCollector::Entry ListCollector::entryFor(List& list, std::u16string_view sortKey, std::string_view block) const {
+  if (block.size() > kNumericKey || sortKey.size() >= kNumericKey)
     throw Failure("一覧ページ" + quotedName(list.name) + " のブロックか並べ替えの値が大きすぎます");
   Entry entry;
-  entry.blockStart = list.blocks.size();
-  entry.blockSize = static_cast<std::uint32_t>(blockSize);
+  entry.block = list.blocks.append(block);
+  entry.blockSize = static_cast<std::uint32_t>(block.size());
   SortValue value = sortValueOf(sortKey);
-  entry.numeric = value.numeric;
   if (value.numeric) {
     entry.key.number = value.number;
     return entry;
   }
-  entry.key.text = {static_cast<std::uint32_t>(list.keyTexts.size()), static_cast<std::uint32_t>(sortKey.size())};
-  list.keyTexts += sortKey;
+  entry.keySize = static_cast<std::uint32_t>(sortKey.size());
+  entry.key.text = list.keyTexts.append(sortKey);
   return entry;
 }
 
 SortValue ListCollector::valueOf(const List& list, const Entry& entry) const {
-  if (entry.numeric) return {true, entry.key.number, {}};
-  return {false, 0, std::u16string_view(list.keyTexts).substr(entry.key.text.start, entry.key.text.size)};
+  if (entry.keySize == kNumericKey) return {true, entry.key.number, {}};
+  return {false, 0, list.keyTexts.at(entry.key.text, entry.keySize)};
 }
 
 void ListCollector::add(std::u16string_view listName, std::u16string_view sortKey, std::string_view block,
@@ -49,38 +41,48 @@ void ListCollector::add(std::u16string_view listName, std::u16string_view sortKe
     lists_.back().name = listName;
   }
   List& list = lists_[at->second];
-  if (order_) {
-    Entry entry = entryFor(list, sortKey, block.size());
-    list.entries.push_back(entry);
-    // Equal keys keep the earlier record first, as the stable sort at the end does.
-    if (isNew || goesBefore(valueOf(list, entry), valueOf(list, list.entries[list.first]), *order_)) {
-      list.first = list.entries.size() - 1;
-      fillHeadTail(list, headTail);
-    }
-  } else if (isNew) {
+  if (!order_) {
+    if (isNew) fillHeadTail(list, headTail);
+    list.blocks.append(block);
+    return;
+  }
+  list.entries.push_back(entryFor(list, sortKey, block));
+  // Equal keys keep the earlier record first, as the stable sort at the end does.
+  if (isNew || goesBefore(valueOf(list, list.entries.back()), valueOf(list, list.entries[list.first]), *order_)) {
+    list.first = list.entries.size() - 1;
     fillHeadTail(list, headTail);
   }
-  list.blocks += block;
+}
+
+void ListCollector::pieces(const List& list, const std::function<void(std::string_view)>& take) const {
+  take(list.head);
+  if (!order_) {
+    list.blocks.forEachChunk(take);
+  } else {
+    // Records that stay in the order they came lie side by side: one piece, not one each.
+    TextSpot start{};
+    std::size_t size = 0;
+    for (const Entry& entry : list.entries) {
+      if (size > 0 && ChunkedText<char>::runsOn(start, size, entry.block)) {
+        size += entry.blockSize;
+        continue;
+      }
+      if (size > 0) take(list.blocks.at(start, size));
+      start = entry.block;
+      size = entry.blockSize;
+    }
+    if (size > 0) take(list.blocks.at(start, size));
+  }
+  take(list.tail);
 }
 
 void ListCollector::finish(const TakePage& take) {
-  std::string page;
   for (List& list : lists_) {
-    page.clear();
-    page += list.head;
-    if (order_) {
+    if (order_)
       sortStable(list.entries.begin(), list.entries.end(), *order_,
                  [&](const Entry& entry) { return valueOf(list, entry); });
-      for (const Entry& entry : list.entries) page.append(list.blocks, entry.blockStart, entry.blockSize);
-    } else {
-      page += list.blocks;
-    }
-    page += list.tail;
-    // Let go before the next page is built, so at most one page is held twice.
-    std::u16string name = std::move(list.name);
+    take(list.name, [&](const std::function<void(std::string_view)>& piece) { pieces(list, piece); });
     list = List();
-    list.name = std::move(name);
-    take(list.name, page);
   }
   lists_.clear();
   listIndex_.clear();

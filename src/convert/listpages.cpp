@@ -54,11 +54,10 @@ void ListPages::record(RecordWalk& walk) {
 }
 
 void ListPages::write(RecordWalk& walk, TextWriter& log) {
-  collector_.finish([&](const std::u16string& name, std::string_view text) {
+  collector_.finish([&](const std::u16string& name, const ListCollector::Pieces& pieces) {
     auto notAnInput = [&](const FileStamp& stamp) { walk.reads().refuse("一覧ページ", name, stamp); };
     PageWriter writer(folder_, name, notAnInput);
-    writer.text().bytes(text);
-    writer.commit();
+    writer.commit(pieces);
     log.text(kListLogLabel).text(name).endLine();
   });
 }

@@ -7,9 +7,32 @@
 #include "text/failure.h"
 
 namespace folimar {
+namespace {
+
+// text with every tag of opener taken out. Failure: an opener without closer.
+std::u16string withoutTags(std::u16string_view text, std::u16string_view opener) {
+  std::u16string rest;
+  std::size_t from = 0;
+  for (std::optional<TagSpot> spot = findTag(text, 0, opener, tags::TAGOUT); spot;
+       spot = findTag(text, spot->end, opener, tags::TAGOUT)) {
+    rest += text.substr(from, spot->start - from);
+    from = spot->end;
+  }
+  rest += text.substr(from);
+  return rest;
+}
+
+}  // namespace
 
 NamePattern::NamePattern(std::u16string_view pattern) : pattern_(pattern) {
   constant_ = tags::firstTag(pattern) == std::u16string_view::npos;
+  if (!constant_) {
+    try {
+      withoutTags_ = withoutTags(withoutTags(pattern, tags::kTitleOpener), tags::kFieldOpener);
+    } catch (const Failure&) {
+      // The expansion fails with the message the name's check gives.
+    }
+  }
   // A title tag's value could make a field tag out of the text around it.
   if (pattern.find(tags::kTitleOpener) != std::u16string_view::npos) return;
   std::size_t from = 0;
@@ -56,6 +79,12 @@ std::u16string NamePattern::expand(const Table& fields) const {
     if (plain) return name + tail_;
   }
   return expandLine(pattern_, fields, fields);
+}
+
+bool NamePattern::tagsCameOutEmpty(std::u16string_view name) const {
+  // Each tag puts its value where the tag stood and leaves the text around it as it is, so the
+  // name is that text alone exactly when every value is empty.
+  return withoutTags_ && name == *withoutTags_;
 }
 
 }  // namespace folimar

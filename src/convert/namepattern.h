@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,13 @@ public:
   // hold its value; the others too when one of those holds a "<".
   std::u16string expand(const Table& fields) const;
 
+  // Whether name, expanded from this pattern, is no more than the pattern's text around its tags:
+  // every tag came out empty, as a record without a category does under "<%2>.html". Never for a
+  // pattern without tags (its name is its own text for every record) nor for one that cannot be
+  // read (its expansion fails). A "<%2*3>" is never empty; "<%2>" is when it brings in only tags
+  // that are.
+  bool tagsCameOutEmpty(std::u16string_view name) const;
+
 private:
   struct Piece {
     std::u16string before;
@@ -40,6 +48,8 @@ private:
   bool planned_ = false;
   std::vector<Piece> pieces_;
   std::u16string tail_;
+  // The pattern with its title tags and then its field tags taken out, as they are expanded.
+  std::optional<std::u16string> withoutTags_;
 };
 
 }  // namespace folimar

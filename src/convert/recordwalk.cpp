@@ -135,7 +135,10 @@ void RecordWalk::nameRecord(Readers readers) {
   if (templateNamedAfresh()) checkExpandedName(run_.templatePattern, templateName_);
   if (list_) {
     listName_ = list_->expand(fields_);
-    // An empty list name puts the record on no list.
+    // A record whose list name is only the pattern's own text, every tag in it empty, is on no
+    // list: "<%2>.html" lists no record without a category on a page named ".html". So is one
+    // whose name is empty. The look before a run, the run and a check all learn it here.
+    if (list_->tagsCameOutEmpty(listName_)) listName_.clear();
     if (!listName_.empty()) checkExpandedName(run_.list->outputPattern, listName_);
   }
   for (RecordVisitor* reader : readers) reader->record(*this);

@@ -127,7 +127,8 @@ public:
   const std::u16string& pageName() const { return pageName_; }
   const std::u16string& templateName() const { return templateName_; }
   // The record's list name, expanded and guarded after its page's and template's; empty when the
-  // run makes no list or the record is on none.
+  // run makes no list or the record is on none: its name came out empty, or as the pattern's text
+  // with every tag empty.
   const std::u16string& listName() const { return listName_; }
   // False for every record after the first of a template pattern without tags: its name is the
   // first record's, and was looked at then.

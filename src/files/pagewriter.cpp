@@ -126,21 +126,7 @@ bool PageWriter::openExisting(bool listedFile) {
 }
 
 bool PageWriter::existingHoldsPage() const {
-  if (old_ && (old_->st_size < 0 || static_cast<std::uint64_t>(old_->st_size) != page_.size())) return false;
-  // One byte more than the page is asked for, so that a longer file shows without its size: a
-  // regular file reads short only at its end.
-  char buffer[1 << 14];
-  for (std::size_t at = 0;;) {
-    std::size_t asked = std::min(sizeof buffer, page_.size() - at + 1);
-    ssize_t got = ::pread(existing_.get(), buffer, asked, static_cast<off_t>(at));
-    if (got < 0 && errno == EINTR) continue;
-    // A file that cannot be read is replaced; so is one that is shorter or longer.
-    if (got < 0 || static_cast<std::size_t>(got) > page_.size() - at) return false;
-    if (got == 0) return at == page_.size();
-    if (std::memcmp(buffer, page_.data() + at, static_cast<std::size_t>(got)) != 0) return false;
-    at += static_cast<std::size_t>(got);
-    if (static_cast<std::size_t>(got) < asked) return at == page_.size();
-  }
+  return existingHolds([&](const std::function<void(std::string_view)>& take) { take(page_); });
 }
 
 bool PageWriter::lookAtDiffering() {
@@ -297,6 +283,71 @@ void PageWriter::commit() {
     if (lookAtDiffering()) replaceExisting();
     else writeIntoNewcomer();
   }
+  putWritten();
+}
+
+void PageWriter::commit(const Pieces& pieces) {
+  if (existing_.valid()) {
+    // Nothing went to text(): the ways below write an empty page_, and the pieces after it.
+    writer_->close();
+    if (existingHolds(pieces)) {
+      existing_.reset();
+      return;
+    }
+    if (lookAtDiffering()) replaceExisting();
+    else writeIntoNewcomer();
+  }
+  pieces([&](std::string_view bytes) { writer_->bytes(bytes); });
+  putWritten();
+}
+
+bool PageWriter::existingHolds(const Pieces& pieces) const {
+  std::size_t size = 0;
+  pieces([&](std::string_view bytes) { size += bytes.size(); });
+  if (old_ && (old_->st_size < 0 || static_cast<std::uint64_t>(old_->st_size) != size)) return false;
+  char buffer[1 << 14];
+  std::size_t held = 0, compared = 0, at = 0;
+  bool same = true, ended = false;
+  // Reads what follows in the file into buffer; false at its end or when it cannot be read. One
+  // byte more than the page holds is asked for, so that a longer file shows without its size, and
+  // a regular file reads short only at its end: an unchanged page costs one read.
+  auto readOn = [&] {
+    std::size_t asked = std::min(sizeof buffer, size - at + 1);
+    for (;;) {
+      ssize_t got = ::pread(existing_.get(), buffer, asked, static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      held = static_cast<std::size_t>(got);
+      ended = held < asked;
+      compared = 0;
+      at += held;
+      return true;
+    }
+  };
+  pieces([&](std::string_view bytes) {
+    while (same && !bytes.empty()) {
+      if (compared == held && (ended || !readOn())) {
+        same = false;
+        break;
+      }
+      std::size_t count = std::min(bytes.size(), held - compared);
+      same = std::memcmp(buffer + compared, bytes.data(), count) == 0;
+      compared += count;
+      bytes.remove_prefix(count);
+    }
+  });
+  // A file that reads on past the page is longer, grown since it was looked at, or unreadable.
+  if (!same || compared < held) return false;
+  if (ended) return true;
+  for (;;) {
+    char past;
+    ssize_t got = ::pread(existing_.get(), &past, 1, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    return got == 0;
+  }
+}
+
+void PageWriter::putWritten() {
   if (unnamed_) {
     writer_->flush();
     if (linkUnnamed(writer_->descriptor(), folder_.get(), last_.c_str())) {

@@ -49,6 +49,14 @@ public:
   // that holds the page's bytes already stays as it is: its time, inode and links unchanged.
   void commit();
 
+  // Gives the page's bytes to take, in order, in as many pieces as they are kept in; called
+  // again, it gives the same bytes.
+  using Pieces = std::function<void(const std::function<void(std::string_view)>& take)>;
+  // commit() for a page whose bytes are pieces kept elsewhere, such as a list page's blocks, and
+  // not written to text(): they are compared with the file at the name and written from where
+  // they are, never gathered into one more copy of the page.
+  void commit(const Pieces& pieces);
+
 private:
   // Opens the regular file at the name, to compare the page with; false when there is none.
   // Without a listing that showed a regular file, the name is looked at first, so that no device
@@ -56,6 +64,7 @@ private:
   bool openExisting(bool listedFile);
   // Whether the file opened by openExisting holds exactly the page's bytes.
   bool existingHoldsPage() const;
+  bool existingHolds(const Pieces& pieces) const;
   // For a file opened by openExisting whose bytes differ from the page's: looks at it as the
   // name's check and the replacement need, a folder failing; false when it is no regular file.
   bool lookAtDiffering();
@@ -63,6 +72,8 @@ private:
   void writeIntoNewcomer();
   // Replaces the file opened by openExisting with the page's bytes.
   void replaceExisting();
+  // What commit() does once the page's bytes are written where they go.
+  void putWritten();
   // Looks at what the name holds before a page goes there: check, write permission; false when
   // the page must be written in place.
   bool replaceable(struct stat& old, bool& found);

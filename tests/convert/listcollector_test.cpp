@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,7 +41,14 @@ Pages collect(const std::vector<Record>& records, std::optional<ListOrder> order
       out.asked += r.id;
     });
   }
-  lists.finish([&](const std::u16string& name, std::string_view text) { out.pages.emplace_back(name, text); });
+  lists.finish([&](const std::u16string& name, const ListCollector::Pieces& pieces) {
+    std::string text, again;
+    pieces([&](std::string_view piece) { text += piece; });
+    // Asked again, as a writer that compares before it writes does, the same bytes come.
+    pieces([&](std::string_view piece) { again += piece; });
+    EXPECT_EQ(again, text);
+    out.pages.emplace_back(name, text);
+  });
   EXPECT_EQ(lists.listCount(), 0u);
   return out;
 }
@@ -95,6 +104,42 @@ TEST(ListCollectorTest, OneConstantNameMakesOneListOfAll) {
   // Every record was the first so far, sorting before all that came earlier.
   EXPECT_EQ(got.asked, asked);
   EXPECT_TRUE(collect({{u"", u"1", "x"}}, std::nullopt).pages.empty());
+}
+
+// Blocks and sort keys are kept in chunks: blocks of every size, empty ones and ones larger than
+// a chunk among them, come back whole and in order, in either order of a list.
+TEST(ListCollectorTest, BlocksOfEverySizeComeBackWhole) {
+  const std::size_t sizes[] = {1, 0, 5, 3, (3u << 20) / 2, 2, 0, 700000, 10, 1u << 20, 4, 300000, 1};
+  for (std::optional<ListOrder> order : {std::optional<ListOrder>(), std::optional<ListOrder>(ListOrder::Descending)}) {
+    SCOPED_TRACE(order ? "descending" : "database order");
+    ListCollector lists(order);
+    std::vector<std::string> blocks;
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+      std::string block(sizes[i], static_cast<char>('a' + i));
+      // Every other record on a second list, so that the two lists' chunks interleave.
+      std::u16string list = i % 2 == 0 ? u"even" : u"odd";
+      // Long text keys, so that the keys too take several chunks; each sorts after the one before.
+      std::u16string key(400000, u'k');
+      key += static_cast<char16_t>(u'a' + i);
+      lists.add(list, key, block, [](std::string& head, std::string& tail) {
+        head = "<";
+        tail = ">";
+      });
+      blocks.push_back(std::move(block));
+    }
+    std::map<std::u16string, std::string> pages;
+    lists.finish([&](const std::u16string& name, const ListCollector::Pieces& pieces) {
+      pieces([&](std::string_view piece) { pages[name] += piece; });
+    });
+    std::map<std::u16string, std::string> expected{{u"even", "<"}, {u"odd", "<"}};
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+      std::size_t i = order ? blocks.size() - 1 - k : k;
+      expected[i % 2 == 0 ? u"even" : u"odd"] += blocks[i];
+    }
+    for (auto& [name, page] : expected) page += ">";
+    EXPECT_EQ(pages.size(), 2u);
+    for (const auto& [name, page] : expected) EXPECT_TRUE(pages[name] == page) << codepage::toUtf8(name);
+  }
 }
 
 }  // namespace

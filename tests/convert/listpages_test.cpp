@@ -152,7 +152,7 @@ TEST(ListPages, ListNamesOverTheRunsFilesAreRefusedBeforeAnythingIsWritten) {
       {"later page", u"./pages/p300.html", "一覧ページ「./pages/p300.html」 は、この変換が書くページと同じ名前です"},
       {"database", u"shop.csv", "一覧ページ「shop.csv」 は、この変換が読むデータベース「shop.csv」 と同じファイルです"},
       {"log", u"$$$.log", "一覧ページ「$$$.log」 は、この変換が読む変換ログ「$$$.log」 と同じファイルです"},
-      {"template", u"<%0*0>tpl.html",
+      {"template", u"tp<%2*1>.html",  // "l", the last letter of a category
        "一覧ページ「tpl.html」 は、この変換が読むテンプレート「tpl.html」 と同じファイルです"},
       {"list template", u"list.html",
        "一覧ページ「list.html」 は、この変換が読む一覧テンプレート「list.html」 と同じファイルです"},
@@ -178,6 +178,72 @@ TEST(ListPages, ListNamesOverTheRunsFilesAreRefusedBeforeAnythingIsWritten) {
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
   }
+}
+
+// Which lists a name pattern makes of records with and without a category and a subcategory: a
+// record whose every tag comes out empty is on no list, whatever text the pattern holds around
+// its tags; padding never comes out empty, and a constant name lists every record.
+TEST(ListPages, RecordWhoseListNameTagsAllComeOutEmptyIsOnNoList) {
+  struct List {
+    std::string name, names;  // the names of its records, in order
+  };
+  struct Case {
+    std::u16string pattern;
+    std::vector<List> lists;  // in the order first named, as the log has them
+  };
+  const Case cases[] = {
+      {u"index.html", {{"index.html", "ABCD"}}},
+      {u"<%2>.html", {{"x.html", "AC"}}},
+      {u"cat/<%2>.html", {{"cat/x.html", "AC"}}},
+      {u"<%2><%3>.html", {{"x.html", "A"}, {"xy.html", "C"}, {"y.html", "D"}}},
+      {u"<%3>-<%2>.html", {{"-x.html", "A"}, {"y-x.html", "C"}, {"y-.html", "D"}}},
+      {u"<%2*3>.html", {{"00x.html", "AC"}, {"000.html", "BD"}}},
+      {u"<&2>.html", {{"x.html", "AC"}}},  // in a name a title tag takes the record's value too
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(codepage::toUtf8(c.pattern));
+    TempDir dir;
+    writeFile("shop.csv", crlf({"Name,Category,Sub", "A,x,", "B,,", "C,x,y", "D,,y"}));
+    writeFile("tpl.html", crlf({"<%1>"}));
+    writeFile("list.html", crlf({"<ul>", "<!--folimar:each-->", "<li><%1></li>", "<!--folimar:end-->", "</ul>"}));
+    RecordingPlatform platform;
+    ASSERT_EQ(test::runConversion(shopEntries(c.pattern), platform).kind, Outcome::Kind::Done);
+
+    std::set<std::string> expected{"shop.csv", "tpl.html", "list.html", "folimar.ini", "$$$.log", "pages"};
+    std::string logLines;
+    for (const List& list : c.lists) {
+      expected.insert(list.name.substr(0, list.name.find('/')));
+      std::vector<std::string> lines{"<ul>"};
+      for (char name : list.names) lines.push_back("<li>" + std::string(1, name) + "</li>");
+      lines.push_back("</ul>");
+      EXPECT_EQ(readFile(list.name), crlfLines(lines)) << list.name;
+      logLines += crlf({"List file = " + list.name});
+    }
+    EXPECT_EQ(filesIn(dir.path()), expected);
+    if (fileExists("cat")) {
+      EXPECT_EQ(filesIn(dir.path() / "cat"), std::set<std::string>{"x.html"});
+    }
+    std::string log = readFile("$$$.log");
+    EXPECT_NE(log.find(crlf({"  Line$ out = D", ""}) + logLines + crlf({"===================="})), std::string::npos)
+        << log;
+  }
+}
+
+// A list name whose tags are all empty is no name at all, also where the name left would be a
+// file the run reads: neither the look before writing nor a check refuses it.
+TEST(ListPages, ListNameOfEmptyTagsIsNeverHeldToTheRunsFiles) {
+  TempDir dir;
+  writeShop();
+  // Every seventh product has no category, so its list name would be the database's.
+  Entries entries = shopEntries(u"shop<%2>.csv");
+  RecordingPlatform platform;
+  ASSERT_EQ(test::runConversion(entries, platform, SaveEntries::No).kind, Outcome::Kind::Done);
+  EXPECT_TRUE(fileExists("shopcat1.html.csv"));
+  EXPECT_EQ(readFile("shop.csv").substr(0, 19), "Name,Category,Price");
+
+  CheckReport report = test::runCheck(entries);
+  EXPECT_EQ(report.outcome.kind, Outcome::Kind::Done);
+  EXPECT_EQ(report.problems.lines(), std::vector<std::string>{});
 }
 
 TEST(ListPages, TemplateWithoutItsEndMarkerIsAnErrorInCheckAndConversion) {

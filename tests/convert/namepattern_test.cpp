@@ -93,5 +93,38 @@ TEST(NamePattern, MarksTheFieldsTheNameIsMadeFrom) {
   EXPECT_FALSE(NamePattern(u"p<&1>.html").constant());
 }
 
+// Whether a record's name is no more than the pattern's text around its tags, each tag empty.
+TEST(NamePattern, TellsANameWhoseTagsAllCameOutEmpty) {
+  struct Case {
+    const char16_t* pattern;
+    bool empty;
+  };
+  const Case cases[] = {
+      {u"index.html", false},     // no tag: the same name for every record
+      {u"<%9>.html", true},       // field 9 is empty
+      {u"cat/<%9>-<%10>", true},  // text around several empty tags
+      {u"<%9><%1>.html", false},  // one of them is not
+      {u"<%9*3>.html", false},    // padding: "000.html"
+      {u"<%9+0>.html", false},    // arithmetic: "0.html"
+      {u"<&9>.html", true},       // a title tag takes field 9 in a name
+      {u"<%11>.html", true},      // brings in field 9, itself empty
+      {u"<%12>.html", false},     // "<" and the text after it make "<.html"
+      {u"<%9", false},            // cannot be read: its expansion fails
+  };
+  Table fields = sampleFields();
+  fields[11] = u"<%9>";
+  fields[12] = u"<";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(codepage::toUtf8(c.pattern));
+    NamePattern pattern(c.pattern);
+    std::u16string name;
+    try {
+      name = pattern.expand(fields);
+    } catch (const Failure&) {
+    }
+    EXPECT_EQ(pattern.tagsCameOutEmpty(name), c.empty) << codepage::toUtf8(name);
+  }
+}
+
 }  // namespace
 }  // namespace folimar

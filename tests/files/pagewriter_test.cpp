@@ -40,10 +40,29 @@ using test::writeFile;
 
 const std::string kNew = crlf({"new page"});
 
-void writePage(std::u16string_view name, const std::string& line = "new page", Listed listed = Listed::Unknown) {
+// How a page's bytes reach the writer: through text(), or as pieces kept elsewhere.
+enum class Given { Text, Pieces };
+
+// The page is "line" and CR LF. As pieces, it is cut at places that fall on, before and after
+// the comparison's 16 KiB buffer, with an empty piece among them, as a list page's are.
+void writePage(std::u16string_view name, const std::string& line = "new page", Listed listed = Listed::Unknown,
+               Given given = Given::Text) {
   PageWriter page(Folder::working(), name, {}, listed);
-  page.text().bytes(line).endLine();
-  page.commit();
+  if (given == Given::Text) {
+    page.text().bytes(line).endLine();
+    page.commit();
+    return;
+  }
+  const std::string bytes = line + "\r\n";
+  page.commit([&](const std::function<void(std::string_view)>& take) {
+    std::string_view rest = bytes;
+    for (std::size_t size : {std::size_t{1}, std::size_t{0}, std::size_t{16383}, std::size_t{2}, std::size_t{40000}}) {
+      std::size_t count = std::min(size, rest.size());
+      take(rest.substr(0, count));
+      rest.remove_prefix(count);
+    }
+    take(rest);
+  });
 }
 
 struct stat lstatOf(const char* name) {
@@ -97,21 +116,23 @@ TEST(PageWriter, ReplacesOnlyRegularFilesKeepingTheirPermissions) {
       {"DanglingLink", [] { std::filesystem::create_symlink("made.html", "p.html"); }, S_IFLNK, 0640, "made.html"},
   };
   // A listing that showed a regular file a moment ago changes nothing: the name is what counts.
-  for (Listed listed : {Listed::Unknown, Listed::File})
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      SCOPED_TRACE(listed == Listed::File ? "listed as a file" : "not listed");
-      TempDir dir;
-      c.before();
-      writePage(u"p.html", "new page", listed);
-      EXPECT_EQ(lstatOf("p.html").st_mode & S_IFMT, c.type);
-      struct stat reached {};
-      ASSERT_EQ(::stat("p.html", &reached), 0);
-      EXPECT_EQ(reached.st_mode & 07777, c.permissions);
-      EXPECT_EQ(readFile(c.holdsThePage), kNew);
-      std::set<std::string> expected{"p.html", c.holdsThePage};
-      EXPECT_EQ(filesIn("."), expected) << "a temporary file is left";
-    }
+  for (Given given : {Given::Text, Given::Pieces})
+    for (Listed listed : {Listed::Unknown, Listed::File})
+      for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(listed == Listed::File ? "listed as a file" : "not listed");
+        SCOPED_TRACE(given == Given::Pieces ? "in pieces" : "through text()");
+        TempDir dir;
+        c.before();
+        writePage(u"p.html", "new page", listed, given);
+        EXPECT_EQ(lstatOf("p.html").st_mode & S_IFMT, c.type);
+        struct stat reached {};
+        ASSERT_EQ(::stat("p.html", &reached), 0);
+        EXPECT_EQ(reached.st_mode & 07777, c.permissions);
+        EXPECT_EQ(readFile(c.holdsThePage), kNew);
+        std::set<std::string> expected{"p.html", c.holdsThePage};
+        EXPECT_EQ(filesIn("."), expected) << "a temporary file is left";
+      }
 }
 
 // A device takes the page as it comes: it is never replaced by a file, a character device made
@@ -353,6 +374,8 @@ TEST(PageWriter, NameTakenAfterTheListingIsTreatedAsBefore) {
 TEST(PageWriter, FileHoldingThePageIsLeftUntouched) {
   const std::string big(200000, 'b');  // more than a buffer of the writer and of the comparison
   const std::string bigOtherEnd = big.substr(0, big.size() - 1) + "c";
+  // With its line end, a page of exactly one 16 KiB buffer: a longer file shows only past it.
+  const std::string wholeBuffer(16382, 'w');
   struct Case {
     const char* name;
     std::string before;  // the file's bytes
@@ -369,45 +392,48 @@ TEST(PageWriter, FileHoldingThePageIsLeftUntouched) {
       {"Shorter", crlf({"new pag"}), "new page", 0644, false},
       {"Longer", kNew + "x", "new page", 0644, false},
       {"LongerThanABigPage", crlf({big}) + "x", big, 0644, false},
+      {"LongerThanAPageOfAWholeBuffer", crlf({wholeBuffer}) + "x", wholeBuffer, 0644, false},
       {"Empty", "", "new page", 0644, false},
       {"LineEndOnly", "\r\n", "", 0644, true},
   };
-  for (Listed listed : {Listed::Unknown, Listed::File}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      SCOPED_TRACE(listed == Listed::File ? "listed as a file" : "not listed");
-      TempDir dir;
-      writeFile("p.html", c.before);
-      std::filesystem::create_hard_link("p.html", "second.html");
-      bool attribute = ::setxattr("p.html", "user.note", "kept", 4, 0) == 0;
-      setPastTimes("p.html");
-      ASSERT_EQ(::chmod("p.html", c.permissions), 0);
-      FileState before = fileStateOf("p.html");
-      const timespec accessed = lstatOf("p.html").st_atim;
+  for (Given given : {Given::Text, Given::Pieces})
+    for (Listed listed : {Listed::Unknown, Listed::File}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(listed == Listed::File ? "listed as a file" : "not listed");
+        SCOPED_TRACE(given == Given::Pieces ? "in pieces" : "through text()");
+        TempDir dir;
+        writeFile("p.html", c.before);
+        std::filesystem::create_hard_link("p.html", "second.html");
+        bool attribute = ::setxattr("p.html", "user.note", "kept", 4, 0) == 0;
+        setPastTimes("p.html");
+        ASSERT_EQ(::chmod("p.html", c.permissions), 0);
+        FileState before = fileStateOf("p.html");
+        const timespec accessed = lstatOf("p.html").st_atim;
 
-      writePage(u"p.html", c.line, listed);
+        writePage(u"p.html", c.line, listed, given);
 
-      // Before the test reads the page itself: comparing it is no access of the page.
-      if (c.untouched) {
-        const timespec after = lstatOf("p.html").st_atim;
-        EXPECT_TRUE(after.tv_sec == accessed.tv_sec && after.tv_nsec == accessed.tv_nsec) << "access time";
-      }
-      EXPECT_EQ(readFile("p.html"), crlf({c.line}));
-      EXPECT_EQ(lstatOf("p.html").st_mode & 07777, c.permissions);
-      EXPECT_EQ(filesIn("."), (std::set<std::string>{"p.html", "second.html"})) << "a temporary file is left";
-      if (c.untouched) {
-        EXPECT_TRUE(fileStateOf("p.html") == before);
-        if (attribute) {
-          char value[8] = {};
-          EXPECT_EQ(::getxattr("p.html", "user.note", value, sizeof value), 4);
-          EXPECT_EQ(std::string(value), "kept");
+        // Before the test reads the page itself: comparing it is no access of the page.
+        if (c.untouched) {
+          const timespec after = lstatOf("p.html").st_atim;
+          EXPECT_TRUE(after.tv_sec == accessed.tv_sec && after.tv_nsec == accessed.tv_nsec) << "access time";
         }
-      } else {
-        EXPECT_NE(lstatOf("p.html").st_ino, before.inode);
-        EXPECT_EQ(readFile("second.html"), c.before) << "the other name keeps the old file";
+        EXPECT_EQ(readFile("p.html"), crlf({c.line}));
+        EXPECT_EQ(lstatOf("p.html").st_mode & 07777, c.permissions);
+        EXPECT_EQ(filesIn("."), (std::set<std::string>{"p.html", "second.html"})) << "a temporary file is left";
+        if (c.untouched) {
+          EXPECT_TRUE(fileStateOf("p.html") == before);
+          if (attribute) {
+            char value[8] = {};
+            EXPECT_EQ(::getxattr("p.html", "user.note", value, sizeof value), 4);
+            EXPECT_EQ(std::string(value), "kept");
+          }
+        } else {
+          EXPECT_NE(lstatOf("p.html").st_ino, before.inode);
+          EXPECT_EQ(readFile("second.html"), c.before) << "the other name keeps the old file";
+        }
       }
     }
-  }
 }
 
 // What the listing showed as a file may be another thing by the time the page is compared with
