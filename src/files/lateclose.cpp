@@ -4,23 +4,29 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace folimar::lateclose {
 namespace {
 
 constexpr std::size_t kMostWaiting = 256;
+// The closing thread is woken for this many, or for a drain: one wake-up per page would cost the
+// run a system call a page.
+constexpr std::size_t kBatch = 32;
 
 struct Closer {
   std::mutex mutex;
   std::condition_variable handed;
   std::condition_variable drained;
-  std::deque<Descriptor> waiting;
+  std::vector<Descriptor> waiting;
   std::size_t closing = 0;
+  int draining = 0;     // drains waiting for the thread
   bool thread = false;  // whether the closing thread runs
+  bool asleep = false;  // whether it waits to be woken
 };
 
 Closer* made = nullptr;
@@ -32,7 +38,9 @@ void afterForkInParent() { made->mutex.unlock(); }
 void afterForkInChild() {
   made->waiting.clear();
   made->closing = 0;
+  made->draining = 0;
   made->thread = false;
+  made->asleep = false;
   made->mutex.unlock();
 }
 
@@ -48,17 +56,19 @@ Closer& closer() {
 
 void closeHanded() {
   Closer& c = closer();
+  std::vector<Descriptor> batch;
   std::unique_lock<std::mutex> lock(c.mutex);
   for (;;) {
-    c.handed.wait(lock, [&] { return !c.waiting.empty(); });
-    Descriptor fd = std::move(c.waiting.front());
-    c.waiting.pop_front();
-    ++c.closing;
+    c.asleep = true;
+    c.handed.wait(lock, [&] { return c.waiting.size() >= kBatch || (c.draining > 0 && !c.waiting.empty()); });
+    c.asleep = false;
+    batch.swap(c.waiting);
+    c.closing = batch.size();
     lock.unlock();
-    fd.reset();
+    batch.clear();
     lock.lock();
-    --c.closing;
-    if (c.waiting.empty() && c.closing == 0) c.drained.notify_all();
+    c.closing = 0;
+    if (c.waiting.empty()) c.drained.notify_all();
   }
 }
 
@@ -68,7 +78,7 @@ void later(Descriptor fd) {
   Closer& c = closer();
   {
     std::lock_guard<std::mutex> lock(c.mutex);
-    if (!c.thread && c.waiting.size() + c.closing < kMostWaiting) {
+    if (!c.thread) {
       try {
         std::thread(closeHanded).detach();
         c.thread = true;
@@ -77,7 +87,7 @@ void later(Descriptor fd) {
     }
     if (c.thread && c.waiting.size() + c.closing < kMostWaiting) {
       c.waiting.push_back(std::move(fd));
-      c.handed.notify_one();
+      if (c.asleep && c.waiting.size() == kBatch) c.handed.notify_one();
       return;
     }
   }
@@ -87,7 +97,11 @@ void later(Descriptor fd) {
 void drain() {
   Closer& c = closer();
   std::unique_lock<std::mutex> lock(c.mutex);
+  if (c.waiting.empty() && c.closing == 0) return;
+  ++c.draining;
+  c.handed.notify_one();
   c.drained.wait(lock, [&] { return c.waiting.empty() && c.closing == 0; });
+  --c.draining;
 }
 
 }  // namespace folimar::lateclose

@@ -352,7 +352,9 @@ void PageWriter::putWritten() {
     writer_->flush();
     if (linkUnnamed(writer_->descriptor(), folder_.get(), last_.c_str())) {
       unnamed_ = false;
-      writer_->close();
+      // Written through on a local file system (no other can make an unnamed file), where closing
+      // reports nothing that writing did not.
+      lateclose::later(writer_->finish());
       return;
     }
     int error = errno;

@@ -177,4 +177,9 @@ void TextWriter::close(bool durable) {
     throw Failure(quotedName(name_) + " を閉じられません（" + systemReason(error) + "）");
 }
 
+Descriptor TextWriter::finish() {
+  flush();
+  return std::move(fd_);
+}
+
 }  // namespace folimar

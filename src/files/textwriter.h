@@ -73,6 +73,8 @@ public:
   void flush();
   // Flushes, makes sure the bytes reached the disk when durable, and closes.
   void close(bool durable = false);
+  // Flushes and hands the file over, for an owner that closes it later; nothing is written after.
+  Descriptor finish();
 
   // For a file opened Locked: empties it, once the lock shows no other run is writing it.
   void empty();
