@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <condition_variable>
+#include <csignal>
 #include <cstddef>
 #include <mutex>
 #include <system_error>
@@ -55,6 +56,7 @@ Closer& closer() {
 }
 
 void closeHanded() {
+  ::pthread_setname_np(::pthread_self(), "folimar-close");
   Closer& c = closer();
   std::vector<Descriptor> batch;
   std::unique_lock<std::mutex> lock(c.mutex);
@@ -72,19 +74,29 @@ void closeHanded() {
   }
 }
 
+// The thread holds every signal back, so that a stop signal reaches the thread it must interrupt,
+// such as one waiting to open a pipe for a page.
+bool startThread() {
+  sigset_t all, old;
+  sigfillset(&all);
+  if (::pthread_sigmask(SIG_SETMASK, &all, &old) != 0) return false;
+  bool started = true;
+  try {
+    std::thread(closeHanded).detach();
+  } catch (const std::system_error&) {
+    started = false;
+  }
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return started;
+}
+
 }  // namespace
 
 void later(Descriptor fd) {
   Closer& c = closer();
   {
     std::lock_guard<std::mutex> lock(c.mutex);
-    if (!c.thread) {
-      try {
-        std::thread(closeHanded).detach();
-        c.thread = true;
-      } catch (const std::system_error&) {
-      }
-    }
+    if (!c.thread) c.thread = startThread();
     if (c.thread && c.waiting.size() + c.closing < kMostWaiting) {
       c.waiting.push_back(std::move(fd));
       if (c.asleep && c.waiting.size() == kBatch) c.handed.notify_one();

@@ -9,8 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "support/tempdir.h"
 
 namespace folimar {
 namespace {
@@ -45,6 +51,26 @@ TEST(LateClose, EveryHandedDescriptorIsClosedWhenDrainReturns) {
     EXPECT_TRUE(writingEndClosed(read));
     ::close(read);
   }
+}
+
+// A stop signal sent to the process must reach a thread of the run, which it interrupts, never the
+// closing thread.
+TEST(LateClose, ClosingThreadHoldsEverySignalBack) {
+  Pipe pipe = makePipe();
+  lateclose::later(std::move(pipe.write));
+  lateclose::drain();
+  ::close(pipe.read);
+  std::string held;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (test::readFile(task.path() / "comm") != "folimar-close\n") continue;
+    std::string status = test::readFile(task.path() / "status");
+    std::size_t at = status.find("SigBlk:");
+    ASSERT_NE(at, std::string::npos);
+    held = status.substr(at + 7, status.find('\n', at) - at - 7);
+  }
+  ASSERT_FALSE(held.empty()) << "no closing thread";
+  std::uint64_t mask = std::stoull(held, nullptr, 16);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGIO}) EXPECT_TRUE(mask & (std::uint64_t{1} << (signal - 1))) << signal;
 }
 
 TEST(LateClose, ChildOfAForkClosesWithoutTheParentsThread) {
