@@ -125,10 +125,6 @@ bool PageWriter::openExisting(bool listedFile) {
   return true;
 }
 
-bool PageWriter::existingHoldsPage() const {
-  return existingHolds([&](const std::function<void(std::string_view)>& take) { take(page_); });
-}
-
 bool PageWriter::lookAtDiffering() {
   if (old_) return true;
   struct stat old {};
@@ -272,33 +268,29 @@ PageWriter::~PageWriter() {
 }
 
 void PageWriter::commit() {
-  if (existing_.valid()) {
-    writer_->close();
-    if (existingHoldsPage()) {
-      existing_.reset();
-      return;
-    }
-    // What stands at the name changed since the listing: a device or a pipe takes the page as it
-    // is written in place, as it would have had it been there at the listing.
-    if (lookAtDiffering()) replaceExisting();
-    else writeIntoNewcomer();
-  }
+  if (keptOrReplacing([&](const std::function<void(std::string_view)>& take) { take(page_); })) return;
   putWritten();
 }
 
 void PageWriter::commit(const Pieces& pieces) {
-  if (existing_.valid()) {
-    // Nothing went to text(): the ways below write an empty page_, and the pieces after it.
-    writer_->close();
-    if (existingHolds(pieces)) {
-      existing_.reset();
-      return;
-    }
-    if (lookAtDiffering()) replaceExisting();
-    else writeIntoNewcomer();
-  }
+  // Nothing went to text(): the ways below write an empty page_, and the pieces after it.
+  if (keptOrReplacing(pieces)) return;
   pieces([&](std::string_view bytes) { writer_->bytes(bytes); });
   putWritten();
+}
+
+bool PageWriter::keptOrReplacing(const Pieces& page) {
+  if (!existing_.valid()) return false;
+  writer_->close();
+  if (existingHolds(page)) {
+    existing_.reset();
+    return true;
+  }
+  // What stands at the name changed since the listing: a device or a pipe takes the page as it
+  // is written in place, as it would have had it been there at the listing.
+  if (lookAtDiffering()) replaceExisting();
+  else writeIntoNewcomer();
+  return false;
 }
 
 bool PageWriter::existingHolds(const Pieces& pieces) const {

@@ -62,9 +62,11 @@ private:
   // Without a listing that showed a regular file, the name is looked at first, so that no device
   // or pipe is ever opened for reading.
   bool openExisting(bool listedFile);
-  // Whether the file opened by openExisting holds exactly the page's bytes.
-  bool existingHoldsPage() const;
-  bool existingHolds(const Pieces& pieces) const;
+  // Whether the file opened by openExisting holds exactly the bytes of page, given in pieces.
+  bool existingHolds(const Pieces& page) const;
+  // With a file opened by openExisting: true when it holds page already and is left as it is;
+  // otherwise the page's way is taken, its text so far written, and commit goes on.
+  bool keptOrReplacing(const Pieces& page);
   // For a file opened by openExisting whose bytes differ from the page's: looks at it as the
   // name's check and the replacement need, a folder failing; false when it is no regular file.
   bool lookAtDiffering();
