@@ -25,15 +25,18 @@ struct Closer {
   std::condition_variable drained;
   std::vector<Descriptor> waiting;
   std::size_t closing = 0;
-  int draining = 0;     // drains waiting for the thread
-  bool thread = false;  // whether the closing thread runs
-  bool asleep = false;  // whether it waits to be woken
+  int draining = 0;        // drains waiting for the thread
+  bool thread = false;     // whether the closing thread runs
+  bool asleep = false;     // whether it waits to be woken
+  bool closeHere = false;  // in a child made by fork, which starts no thread
 };
 
 Closer* made = nullptr;
 
-// A child made by fork has no closing thread, and its parent's mutex is held across the fork so
-// that the child never gets it held by a thread it does not have.
+// A child made by fork has no closing thread and starts none (a thread of the parent may have
+// held a lock of the thread machinery at the fork): it closes its descriptors at once. The
+// parent's mutex is held across the fork so that the child never gets it held by a thread it
+// does not have.
 void beforeFork() { made->mutex.lock(); }
 void afterForkInParent() { made->mutex.unlock(); }
 void afterForkInChild() {
@@ -42,6 +45,7 @@ void afterForkInChild() {
   made->draining = 0;
   made->thread = false;
   made->asleep = false;
+  made->closeHere = true;
   made->mutex.unlock();
 }
 
@@ -96,7 +100,7 @@ void later(Descriptor fd) {
   Closer& c = closer();
   {
     std::lock_guard<std::mutex> lock(c.mutex);
-    if (!c.thread) c.thread = startThread();
+    if (!c.thread && !c.closeHere) c.thread = startThread();
     if (c.thread && c.waiting.size() + c.closing < kMostWaiting) {
       c.waiting.push_back(std::move(fd));
       if (c.asleep && c.waiting.size() == kBatch) c.handed.notify_one();

@@ -73,7 +73,7 @@ TEST(LateClose, ClosingThreadHoldsEverySignalBack) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGIO}) EXPECT_TRUE(mask & (std::uint64_t{1} << (signal - 1))) << signal;
 }
 
-TEST(LateClose, ChildOfAForkClosesWithoutTheParentsThread) {
+TEST(LateClose, ChildOfAForkClosesItsOwnWithoutAThread) {
   Pipe parents = makePipe();
   lateclose::later(std::move(parents.write));
   pid_t child = ::fork();
